@@ -1,0 +1,99 @@
+#include "delay_effect.h"
+
+#include <cstring>
+
+#include "aeff_editor.h"
+
+using params::kNumParams;
+
+DelayEffect::DelayEffect(audioMasterCallback host) : AudioEffectX(host, 1, kNumParams) {
+  programs = new DelayProgram();
+  for (int i = 0; i < kNumParams; ++i) {
+    paramSteps[i].store(0, std::memory_order_relaxed);
+    paramValues[i].store(0.0f, std::memory_order_relaxed);
+  }
+  gainsDirty.store(true, std::memory_order_relaxed);
+  bypassed.store(0, std::memory_order_relaxed);
+  activeSetup = 0;
+  currentPresetId = -1;
+  setProgram(0);
+  setNumInputs(2);
+  setNumOutputs(2);
+  canMono();
+  canProcessReplacing();
+  setUniqueID(kDelayUniqueId);
+  suspend();
+  setEditor(createDelayEditor(this));
+}
+
+DelayEffect::~DelayEffect() {
+  delete programs;
+  engine.releaseLines();
+}
+
+void DelayEffect::storeParameter(int32_t index, float value, int32_t step) {
+  paramSteps[index].store(step, std::memory_order_relaxed);
+  paramValues[index].store(value, std::memory_order_relaxed);
+  programs[curProgram].values[index] = value;
+}
+
+void DelayEffect::notifyEditor() {
+  if (editor) editor->postUpdate();
+}
+
+void DelayEffect::setParameter(int32_t index, float value) {
+  if (params::isValidIndex(index)) {
+    float held = params::sanitizeValue(value);
+    storeParameter(index, held, params::valueToStep(index, held));
+  }
+  gainsDirty.store(true, std::memory_order_release);
+  notifyEditor();
+}
+
+float DelayEffect::getParameter(int32_t index) {
+  if (!params::isValidIndex(index)) return 0.0f;
+  return paramValues[index].load(std::memory_order_relaxed);
+}
+
+void DelayEffect::setParameterStep(int32_t index, int32_t step) {
+  if (params::isValidIndex(index)) storeParameter(index, params::stepToValue(index, step), step);
+  gainsDirty.store(true, std::memory_order_release);
+  notifyEditor();
+}
+
+int32_t DelayEffect::getParameterStep(int32_t index) const {
+  if (!params::isValidIndex(index)) return 0;
+  return paramSteps[index].load(std::memory_order_relaxed);
+}
+
+void DelayEffect::setParameterStepAutomated(int32_t index, int32_t step) {
+  setParameterStep(index, step);
+  float value = getParameter(index);
+  if (audioMaster) audioMaster(&cEffect, audioMasterAutomate, index, 0, nullptr, value);
+}
+
+void DelayEffect::setProgram(int32_t program) {
+  curProgram = program;
+  for (int i = 0; i < kNumParams; ++i) setParameter(i, programs[curProgram].values[i]);
+}
+
+void DelayEffect::setProgramName(char* name) {
+  // Longer names are cut: the record holds 23 characters and the terminator.
+  params::copyText(name, programs[curProgram].name, kVstMaxProgNameLen - 1);
+}
+
+void DelayEffect::getProgramName(char* name) {
+  params::copyText(programs[curProgram].name, name, kVstMaxProgNameLen - 1);
+}
+
+void DelayEffect::getParameterLabel(int32_t index, char* label) {
+  if (params::isValidIndex(index)) params::copyText(params::kTable[index].label, label, params::kTextMax);
+}
+
+void DelayEffect::getParameterDisplay(int32_t index, char* text) {
+  if (params::isValidIndex(index)) params::formatDisplay(index, getParameterStep(index), text);
+}
+
+void DelayEffect::getParameterName(int32_t index, char* text) {
+  if (params::isValidIndex(index)) params::copyText(params::kTable[index].key, text, params::kTextMax);
+}

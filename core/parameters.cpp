@@ -1,0 +1,129 @@
+#include "parameters.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace params {
+
+// clang-format off
+const ParamInfo kTable[kNumParams] = {
+  // key         min    max      K        C      A     N     label  display        default step and value
+  {"DelayL",     1,  40000,  39999.0,    1.5,   -1, 39999,  "ms",  Display::Tenths,      5000, 0.12497812509536743f},
+  {"FactorL",    0,     19,     19.0,    0.5,    0,    19,  "",    Display::Factor,        12, 0.6315789222717285f},
+  {"FeedbkL",    0,    100,    100.0,    0.5,    0,   100,  "%",   Display::Integer,       40, 0.4f},
+  {"XfeedL",     0,    100,    100.0,    0.5,    0,   100,  "%",   Display::Integer,       10, 0.1f},
+  {"MixL",       0,    100,    100.0,    0.5,    0,   100,  "%",   Display::Integer,       30, 0.3f},
+  {"DelayR",     1,  40000,  39999.0,    1.5,   -1, 39999,  "ms",  Display::Tenths,      5000, 0.12497812509536743f},
+  {"FactorR",    0,     19,     19.0,    0.5,    0,    19,  "",    Display::Factor,        12, 0.6315789222717285f},
+  {"FeedbkR",    0,    100,    100.0,    0.5,    0,   100,  "%",   Display::Integer,       40, 0.4f},
+  {"XfeedR",     0,    100,    100.0,    0.5,    0,   100,  "%",   Display::Integer,       10, 0.1f},
+  {"MixR",       0,    100,    100.0,    0.5,    0,   100,  "%",   Display::Integer,       30, 0.3f},
+  {"DiffTime",   1,    100,     99.0,    1.5,   -1,    99,  "",    Display::Integer,       40, 0.39393940567970276f},
+  {"DiffAmnt",   0,    100,    100.0,    0.5,    0,   100,  "",    Display::Integer,        0, 0.0f},
+  {"LowFreq",    0,    301,    301.0,    0.5,    0,   301,  "Hz",  Display::LowCutHz,       0, 0.0f},
+  {"LowQ",      30,    130,    100.0,   30.5,  -30,   100,  "",    Display::Hundredths,   100, 0.7f},
+  {"HighFreq",   1,    301,    300.0,    1.5,   -1,   300,  "Hz",  Display::HighCutHz,    301, 1.0f},
+  {"HighQ",     30,    130,    100.0,   30.5,  -30,   100,  "",    Display::Hundredths,   100, 0.7f},
+  {"Output",  -361,     60,    421.0, -360.5,  361,   421,  "dB",  Display::Decibels,       0, 0.8574821949005127f},
+  {"UseTempo",   0,      2,      2.0,    0.5,    0,     2,  "",    Display::OnOff,          2, 1.0f},
+  {"Tempo",     50,   9999,   9949.0,   50.5,  -50,  9949,  "bpm", Display::Tenths,      1200, 0.11558950692415237f},
+  {"Link",       0,      1,      1.0,    0.5,    0,     1,  "",    Display::OnOff,          1, 1.0f},
+  {"MuteInpt",   0,      1,      1.0,    0.5,    0,     1,  "",    Display::OnOff,          0, 0.0f},
+};
+
+const TempoFactor tempoFactors[kNumTempoFactors] = {
+  {1, 32}, {1, 24}, {1, 16}, {1, 12}, {1, 8}, {1, 6}, {1, 5}, {1, 4}, {1, 3}, {1, 2},
+  {2, 3},  {3, 4},  {1, 1},  {3, 2},  {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {8, 1},
+};
+// clang-format on
+
+float sanitizeValue(float value) {
+  if (!(value >= 0.0f)) return 0.0f;  // also catches NaN
+  if (value > 1.0f) return 1.0f;
+  return value;
+}
+
+int32_t valueToStep(int32_t index, float value) {
+  if (!isValidIndex(index)) return 0;
+  const ParamInfo& p = kTable[index];
+  double step = std::floor(static_cast<double>(sanitizeValue(value)) * p.K + p.C);
+  return clampStep(index, static_cast<int32_t>(step));
+}
+
+float stepToValue(int32_t index, int32_t step) {
+  if (!isValidIndex(index)) return 0.0f;
+  const ParamInfo& p = kTable[index];
+  const float m = static_cast<float>(1.0 / p.N);
+  // The product of a small integer and a float is exact in double; one rounding to float.
+  return static_cast<float>(static_cast<double>(step + p.A) * static_cast<double>(m));
+}
+
+int32_t clampStep(int32_t index, int32_t step) {
+  if (!isValidIndex(index)) return step;
+  const ParamInfo& p = kTable[index];
+  if (step < p.minStep) return p.minStep;
+  if (step > p.maxStep) return p.maxStep;
+  return step;
+}
+
+float defaultValue(int32_t index) { return kTable[index].defaultValue; }
+
+int32_t lowCutHz(int32_t step) {
+  return static_cast<int32_t>(std::floor(20.0 * std::pow(10.0, (step - 1) * 0.01) + 0.5));
+}
+
+int32_t highCutHz(int32_t step) {
+  return static_cast<int32_t>(std::floor(20.0 * std::pow(10.0, step * 0.01) + 0.5));
+}
+
+void copyText(const char* source, char* text, int maxChars) {
+  size_t n = std::strlen(source);
+  if (n > static_cast<size_t>(maxChars)) n = static_cast<size_t>(maxChars);
+  std::memcpy(text, source, n);
+  text[n] = 0;
+}
+
+void formatDisplay(int32_t index, int32_t step, char* text) {
+  if (!isValidIndex(index)) return;
+  char buffer[32];
+  switch (kTable[index].display) {
+    case Display::Tenths:
+      std::snprintf(buffer, sizeof buffer, "%d.%01d", step / 10, step % 10);
+      break;
+    case Display::Factor: {
+      const TempoFactor& f = tempoFactors[clampStep(index, step)];
+      if (f.denominator == 1)
+        std::snprintf(buffer, sizeof buffer, "%d", f.numerator);
+      else
+        std::snprintf(buffer, sizeof buffer, "%d/%d", f.numerator, f.denominator);
+      break;
+    }
+    case Display::Integer:
+      std::snprintf(buffer, sizeof buffer, "%d", step);
+      break;
+    case Display::LowCutHz:
+      std::snprintf(buffer, sizeof buffer, "%d", lowCutHz(step));
+      break;
+    case Display::HighCutHz:
+      std::snprintf(buffer, sizeof buffer, "%d", highCutHz(step));
+      break;
+    case Display::Hundredths:
+      std::snprintf(buffer, sizeof buffer, "%d.%02d", step / 100, step % 100);
+      break;
+    case Display::Decibels:
+      std::snprintf(buffer, sizeof buffer, "%.1f", step * 0.1);
+      break;
+    case Display::OnOff:
+      std::snprintf(buffer, sizeof buffer, "%s", step != 0 ? "On" : "Off");
+      break;
+  }
+  copyText(buffer, text, kTextMax);
+}
+
+}  // namespace params
+
+DelayProgram::DelayProgram() {
+  for (int i = 0; i < params::kNumParams; ++i) values[i] = params::defaultValue(i);
+  std::strcpy(name, "[1] Full Reset");
+}

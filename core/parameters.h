@@ -1,0 +1,98 @@
+// The parameter table that the host glue, the engine, the editor and the preset files all read:
+// keys, step ranges, the exact conversions between normalized values and steps, and texts.
+#pragma once
+
+#include <cstdint>
+
+namespace params {
+
+constexpr int kNumParams = 21;
+
+enum Index : int32_t {
+  kDelayL = 0,
+  kFactorL,
+  kFeedbkL,
+  kXfeedL,
+  kMixL,
+  kDelayR,
+  kFactorR,
+  kFeedbkR,
+  kXfeedR,
+  kMixR,
+  kDiffTime,
+  kDiffAmnt,
+  kLowFreq,
+  kLowQ,
+  kHighFreq,
+  kHighQ,
+  kOutput,
+  kUseTempo,
+  kTempo,
+  kLink,
+  kMuteInpt,
+};
+
+enum class Display {
+  Tenths,      // "%d.%01d" of step / 10 and step % 10
+  Factor,      // a tempoFactors row as "n/d", or "n" when d is 1
+  Integer,     // "%d"
+  LowCutHz,    // corner of the low-cut in whole hertz
+  HighCutHz,   // corner of the high-cut in whole hertz
+  Hundredths,  // "%d.%02d"
+  Decibels,    // "%.1f" of step * 0.1
+  OnOff,       // "On" / "Off"
+};
+
+struct ParamInfo {
+  const char* key;
+  int32_t minStep;
+  int32_t maxStep;
+  // value -> step: floor(value * K + C)
+  double K;
+  double C;
+  // step -> value: (step + A) * M, M the float nearest 1/N
+  int32_t A;
+  int32_t N;
+  const char* label;
+  Display display;
+  int32_t defaultStep;
+  float defaultValue;  // the float of defaultStep, as hosts and preset files know it
+};
+
+extern const ParamInfo kTable[kNumParams];
+
+struct TempoFactor {
+  int32_t numerator;
+  int32_t denominator;
+};
+
+constexpr int kNumTempoFactors = 20;
+extern const TempoFactor tempoFactors[kNumTempoFactors];
+
+inline bool isValidIndex(int32_t index) { return index >= 0 && index < kNumParams; }
+
+// Host values outside 0..1, and NaN, are held to the nearest end (NaN to 0) so that no step
+// outside the table's range can come from the host.
+float sanitizeValue(float value);
+int32_t valueToStep(int32_t index, float value);
+float stepToValue(int32_t index, int32_t step);
+int32_t clampStep(int32_t index, int32_t step);
+float defaultValue(int32_t index);
+
+// Corner frequencies of the two filter parameters, whole hertz.
+int32_t lowCutHz(int32_t step);
+int32_t highCutHz(int32_t step);
+
+// Texts for the host, each at most 8 characters plus the terminator.
+constexpr int kTextMax = 8;
+void formatDisplay(int32_t index, int32_t step, char* text);
+void copyText(const char* source, char* text, int maxChars);
+
+}  // namespace params
+
+// The one program record.
+struct DelayProgram {
+  DelayProgram();
+  float values[params::kNumParams];
+  char name[24];
+};

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Every test: the portable parts natively under address and undefined-behaviour sanitizers,
+# then the Windows build (the DLL, the harness and the Windows test programs) under Wine.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+jobs=$(nproc)
+
+bash tools/setup.sh
+
+echo "== native build (address + undefined sanitizers)"
+cmake -S . -B build/native-asan -DQZ_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake --build build/native-asan -j"$jobs" >/dev/null
+ctest --test-dir build/native-asan -j"$jobs" --output-on-failure --timeout 600
+
+echo "== windows build, tests under Wine"
+cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
+cmake --build build/win32 -j"$jobs" >/dev/null
+tools/with-display.sh ctest --test-dir build/win32 -j"$jobs" --output-on-failure --timeout 900

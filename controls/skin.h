@@ -1,0 +1,89 @@
+// Skin images and the drawing primitives shared by every skinned control: resource lookup, the
+// skin bitmap, compositing into a device context, colour-keyed blits, lines, focus frames, the
+// control font and the paint cycle that captures the skin under a control. Window thread only.
+#pragma once
+
+#include <windows.h>
+
+#include "controls/skin_math.h"
+
+// RCDATA and BITMAP resource ids of the artwork.
+enum SkinResource : int {
+  kSkinBitmapId = 103,
+  kClipLampOffId = 111,
+  kClipLampDimId = 112,
+  kClipLampBrightId = 113,
+  kValueBoxFaceId = 118,      // 40 x 21
+  kSliderThumbId = 119,       // 29 x 16
+  kWideButtonDownId = 120,    // 76 x 21
+  kArrowButtonDownId = 121,   // 15 x 21
+  kSetupButtonUpId = 122,     // 61 x 21
+  kSetupButtonDownId = 123,   // 61 x 21
+  kWideButtonUpId = 124,      // 76 x 21
+  kArrowButtonUpId = 125,     // 15 x 21
+  kMeterLitId = 128,          // 12 x 120
+  kMeterUnlitId = 129,        // 12 x 120
+  kSmallButtonUpId = 130,     // 40 x 21
+  kSmallButtonDownId = 134,   // 40 x 21
+  kLinkButtonUpId = 135,      // 50 x 21
+  kLinkButtonDownId = 137,    // 50 x 21
+  kWideValueBoxFaceId = 138,  // 44 x 21
+  kCycleGlyphId = 7500,       // 7 x 11, 4 bits, magenta key
+};
+
+constexpr COLORREF kGlyphKeyColour = RGB(255, 0, 255);
+
+// First pixel of RCDATA image `id` in the module, or null when it is missing.
+SkinImage FindSkinImage(HINSTANCE instance, int id);
+
+// A screen-compatible bitmap from BITMAP resource `id`, or null when it is missing (then
+// *palette is left untouched). *palette receives a realized palette for skins of 8 bits or
+// fewer, else null. The caller deletes both.
+HBITMAP LoadSkinBitmap(HINSTANCE instance, int id, HPALETTE* palette);
+
+// Composites a whole width x height image at (x, y) of dc.
+void CompositeImage(HDC dc, int x, int y, int width, int height, SkinImage image,
+                    int minimumTransparency, uint32_t tint, int tintMarginStyle);
+
+// Composites the width x height block at (sourceX, sourceY) of an image with rows
+// imageRowLength pixels long (0: width) at (x, y) of dc. No tint.
+void CompositeImageRect(HDC dc, int x, int y, int width, int height, int sourceX, int sourceY,
+                        SkinImage image, int minimumTransparency, int imageRowLength);
+
+// Copies a block of bitmap to (x, y) of dc, keeping the destination where the source is keyColour.
+void BlitColorKeyed(HDC dc, int x, int y, HBITMAP bitmap, int sourceX, int sourceY, int width,
+                    int height, COLORREF keyColour);
+
+// One-pixel line, end point excluded.
+void DrawLine(HDC dc, int x1, int y1, int x2, int y2, COLORREF colour);
+
+void DrawButtonFocusFrame(HDC dc, const RECT& rect);  // grey
+void DrawValueFocusFrame(HDC dc, const RECT& rect);   // red
+
+// The window's rectangle in its parent's client coordinates.
+void GetChildRectInParent(HWND window, RECT* rect);
+
+// The caption and value font: the stock GUI font at 96 dpi, else Arial 14. Pass the result to
+// ReleaseControlFont when done (it deletes only a created font).
+HFONT CreateControlFont(HDC dc);
+void ReleaseControlFont(HFONT font);
+
+// The paint cycle. BeginSkinPaint takes the window DC and makes a client-sized buffer holding
+// the skin under the window (skin may be null: the buffer then starts black); draw into
+// paint.dc, then EndSkinPaint copies the buffer to the window and releases everything.
+struct SkinPaint {
+  HWND window;
+  HDC windowDC;
+  HDC dc;  // the buffer's memory DC: draw here
+  HBITMAP buffer;
+  HGDIOBJ previousBitmap;
+  RECT client;
+  int width;
+  int height;
+};
+bool BeginSkinPaint(HWND window, HBITMAP skin, SkinPaint* paint);
+void EndSkinPaint(SkinPaint* paint);
+
+// Copies the skin under the window's client block (x, y, width, height) to (x, y) of dc:
+// repairs part of a buffer (the slider uses it under a faded thumb).
+void CopySkinBlock(HDC dc, HWND window, HBITMAP skin, int x, int y, int width, int height);

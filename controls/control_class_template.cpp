@@ -1,0 +1,15 @@
+// The class attributes every control class shares.
+#include "controls/control_classes.h"
+
+WNDCLASSA ControlClassTemplate(HINSTANCE instance) {
+  WNDCLASSA cls = {};
+  cls.style = CS_DBLCLKS | CS_PARENTDC;
+  cls.cbClsExtra = 0;
+  cls.cbWndExtra = sizeof(void*);  // the window's state record
+  cls.hInstance = instance;
+  cls.hIcon = nullptr;
+  cls.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
+  cls.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  cls.lpszMenuName = nullptr;
+  return cls;
+}

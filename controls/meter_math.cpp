@@ -1,0 +1,43 @@
+#include "controls/meter_math.h"
+
+#include <cmath>
+
+int meterLitRows(int32_t level, int32_t minimum, int32_t maximum, int litArea) {
+  // The product wraps in 32 bits as the meter has always computed it; the quotient is clamped
+  // only so that converting it back to an integer stays defined.
+  const int32_t span = int32_t(uint32_t(maximum) - uint32_t(minimum));
+  if (span == 0) return 0;
+  const int32_t product = int32_t((uint32_t(level) - uint32_t(minimum)) * uint32_t(litArea));
+  const double rows = std::floor(double(product) / double(span) + 0.5);
+  if (rows > INT32_MAX) return INT32_MAX;
+  if (rows < -INT32_MAX) return -INT32_MAX;
+  return int(rows);
+}
+
+int meterLitTop(int32_t level, int32_t minimum, int32_t maximum, int litArea) {
+  const int64_t top = int64_t(litArea) - meterLitRows(level, minimum, maximum, litArea);
+  if (top < 0) return 0;
+  return top > litArea ? litArea : int(top);
+}
+
+namespace {
+int32_t fallen(int32_t value, int32_t fall) {
+  const int64_t result = int64_t(value) - fall;
+  if (result < kMeterFloor) return value < kMeterFloor ? value : kMeterFloor;
+  return result > INT32_MAX ? INT32_MAX : int32_t(result);
+}
+}  // namespace
+
+void meterBallisticsStep(MeterChannel& channel, int32_t incoming, int32_t decay) {
+  channel.level = fallen(channel.level, decay);
+  if (channel.holdCount == 0)
+    channel.hold = fallen(channel.hold, kMeterHoldFall);
+  else
+    --channel.holdCount;
+  if (incoming > channel.level) channel.level = incoming;
+  if (incoming > channel.maximum) channel.maximum = incoming;
+  if (channel.level > channel.hold) {
+    channel.hold = channel.level;
+    channel.holdCount = kMeterHoldUpdates;
+  }
+}

@@ -1,0 +1,92 @@
+// "qz:StaticText": text centred over the skin under the control.
+#include "controls/static_text.h"
+
+#include <cstdlib>
+
+#include "controls/control_classes.h"
+#include "controls/skin.h"
+
+namespace {
+
+struct StaticTextState {
+  HBITMAP skin;  // borrowed
+  HFONT font;    // not owned; null means the stock GUI font
+};
+
+StaticTextState* stateOf(HWND window) {
+  return reinterpret_cast<StaticTextState*>(GetWindowLongPtrA(window, 0));
+}
+
+LRESULT onCreate(HWND window, const CREATESTRUCTA* create) {
+  StaticTextState* state = static_cast<StaticTextState*>(std::calloc(1, sizeof(StaticTextState)));
+  if (!state) return -1;
+  state->skin = static_cast<HBITMAP>(create->lpCreateParams);
+  SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(state));
+  return 0;
+}
+
+void paint(HWND window, StaticTextState* state) {
+  SkinPaint paint;
+  if (!BeginSkinPaint(window, state->skin, &paint)) return;
+  HFONT font = state->font ? state->font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  HGDIOBJ previousFont = SelectObject(paint.dc, font);
+  SetBkMode(paint.dc, TRANSPARENT);
+  SetTextColor(paint.dc, RGB(0, 0, 0));
+  char text[256];
+  const int length = GetWindowTextA(window, text, sizeof text);
+  RECT area = paint.client;
+  DrawTextA(paint.dc, text, length, &area, DT_END_ELLIPSIS | DT_VCENTER | DT_CENTER);
+  SelectObject(paint.dc, previousFont);
+  EndSkinPaint(&paint);
+}
+
+void notifyClick(HWND window) {
+  const int id = GetDlgCtrlID(window);
+  PostMessageA(GetParent(window), WM_COMMAND, MAKEWPARAM(id, 0), reinterpret_cast<LPARAM>(window));
+}
+
+LRESULT CALLBACK staticTextProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  StaticTextState* state = stateOf(window);
+  if (message == WM_CREATE) return onCreate(window, reinterpret_cast<CREATESTRUCTA*>(lParam));
+  if (!state) return DefWindowProcA(window, message, wParam, lParam);
+
+  switch (message) {
+    case WM_DESTROY:
+      std::free(state);
+      SetWindowLongPtrA(window, 0, 0);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      BeginPaint(window, &ps);
+      paint(window, state);
+      EndPaint(window, &ps);
+      return 0;
+    }
+    case WM_SETTEXT:
+      InvalidateRect(window, nullptr, FALSE);
+      break;
+    case WM_SETFONT:
+      state->font = reinterpret_cast<HFONT>(wParam);
+      break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      notifyClick(window);
+      break;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+bool registerStaticTextClass(HINSTANCE instance) {
+  WNDCLASSA cls = ControlClassTemplate(instance);
+  cls.lpszClassName = kStaticTextClassName;
+  cls.lpfnWndProc = staticTextProc;
+  return RegisterClassA(&cls) != 0;
+}
+
+void unregisterStaticTextClass(HINSTANCE instance) {
+  UnregisterClassA(kStaticTextClassName, instance);
+}

@@ -70,7 +70,10 @@ void paintTrack(HWND window, const SliderState* s, HDC dc, const SliderTrack& tr
   drawLine(dc, groove[0], grooveColour);
   drawLine(dc, groove[1], grooveColour);
   if (!enabled) {
-    PixelRect repair = sliderGrooveRepairRect(track, s->thumbPos);
+    // Under the thumb as it is drawn now: where it stood at the last paint may be elsewhere
+    // after a value change, which would leave the groove showing through the faded thumb.
+    int thumbPos = sliderStoredThumbPos(track, sliderPositionOf(track, s->value));
+    PixelRect repair = sliderGrooveRepairRect(track, thumbPos);
     CopySkinBlock(dc, window, s->skin, repair.left, repair.top, repair.width(), repair.height());
   }
   if (s->tickStep == 0) return;

@@ -48,7 +48,8 @@ public:
   std::atomic<float> paramValues[params::kNumParams];
   std::atomic<bool> gainsDirty{true};
 
-  DelayEngine engine;
+  // Reads paramSteps and lowers gainsDirty; declared after both.
+  DelayEngine engine{paramSteps, &gainsDirty};
 
 private:
   void storeParameter(int32_t index, float value, int32_t step);

@@ -1,11 +1,85 @@
-// Engine state of the delay network. (Placeholder until the engine lands: passes audio through.)
+// The delay network: derives its working values from the parameter steps at the start of each
+// block and runs the two delay lines, the diffusers and the filters over the block. Portable
+// code: no host or window types; the effect hands in the steps, the sample rate and the tempo.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 
+// One channel of one crossover filter: a first-order and a second-order allpass on one input.
+struct FilterState {
+  float ap1Out;   // last output of the first-order allpass
+  float ap2Out;   // second-order allpass output of the sample just processed
+  float in2;      // section input two samples back
+  float in1;      // section input one sample back
+  float ap2Out2;  // second-order allpass output two samples back
+  float ap2Out1;  // second-order allpass output one sample back
+};
+
+struct FilterCoefficients {
+  float k1;  // first-order allpass
+  float k2;  // second-order allpass
+  float k3;
+};
+
+// The coefficients of both allpasses for a corner frequency below half the sample rate.
+FilterCoefficients computeFilterCoefficients(float frequency, float q, float sampleRate);
+
+// What the host's transport told the effect for this block.
+struct HostTempo {
+  bool valid;  // the host gave time info with a valid tempo
+  double bpm;
+};
+
+enum class OutputMode { Replace, Add };
+
+// The six circular lines, in the order of lineBuffer and linePos.
+enum LineIndex { kLeftDelay, kRightDelay, kLeftDiffuser1, kRightDiffuser1, kLeftDiffuser2,
+                 kRightDiffuser2, kNumLines };
+
+// Working values of a block, derived from the steps and the sample rate.
+struct BlockValues {
+  int32_t delayLength[2];     // left, right, in samples, 1 .. line length
+  float feedback[2];          // fbL, fbR
+  float crossFeed[2];         // xfL (left output into the right line), xfR
+  float diffuserGain[2];      // g1, g2
+  int32_t diffuserLength[4];  // left 1, right 1, left 2, right 2 (lineBuffer order)
+  FilterCoefficients lowCut;
+  FilterCoefficients highCut;
+  bool diffusionOn;
+  bool highCutOn;
+  bool lowCutOn;
+};
+
 struct DelayEngine {
+  // steps: the effect's 21 parameter steps; gainsDirty: its change flag. Both outlive the engine.
+  DelayEngine(std::atomic<int32_t>* steps, std::atomic<bool>* gainsDirty);
+  ~DelayEngine();
+  DelayEngine(const DelayEngine&) = delete;
+  DelayEngine& operator=(const DelayEngine&) = delete;
+
+  // Host's thread, while not processing: (re)allocates and clears the lines and filter memory.
+  // False when the lines could not be made; blocks then pass their input through.
+  bool allocateLines(float sampleRate);
+  void releaseLines();
+  bool linesReady() const { return lineBuffer[kLeftDelay] != nullptr; }
+
+  // Audio thread, in this order for each block that is not bypassed.
+  void recomputeGains();
+  void followHostTempo(const HostTempo& tempo);
+  void runBlock(float** inputs, float** outputs, int32_t frames, float sampleRate, OutputMode mode);
+
+  // Audio thread: the bypassed block (also used before the lines exist).
+  void passThrough(float** inputs, float** outputs, int32_t frames, OutputMode mode);
+
+  // Editor-facing values: single words, read and written without a lock.
   std::atomic<int32_t> hostTempoUpdated{0};
+
+  float* lineBuffer[kNumLines] = {};
+  int32_t linePos[kNumLines] = {};
+  FilterState lowCutL = {}, lowCutR = {}, highCutL = {}, highCutR = {};
+  float dryGainL = 0.0f, wetGainL = 0.0f, dryGainR = 0.0f, wetGainR = 0.0f;
+
   std::atomic<int32_t> clipHoldL{0};
   std::atomic<int32_t> clipHoldR{0};
   std::atomic<int32_t> clipShownL{0};
@@ -14,5 +88,25 @@ struct DelayEngine {
   std::atomic<float> peakR{0.0f};
   std::atomic<int32_t> peakRestart{0};
 
-  void releaseLines() {}
+  // The working values of the current block (valid after runBlock has derived them).
+  const BlockValues& blockValues() const { return values; }
+  int32_t lineLength(int line) const { return lineLengths[line]; }
+
+private:
+  static constexpr int kDerivedSteps = 16;  // the steps that the per-block values read
+  void deriveBlockValues(const int32_t* snapshot, int32_t fsInt);
+  void runPiece(const float* inL, const float* inR, float* outL, float* outR, int32_t frames,
+                OutputMode mode, float dryL, float dryR, float peaks[2]);
+
+  std::atomic<int32_t>* steps;
+  std::atomic<bool>* gainsDirty;
+  int32_t lineLengths[kNumLines] = {};
+  BlockValues values = {};
+  // Inputs of the last derivation, so that unchanged blocks skip it (the results are the same).
+  int32_t derivedFrom[kDerivedSteps + 1] = {};
+  bool derivedValid = false;
+  // Scratch for one piece of a block: the working signals between the sections.
+  static constexpr int32_t kPieceFrames = 256;
+  float workL[kPieceFrames] = {};
+  float workR[kPieceFrames] = {};
 };

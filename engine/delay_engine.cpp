@@ -1,0 +1,251 @@
+#include "delay_engine.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "core/parameters.h"
+#include "delay_sections.h"
+
+using namespace params;
+
+namespace {
+
+constexpr float kPi = 3.1415927f;
+constexpr int32_t kDiffuserBuffer1 = 512;
+constexpr int32_t kDiffuserBuffer2 = 1024;
+constexpr int32_t kMaxDelayStep = 40000;
+constexpr int32_t kClipHold = 6;
+// Lines of 4 x rate floats; a rate beyond this one could not be allocated anyway.
+constexpr float kMaxSampleRate = 100000000.0f;
+
+// The host's sample rate truncated to an integer; 0 for a rate the engine cannot run at.
+int32_t sampleRateInt(float sampleRate) {
+  if (!(sampleRate >= 1.0f) || sampleRate > kMaxSampleRate) return 0;
+  return static_cast<int32_t>(sampleRate);
+}
+
+int32_t holdWithin(int64_t value, int32_t low, int32_t high) {
+  if (value < low) return low;
+  if (value > high) return high;
+  return static_cast<int32_t>(value);
+}
+
+// Diffuser length for the DiffTime step d: scale * d / 83, within its buffer.
+int32_t diffuserLength(int32_t scale, int32_t d, int32_t buffer) {
+  return holdWithin(static_cast<int64_t>(scale) * d / 83, 1, buffer);
+}
+
+// A corner at or above half the sample rate is held at the last whole hertz below it.
+float heldCorner(int32_t hz, int32_t fsInt) {
+  int32_t highest = (fsInt - 1) / 2;
+  return static_cast<float>(hz > highest ? highest : hz);
+}
+
+const TempoFactor& factorRow(int32_t step) { return tempoFactors[holdWithin(step, 0, kNumTempoFactors - 1)]; }
+
+int32_t tempoDelayStep(double beat, const TempoFactor& factor) {
+  double step = std::floor(beat * factor.numerator / factor.denominator + 0.5);
+  if (!(step <= kMaxDelayStep)) return kMaxDelayStep;  // also an infinite beat (tempo 0)
+  if (step < -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(step);
+}
+
+float stepFraction(int32_t step) { return static_cast<float>(step) * 0.01f; }
+
+}  // namespace
+
+FilterCoefficients computeFilterCoefficients(float frequency, float q, float sampleRate) {
+  const float w = frequency * kPi / sampleRate;
+  const float twoW = 2.0f * w;
+  const double alpha = std::sin(static_cast<double>(twoW)) / static_cast<double>(2.0f * q);
+  const float n = static_cast<float>(1.0 / (1.0 + alpha));
+  const double t = std::tan(static_cast<double>(w));
+  FilterCoefficients k;
+  k.k1 = static_cast<float>(-(1.0 - t) / (t + 1.0));
+  k.k2 = static_cast<float>((1.0 - alpha) * n);
+  k.k3 = static_cast<float>(-2.0 * std::cos(static_cast<double>(twoW)) * n);
+  return k;
+}
+
+DelayEngine::DelayEngine(std::atomic<int32_t>* steps, std::atomic<bool>* gainsDirty)
+    : steps(steps), gainsDirty(gainsDirty) {}
+
+DelayEngine::~DelayEngine() { releaseLines(); }
+
+void DelayEngine::releaseLines() {
+  for (int k = 0; k < kNumLines; ++k) {
+    delete[] lineBuffer[k];
+    lineBuffer[k] = nullptr;
+    lineLengths[k] = 0;
+  }
+}
+
+bool DelayEngine::allocateLines(float sampleRate) {
+  releaseLines();
+  clipHoldL.store(0, std::memory_order_relaxed);
+  clipHoldR.store(0, std::memory_order_relaxed);
+  derivedValid = false;
+  const int32_t fsInt = sampleRateInt(sampleRate);
+  if (fsInt == 0) return false;
+  const int32_t lengths[kNumLines] = {4 * fsInt,        4 * fsInt,        kDiffuserBuffer1,
+                                      kDiffuserBuffer1, kDiffuserBuffer2, kDiffuserBuffer2};
+  for (int k = 0; k < kNumLines; ++k) {
+    lineBuffer[k] = new (std::nothrow) float[lengths[k]]();
+    if (!lineBuffer[k]) {
+      releaseLines();
+      return false;
+    }
+    lineLengths[k] = lengths[k];
+    linePos[k] = 0;
+  }
+  lowCutL = lowCutR = highCutL = highCutR = FilterState{};
+  return true;
+}
+
+void DelayEngine::recomputeGains() {
+  gainsDirty->store(false, std::memory_order_relaxed);
+  const int32_t output = steps[kOutput].load(std::memory_order_relaxed);
+  const int32_t mixL = steps[kMixL].load(std::memory_order_relaxed);
+  const int32_t mixR = steps[kMixR].load(std::memory_order_relaxed);
+  const float g = output <= -361 ? 0.0f : static_cast<float>(std::pow(10.0, output * 0.005));
+  const float thetaL = static_cast<float>(mixL) * 0.015707964f;
+  const float thetaR = static_cast<float>(mixR) * 0.015707964f;
+  dryGainL = static_cast<float>(g * std::cos(static_cast<double>(thetaL)));
+  wetGainL = static_cast<float>(g * std::sin(static_cast<double>(thetaL)));
+  dryGainR = static_cast<float>(g * std::cos(static_cast<double>(thetaR)));
+  wetGainR = static_cast<float>(g * std::sin(static_cast<double>(thetaR)));
+}
+
+void DelayEngine::followHostTempo(const HostTempo& tempo) {
+  if (!tempo.valid) return;
+  const double tenths = tempo.bpm * 10.0 + 0.5;
+  // A tempo that is not a number or does not fit the step counts as no tempo.
+  if (!(tenths > -2147483648.0 && tenths < 2147483648.0)) return;
+  const int32_t t = static_cast<int32_t>(tenths);
+  if (steps[kUseTempo].load(std::memory_order_relaxed) != 2) return;
+  if (t == steps[kTempo].load(std::memory_order_relaxed)) return;
+  steps[kTempo].store(t, std::memory_order_relaxed);
+  hostTempoUpdated.store(1, std::memory_order_relaxed);
+  const double beat = 60.0 / (t * 0.1) * 10000.0;
+  const TempoFactor& left = factorRow(steps[kFactorL].load(std::memory_order_relaxed));
+  const TempoFactor& right = factorRow(steps[kFactorR].load(std::memory_order_relaxed));
+  steps[kDelayL].store(tempoDelayStep(beat, left), std::memory_order_relaxed);
+  steps[kDelayR].store(tempoDelayStep(beat, right), std::memory_order_relaxed);
+}
+
+void DelayEngine::deriveBlockValues(const int32_t* s, int32_t fsInt) {
+  BlockValues& v = values;
+  const int32_t lineMax[2] = {lineLengths[kLeftDelay], lineLengths[kRightDelay]};
+  v.delayLength[0] = holdWithin(static_cast<int64_t>(s[kDelayL]) * fsInt / 10000, 1, lineMax[0]);
+  v.delayLength[1] = holdWithin(static_cast<int64_t>(s[kDelayR]) * fsInt / 10000, 1, lineMax[1]);
+  v.feedback[0] = stepFraction(s[kFeedbkL]);
+  v.crossFeed[0] = stepFraction(s[kXfeedL]);
+  v.feedback[1] = stepFraction(s[kFeedbkR]);
+  v.crossFeed[1] = stepFraction(s[kXfeedR]);
+  v.diffuserGain[0] = -0.735f * static_cast<float>(s[kDiffAmnt]) * 0.01f;
+  v.diffuserGain[1] = -0.618f * static_cast<float>(s[kDiffAmnt]) * 0.01f;
+  const int32_t d = s[kDiffTime];
+  v.diffuserLength[0] = diffuserLength(424, d, lineLengths[kLeftDiffuser1]);
+  v.diffuserLength[1] = diffuserLength(368, d, lineLengths[kRightDiffuser1]);
+  v.diffuserLength[2] = diffuserLength(698, d, lineLengths[kLeftDiffuser2]);
+  v.diffuserLength[3] = diffuserLength(577, d, lineLengths[kRightDiffuser2]);
+  const float fs = static_cast<float>(fsInt);
+  v.lowCut = computeFilterCoefficients(heldCorner(lowCutHz(s[kLowFreq]), fsInt), stepFraction(s[kLowQ]), fs);
+  v.highCut = computeFilterCoefficients(heldCorner(highCutHz(s[kHighFreq]), fsInt), stepFraction(s[kHighQ]), fs);
+  v.diffusionOn = s[kDiffAmnt] != 0;
+  v.highCutOn = s[kHighFreq] != 301;
+  v.lowCutOn = s[kLowFreq] != 0;
+}
+
+void DelayEngine::passThrough(float** inputs, float** outputs, int32_t frames, OutputMode mode) {
+  for (int c = 0; c < 2; ++c) {
+    const float* in = inputs[c];
+    float* out = outputs[c];
+    if (mode == OutputMode::Add)
+      for (int32_t i = 0; i < frames; ++i) out[i] += in[i];
+    else if (out != in)
+      for (int32_t i = 0; i < frames; ++i) out[i] = in[i];
+  }
+  peakL.store(0.0f, std::memory_order_relaxed);
+  peakR.store(0.0f, std::memory_order_relaxed);
+}
+
+void DelayEngine::runPiece(const float* inL, const float* inR, float* outL, float* outR,
+                           int32_t frames, OutputMode mode, float dryL, float dryR, float peaks[2]) {
+  const BlockValues& v = values;
+  const bool filters = v.highCutOn || v.lowCutOn;
+  if (v.diffusionOn) {
+    LineCursor diffusers[4];
+    const int lines[4] = {kLeftDiffuser1, kRightDiffuser1, kLeftDiffuser2, kRightDiffuser2};
+    for (int k = 0; k < 4; ++k)
+      diffusers[k] = {lineBuffer[lines[k]], lineLengths[lines[k]], v.diffuserLength[k], &linePos[lines[k]]};
+    diffuse(inL, inR, workL, workR, frames, diffusers, v.diffuserGain[0], v.diffuserGain[1]);
+  } else if (filters) {
+    addDenormalGuard(inL, inR, workL, workR, frames);
+  }
+  if (v.highCutOn && v.lowCutOn)
+    runBothCuts(workL, workR, frames, v.highCut, highCutL, highCutR, v.lowCut, lowCutL, lowCutR);
+  else if (v.highCutOn)
+    runHighCut(workL, workR, frames, v.highCut, highCutL, highCutR);
+  else if (v.lowCutOn)
+    runLowCut(workL, workR, frames, v.lowCut, lowCutL, lowCutR);
+
+  LineCursor left = {lineBuffer[kLeftDelay], lineLengths[kLeftDelay], v.delayLength[0], &linePos[kLeftDelay]};
+  LineCursor right = {lineBuffer[kRightDelay], lineLengths[kRightDelay], v.delayLength[1], &linePos[kRightDelay]};
+  MixFactors mix = {v.feedback[0], v.feedback[1], v.crossFeed[0], v.crossFeed[1],
+                    dryL,          dryR,          wetGainL,       wetGainR};
+  const bool fromWork = v.diffusionOn || filters;
+  delayAndMix(inL, inR, fromWork ? workL : nullptr, fromWork ? workR : nullptr, outL, outR, frames,
+              left, right, mix, mode, peaks);
+}
+
+void DelayEngine::runBlock(float** inputs, float** outputs, int32_t frames, float sampleRate,
+                           OutputMode mode) {
+  const int32_t fsInt = sampleRateInt(sampleRate);
+  if (!linesReady() || fsInt == 0) {
+    passThrough(inputs, outputs, frames, mode);
+    return;
+  }
+  if (frames < 0) frames = 0;
+
+  int32_t snapshot[kDerivedSteps + 1];
+  for (int i = 0; i < kDerivedSteps; ++i) snapshot[i] = steps[i].load(std::memory_order_relaxed);
+  snapshot[kDerivedSteps] = fsInt;
+  if (!derivedValid || std::memcmp(snapshot, derivedFrom, sizeof snapshot) != 0) {
+    deriveBlockValues(snapshot, fsInt);
+    std::memcpy(derivedFrom, snapshot, sizeof snapshot);
+    derivedValid = true;
+  }
+  const bool muted = steps[kMuteInpt].load(std::memory_order_relaxed) != 0;
+  const float dryL = muted ? 0.0f : dryGainL;
+  const float dryR = muted ? 0.0f : dryGainR;
+
+  float peaks[2] = {0.0f, 0.0f};
+  for (int32_t done = 0; done < frames; done += kPieceFrames) {
+    const int32_t n = frames - done < kPieceFrames ? frames - done : kPieceFrames;
+    runPiece(inputs[0] + done, inputs[1] + done, outputs[0] + done, outputs[1] + done, n, mode,
+             dryL, dryR, peaks);
+  }
+  // The filters keep their history in registers through the block; what they store back is
+  // held finite, so one bad sample costs at most the rest of its block.
+  if (values.highCutOn) {
+    scrubFilterState(highCutL);
+    scrubFilterState(highCutR);
+  }
+  if (values.lowCutOn) {
+    scrubFilterState(lowCutL);
+    scrubFilterState(lowCutR);
+  }
+
+  if (peaks[0] > 1.0f) clipHoldL.store(kClipHold, std::memory_order_relaxed);
+  if (peaks[1] > 1.0f) clipHoldR.store(kClipHold, std::memory_order_relaxed);
+  if (peakRestart.load(std::memory_order_relaxed) != 0) {
+    peakL.store(peaks[0], std::memory_order_relaxed);
+    peakR.store(peaks[1], std::memory_order_relaxed);
+  } else {
+    if (peaks[0] > peakL.load(std::memory_order_relaxed)) peakL.store(peaks[0], std::memory_order_relaxed);
+    if (peaks[1] > peakR.load(std::memory_order_relaxed)) peakR.store(peaks[1], std::memory_order_relaxed);
+  }
+  peakRestart.store(0, std::memory_order_relaxed);
+}

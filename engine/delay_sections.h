@@ -1,0 +1,56 @@
+// The sections of the delay network, each run over a piece of a block: diffusion, the crossover
+// filters, and the delay lines with the output mix. Audio thread only. Left and right travel
+// together in SSE2 registers; the lines are processed four frames at a time between wraps.
+#pragma once
+
+#include <cstdint>
+
+#include "delay_engine.h"
+
+// A circular line as the sections see it. The position counts down and wraps to length - 1;
+// position p lives in slot bufferLength - 1 - p, so that successive frames touch ascending
+// addresses and four of them load as one vector.
+struct LineCursor {
+  float* buffer;
+  int32_t bufferLength;
+  int32_t length;  // 1 .. bufferLength
+  int32_t* pos;    // 0 .. bufferLength - 1
+};
+
+constexpr float kDenormalGuard = 1.0e-30f;
+
+struct MixFactors {
+  float feedbackL, feedbackR;
+  float crossFeedL, crossFeedR;  // left output into the right line, right output into the left
+  float dryL, dryR;              // dry gains in use (0 when the input is muted)
+  float wetL, wetR;
+};
+
+// in + guard through the two allpass stages of each channel into out.
+// lines: left 1, right 1, left 2, right 2.
+void diffuse(const float* inL, const float* inR, float* outL, float* outR, int32_t frames,
+             LineCursor lines[4], float g1, float g2);
+
+// out = in + guard, for the filters when the diffusers are off.
+void addDenormalGuard(const float* inL, const float* inR, float* outL, float* outR, int32_t frames);
+
+// One crossover filter in place: the high-cut (half the sum of the allpasses) or the low-cut
+// (half their difference).
+void runHighCut(float* left, float* right, int32_t frames, const FilterCoefficients& k,
+                FilterState& stateL, FilterState& stateR);
+void runLowCut(float* left, float* right, int32_t frames, const FilterCoefficients& k,
+               FilterState& stateL, FilterState& stateR);
+// The high-cut, then the low-cut on its output, in place.
+void runBothCuts(float* left, float* right, int32_t frames, const FilterCoefficients& high,
+                 FilterState& highL, FilterState& highR, const FilterCoefficients& low,
+                 FilterState& lowL, FilterState& lowR);
+
+// The delay lines with feedback and cross-feed, fed with the working signal (work, or the
+// guarded input when work is null), and the output mix stored or added into out. peaks[0..1]
+// grow to the largest absolute output of each channel.
+void delayAndMix(const float* inL, const float* inR, const float* workL, const float* workR,
+                 float* outL, float* outR, int32_t frames, LineCursor& lineL, LineCursor& lineR,
+                 const MixFactors& mix, OutputMode mode, float peaks[2]);
+
+// Holds a stored filter history finite: a value that is not becomes 0.
+void scrubFilterState(FilterState& state);

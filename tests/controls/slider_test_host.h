@@ -72,6 +72,11 @@ class ControlTestHost {
   }
 
   HWND create(const char* cls, DWORD style, int id, int x, int y, int w, int h) {
+    // Other tests of this program unregister the control classes; register them again
+    // (registering a class that exists changes nothing).
+    registerSliderClass(instance_);
+    registerValueEditClass(instance_);
+    registerPushButtonClass(instance_);
     HWND w_ = CreateWindowExA(0, cls, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, x, y, w, h,
                               parent_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                               instance_, skin_);

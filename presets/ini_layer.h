@@ -1,0 +1,27 @@
+// Key-by-key access to INI files, with the behaviour of the Windows private-profile services:
+// section and key names compared case-insensitively, values trimmed and cut to the buffer, the
+// file and section created on write, a value replaced in place, a section deleted whole.
+#pragma once
+
+namespace presets {
+
+class IniLayer {
+public:
+  virtual ~IniLayer() = default;
+
+  // Copies the value of key in section, or defaultText when the file, section or key is
+  // missing, into buffer (size characters including the terminator, size >= 1). Returns the
+  // number of characters copied, 0 for an empty value.
+  virtual int readString(const char* file, const char* section, const char* key,
+                         const char* defaultText, char* buffer, int size) = 0;
+
+  // Sets key in section, creating the file and the section when needed. False when the file
+  // could not be written.
+  virtual bool writeString(const char* file, const char* section, const char* key,
+                           const char* value) = 0;
+
+  // Removes the first section of that name with all its keys.
+  virtual bool deleteSection(const char* file, const char* section) = 0;
+};
+
+}  // namespace presets

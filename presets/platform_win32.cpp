@@ -1,0 +1,92 @@
+// The presets' system services on Windows: private-profile, MessageBoxA, the editor window's
+// EDITORM_GETDATA, and the registry with the plug-in's own folder as the last resort.
+#include <windows.h>
+
+#include "preset_platform.h"
+#include "profile_ini.h"
+
+namespace presets {
+
+namespace {
+
+constexpr DWORD kRegistryChars = 260;
+
+// A string value of a key under HKEY_LOCAL_MACHINE, at most 260 characters; null name for the
+// key's default value.
+bool readMachineString(const std::string& keyPath, const char* valueName, std::string& value) {
+  HKEY key;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+    return false;
+  }
+  char buffer[kRegistryChars + 1];
+  DWORD size = kRegistryChars;
+  DWORD type = 0;
+  LONG status = RegQueryValueExA(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
+  RegCloseKey(key);
+  if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return false;
+  buffer[size] = '\0';  // registry strings need not end in a terminator
+  value = buffer;
+  return true;
+}
+
+std::string moduleFolder(ModuleHandle module) {
+  char path[MAX_PATH];
+  DWORD length = GetModuleFileNameA(static_cast<HMODULE>(module), path, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return "";
+  std::string folder(path, length);
+  std::size_t slash = folder.find_last_of("\\/");
+  return slash == std::string::npos ? "" : folder.substr(0, slash + 1);
+}
+
+UINT messageBoxStyle(MessageKind kind) {
+  switch (kind) {
+    case MessageKind::Error: return MB_OK | MB_ICONERROR;
+    case MessageKind::YesNo: return MB_YESNO | MB_ICONQUESTION;
+    case MessageKind::YesNoCancel: return MB_YESNOCANCEL | MB_ICONQUESTION;
+  }
+  return MB_OK;
+}
+
+}  // namespace
+
+IniLayer& SystemPresetPlatform::ini() {
+  static ProfileIni profile;
+  return profile;
+}
+
+Reply SystemPresetPlatform::showMessage(WindowHandle owner, const char* text, const char* title,
+                                        MessageKind kind) {
+  switch (MessageBoxA(static_cast<HWND>(owner), text, title, messageBoxStyle(kind))) {
+    case IDYES: return Reply::Yes;
+    case IDNO: return Reply::No;
+    case IDCANCEL: return Reply::Cancel;
+    default: return Reply::Ok;
+  }
+}
+
+bool SystemPresetPlatform::requestCurrentData(WindowHandle owner, std::string& data) {
+  HWND window = static_cast<HWND>(owner);
+  if (!window || !IsWindow(window)) return false;
+  char* text = nullptr;
+  SendMessageA(window, kEditorGetDataMessage, reinterpret_cast<WPARAM>(&text), 0);
+  if (!text) return false;
+  data = text;
+  delete[] text;
+  return !data.empty();
+}
+
+StoreLocation SystemPresetPlatform::storeLocation(const char* identifier, ModuleHandle module) {
+  StoreLocation location;
+  location.hasPluginPath = readMachineString(identifier, "PluginPath", location.pluginPath);
+  location.hasServerPath =
+      readMachineString(std::string(identifier) + "\\InProcserver32", nullptr, location.serverPath);
+  location.fallbackFolder = moduleFolder(module);
+  return location;
+}
+
+PresetPlatform& systemPresetPlatform() {
+  static SystemPresetPlatform platform;
+  return platform;
+}
+
+}  // namespace presets

@@ -1,0 +1,60 @@
+// What the presets need from the system, in one place: the INI services, message boxes, the
+// editor's current settings and where the store file lives. The product uses the real Win32
+// services; tests replace the message boxes to read the text and give the answer.
+#pragma once
+
+#include <string>
+
+#include "ini_layer.h"
+
+namespace presets {
+
+using WindowHandle = void*;  // HWND
+using ModuleHandle = void*;  // HMODULE
+
+// EDITORM_GETDATA, sent to the editor window for the current settings: word parameter the
+// address of a char* that the editor sets to a new[] text of the current data line, which the
+// receiver then owns and frees with delete[]; long parameter 0.
+constexpr unsigned kEditorGetDataMessage = 10900;
+
+// Error boxes carry the error icon and an OK button, questions the question icon.
+enum class MessageKind { Error, YesNo, YesNoCancel };
+enum class Reply { Ok, Yes, No, Cancel };
+
+// What the registry and the module say about the install folder.
+struct StoreLocation {
+  bool hasPluginPath = false;  // "PluginPath" of the plug-in's class key
+  std::string pluginPath;
+  bool hasServerPath = false;  // default value of its "\InProcserver32" subkey
+  std::string serverPath;
+  std::string fallbackFolder;  // the plug-in's own folder (native build: QZ_PRESET_DIR); may be empty
+};
+
+class PresetPlatform {
+public:
+  virtual ~PresetPlatform() = default;
+  virtual IniLayer& ini() = 0;
+  // Modal, owned by owner (none when null); returns the button pressed.
+  virtual Reply showMessage(WindowHandle owner, const char* text, const char* title,
+                            MessageKind kind) = 0;
+  // Asks the editor window for the data line of the current settings; false when none came.
+  virtual bool requestCurrentData(WindowHandle owner, std::string& data) = 0;
+  // identifier is the class key path under HKEY_LOCAL_MACHINE; module the plug-in's module.
+  virtual StoreLocation storeLocation(const char* identifier, ModuleHandle module) = 0;
+};
+
+// The build's own: private-profile, MessageBoxA, SendMessageA and the registry on Windows; our
+// INI layer and the QZ_PRESET_DIR folder natively, where there are no windows (messages go to
+// the standard error stream and questions are answered No).
+class SystemPresetPlatform : public PresetPlatform {
+public:
+  IniLayer& ini() override;
+  Reply showMessage(WindowHandle owner, const char* text, const char* title,
+                    MessageKind kind) override;
+  bool requestCurrentData(WindowHandle owner, std::string& data) override;
+  StoreLocation storeLocation(const char* identifier, ModuleHandle module) override;
+};
+
+PresetPlatform& systemPresetPlatform();
+
+}  // namespace presets

@@ -1,0 +1,42 @@
+// The system's preset services with the message boxes, the editor's answer and the store
+// folder replaced: the test reads each message and gives the answer.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "presets/preset_platform.h"
+
+struct ShownMessage {
+  presets::WindowHandle owner;
+  std::string text;
+  std::string title;
+  presets::MessageKind kind;
+};
+
+class TestPlatform : public presets::SystemPresetPlatform {
+public:
+  presets::Reply showMessage(presets::WindowHandle owner, const char* text, const char* title,
+                             presets::MessageKind kind) override {
+    shown.push_back(ShownMessage{owner, text, title, kind});
+    if (answers.empty()) return kind == presets::MessageKind::Error ? presets::Reply::Ok : presets::Reply::No;
+    presets::Reply answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+  bool requestCurrentData(presets::WindowHandle, std::string& data) override {
+    data = currentData;
+    return !data.empty();
+  }
+  presets::StoreLocation storeLocation(const char*, presets::ModuleHandle) override {
+    presets::StoreLocation location;
+    location.fallbackFolder = folder;
+    return location;
+  }
+
+  std::vector<ShownMessage> shown;
+  std::deque<presets::Reply> answers;
+  std::string currentData;
+  std::string folder;
+};

@@ -211,3 +211,40 @@ TEST_F(SliderWindow, FirstPaintOfADisabledSliderAlreadyRepairsTheGroove) {
 }
 
 }  // namespace
+
+namespace {
+
+// Real pointer input through the input queue, in screen pixels.
+void pointerInput(DWORD flags, int x, int y) {
+  INPUT in = {};
+  in.type = INPUT_MOUSE;
+  in.mi.dx = (x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN);
+  in.mi.dy = (y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN);
+  in.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  SendInput(1, &in, sizeof in);
+  ControlTestHost::pump();
+}
+
+TEST_F(SliderWindow, RealPointerDragOnTheThumbPutsThePointerBackOntoIt) {
+  SendMessageA(slider, SLIDERM_SETACCEL, 0, 0);
+  RECT r;
+  GetWindowRect(slider, &r);
+  int thumbX = r.left + 51 + 10;  // value 50: thumb from 51
+  pointerInput(0, thumbX, r.top + 8);
+  pointerInput(MOUSEEVENTF_LEFTDOWN, thumbX, r.top + 8);
+  pointerInput(0, thumbX + 10, r.top + 8);
+  pointerInput(0, thumbX + 30, r.top + 30);  // off the window: only x counts
+  pointerInput(MOUSEEVENTF_LEFTUP, thumbX + 30, r.top + 30);
+  EXPECT_EQ(value(), 80);
+  Seq notes = taken();
+  ASSERT_FALSE(notes.empty());
+  EXPECT_EQ(notes.back(), (std::pair<UINT, int>{SLIDERN_ENDCHANGE, 0}));
+  POINT now;
+  GetCursorPos(&now);
+  // Back onto the thumb at its new place: left + thumbPos + 12, the middle row - 2.
+  int thumbPos = (80 * 101 + 50) / 100;
+  EXPECT_EQ(now.x, r.left + thumbPos + 12);
+  EXPECT_EQ(now.y, (r.top + r.bottom) / 2 - 2);
+}
+
+}  // namespace

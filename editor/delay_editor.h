@@ -1,16 +1,29 @@
-// The plug-in's own editor window.
+// The plug-in's own editor: the object the host opens, sizes, idles and closes, and the window
+// with the 45 controls of the layout, the binding of the controls to the parameters and the
+// level display. Everything here runs on the thread that owns the host's window, except
+// postUpdate, which any host thread may call.
 #pragma once
 
 #include <windows.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
 #include "../core/aeff_editor.h"
+#include "binding_logic.h"
+#include "layout_logic.h"
+#include "controls/skin_math.h"
 
 class DelayEffect;
+namespace presets {
+class PresetStore;
+}
 
-class DelayEditor : public AEffEditor {
+class DelayEditor : public AEffEditor, private BindingView {
 public:
   explicit DelayEditor(DelayEffect* effect);
-  ~DelayEditor() override = default;
+  ~DelayEditor() override;
 
   bool getRect(ERect** rect) override;
   bool open(void* parentWindow) override;
@@ -18,13 +31,80 @@ public:
   void idle() override;
   void update() override;
   void postUpdate() override { updateFlag = 1; }
+  // Sets the parameter behind a control, clamped to its range, and tells the host.
+  virtual void setControlValue(int controlId, int32_t step);
+
+  // The binding of the controls to the parameter steps.
+  int32_t getControlValue(int controlId) const;
+  void refreshControls(int controlId) override;
+  void updateEnabling();
+  void takeUndoSnapshot();
+  void noteControlChange(int controlId);
+  void applyControlChange(int controlId, int32_t step);
+  void captureLinkRefs();
+  void applyTempoToDelays();
+  void applyFactorLink(Side side);
+
+  // The level display.
+  void updateMeters();
+  void updateClipLamps();
+  void formatPeakText(int32_t left, int32_t right, char* text, size_t size);
 
   static constexpr int kWidth = 506;
   static constexpr int kHeight = 381;
 
   HWND editorWindow = nullptr;
   DelayEffect* delayEffect = nullptr;
+  std::unique_ptr<presets::PresetStore> presetStore;
+  HBITMAP skinBitmap = nullptr;
+  HPALETTE skinPalette = nullptr;
+  HFONT labelFont = nullptr;
+  HBITMAP clipLampImages[3] = {};
+  int32_t firstTickPending = 1;
+  int32_t eraseCheckPending = 0;
+  // The change paths, holding the eight link references.
+  ControlBinding binding;
 
 private:
   static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+  uint32_t readUnsignedNumber(int controlId) override;
+  HWND control(int controlId) const;
+  int childId(LPARAM childWindow) const;
+
+  void findSkinImages();
+  SkinImage skinImage(int id) const;
+  void createControls();
+  void createControl(const LayoutRow& row);
+  void setSliderRanges();
+  void createPresetStore();
+
+  void eraseBackground(HDC dc);
+  void onTimer();
+  void onDestroy();
+  void onCommand(int id, int code, HWND from);
+  void onTypedText(int boxId);
+  void onDataRequest(WPARAM target);
+  void resetPeaks();
+  void resetClipHolds();
+
+  // Commands of the button row, the switches and the menus.
+  void onBypassClicked();
+  void onUndoClicked();
+  void onSetupClicked();
+  void onSetupMenu();
+  void onResetClicked();
+  void onPresetsMenu();
+  void onHelpClicked();
+  void onFactorMenu(int arrowId);
+  void onTempoModeClicked();
+  void onLinkClicked();
+  void onMuteClicked();
+  void onSliderDefault(int sliderId);
+  void releaseButton(int buttonId);
+
+  static constexpr int kImageCount = 15;
+  SkinImage images[kImageCount] = {};
+  bool labelFontCreated = false;
 };

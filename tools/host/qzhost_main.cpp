@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "editor_command.h"
 #include "host_core.h"
 
 namespace {
@@ -30,4 +31,7 @@ AEffect* loadDll(const std::string& path, std::string& error) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return hostMain(argc, argv, loadDll, true, "qzhost"); }
+int main(int argc, char** argv) {
+  if (argc >= 2 && std::string(argv[1]) == "editor") return runEditorCommand(argc, argv, loadDll);
+  return hostMain(argc, argv, loadDll, true, "qzhost");
+}

@@ -1,0 +1,34 @@
+// The arithmetic of the level display: peaks to levels in tenths of a decibel, the peak-level
+// text and the clip lamp states. Window thread; the text widths come from the caller.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr int32_t kSilenceLevel = -9999;
+
+// 200 * log10(peak) truncated towards zero; silence (and anything that is no positive peak,
+// NaN included) gives kSilenceLevel.
+int32_t peakToLevel(float peak);
+
+// One side of the peak text: "-Inf" below -999, else "%.1f" of the level in decibels.
+void formatPeakValue(int32_t level, char* text, size_t size);
+
+// Blanks between the two sides: (47 - both widths) / 3, at least 1.
+int peakTextBlanks(int widthA, int widthB);
+
+// a, `blanks` blanks, b.
+void composePeakText(const char* a, int blanks, const char* b, char* text, size_t size);
+
+// Lamp image for a clip hold: 0 off, 1 dim red, 2 bright red.
+int clipLampImage(int32_t hold);
+
+// One tick of one lamp. The lamp's image changes only when the hold differs from what it shows;
+// a hold above 1 counts down, so a lamp is bright for five ticks after a clip, then dim.
+struct ClipLampTick {
+  bool changeImage;
+  int image;
+  int32_t shown;
+  int32_t hold;
+};
+ClipLampTick clipLampTick(int32_t hold, int32_t shown);

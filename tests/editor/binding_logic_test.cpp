@@ -1,0 +1,377 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/delay_effect.h"
+#include "editor/binding_logic.h"
+#include "editor/editor_ids.h"
+#include "tools/host/host_core.h"
+
+extern "C" AEffect* pluginEntry(audioMasterCallback host);
+
+using namespace editor_ids;
+using namespace params;
+
+namespace {
+
+struct RecordingView : BindingView {
+  std::vector<int> refreshes;
+  uint32_t number = 0;
+  void refreshControls(int controlId) override { refreshes.push_back(controlId); }
+  uint32_t readUnsignedNumber(int) override { return number; }
+};
+
+class Binding : public ::testing::Test {
+protected:
+  void SetUp() override {
+    hostState() = HostState();
+    effect = pluginEntry(hostCallback);
+    ASSERT_NE(effect, nullptr);
+    delay = static_cast<DelayEffect*>(effect->object);
+    binding = new ControlBinding(delay, &view);
+    binding->captureLinkRefs();
+    hostState().automation.clear();
+  }
+  void TearDown() override {
+    delete binding;
+    dispatch(effect, effClose);
+  }
+  void set(int32_t index, int32_t step) { delay->setParameterStep(index, step); }
+  int32_t step(int32_t index) { return delay->getParameterStep(index); }
+  std::vector<int32_t> automatedIndices() {
+    std::vector<int32_t> indices;
+    for (const AutomationEvent& e : hostState().automation) indices.push_back(e.index);
+    return indices;
+  }
+
+  AEffect* effect = nullptr;
+  DelayEffect* delay = nullptr;
+  RecordingView view;
+  ControlBinding* binding = nullptr;
+};
+
+}  // namespace
+
+TEST(BindingText, OutputGain) {
+  struct Case {
+    int32_t step;
+    const char* text;
+  } cases[] = {{0, "0.0"}, {-5, "-0.5"}, {-360, "-36.0"}, {60, "6.0"}, {-361, "-Inf."},
+               {-400, "-Inf."}, {-9, "-0.9"}, {15, "1.5"}};
+  for (const Case& c : cases) {
+    char text[32];
+    formatOutputGain(text, c.step, -361);
+    EXPECT_STREQ(text, c.text) << c.step;
+  }
+}
+
+TEST(BindingText, FixedPoint) {
+  struct Case {
+    const char* text;
+    int decimals;
+    int32_t value;
+  } cases[] = {
+      {"12.34", 1, 123}, {"  -0.5", 1, -5}, {".5", 1, 5},     {"7.", 1, 70},     {"7", 1, 70},
+      {"abc", 1, 0},     {"-Inf.", 1, 0},   {"250.0", 1, 2500}, {"-7.25", 1, -72}, {"-40", 1, -400},
+      {"1000", 0, 1000}, {"1000.9", 0, 1000}, {"\t12", 2, 1200}, {"+5", 1, 0},   {"3.1x", 2, 310},
+      // Far beyond 32 bits: saturates instead of wrapping.
+      {"99999999999999999999", 1, std::numeric_limits<int32_t>::max()},
+      {"-99999999999999999999", 0, std::numeric_limits<int32_t>::min()},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parseFixedPoint(c.text, c.decimals), c.value) << c.text;
+}
+
+TEST(BindingText, BoxTexts) {
+  struct Case {
+    int box;
+    int32_t step;
+    const char* text;
+  } cases[] = {
+      {kDelayBoxL, 5000, "500.0"}, {kDelayBoxR, 1235, "123.5"}, {kDelayBoxL, 1, "0.1"},
+      {kTempoBox, 1200, "120.0"},  {kFactorBoxL, 12, "1"},      {kFactorBoxR, 11, "3/4"},
+      {kFactorBoxL, 0, "1/32"},    {kFeedbkBoxL, 40, "40"},     {kDiffTimeBox, 100, "100"},
+      {kLowFreqBox, 0, "OFF"},     {kLowFreqBox, 1, "20"},      {kLowFreqBox, 171, "1002"},
+      {kLowFreqBox, 301, "20000"}, {kHighFreqBox, 301, "OFF"},  {kHighFreqBox, 300, "20000"},
+      {kHighFreqBox, 170, "1002"}, {kLowQBox, 105, "1.05"},     {kHighQBox, 30, "0.30"},
+      {kOutputBox, -361, "-Inf."}, {kOutputBox, -72, "-7.2"},
+  };
+  for (const Case& c : cases) {
+    char text[32];
+    ASSERT_TRUE(formatBoxText(c.box, c.step, text, sizeof text)) << c.box;
+    EXPECT_STREQ(text, c.text) << c.box << " " << c.step;
+  }
+  char text[32];
+  EXPECT_FALSE(formatBoxText(kDelaySliderL, 1, text, sizeof text));
+  EXPECT_STREQ(tempoModeCaption(0), "Off");
+  EXPECT_STREQ(tempoModeCaption(1), "Man");
+  EXPECT_STREQ(tempoModeCaption(2), "Host");
+}
+
+TEST_F(Binding, ClampedSetterNotifiesTheHost) {
+  binding->setControlValue(kFeedbkSliderL, 250);
+  EXPECT_EQ(step(kFeedbkL), 100);
+  binding->setControlValue(kOutputBox, -5000);
+  EXPECT_EQ(step(kOutput), -361);
+  binding->setControlValue(kFactorArrowL, 3);  // no parameter: nothing
+  ASSERT_EQ(automatedIndices(), (std::vector<int32_t>{kFeedbkL, kOutput}));
+  EXPECT_EQ(hostState().automation[0].value, 1.0f);
+  EXPECT_EQ(binding->getControlValue(kFactorArrowL), 0);
+  EXPECT_EQ(binding->getControlValue(kHighFreqSlider), 301);
+}
+
+TEST_F(Binding, LinkedDelaysKeepTheRatioOfTheirReferences) {
+  set(kLink, 1);
+  binding->refs.linkDelayL = 1000;
+  binding->refs.linkDelayR = 2000;
+  binding->sliderMoved(kDelaySliderL, 1500);
+  EXPECT_EQ(step(kDelayL), 1500);
+  EXPECT_EQ(step(kDelayR), 3000);
+  binding->sliderMoved(kDelaySliderL, 3000);
+  EXPECT_EQ(step(kDelayR), 6000);
+  EXPECT_EQ(binding->refs.linkDelayL, 1000);
+  EXPECT_EQ(binding->refs.linkDelayR, 2000);
+  EXPECT_EQ(view.refreshes, (std::vector<int>{kDelaySliderL, kDelayBoxR, kDelaySliderL, kDelayBoxR}));
+  // The partner is clamped, and so is the mirror side.
+  binding->sliderMoved(kDelaySliderL, 30000);
+  EXPECT_EQ(step(kDelayR), 40000);
+  binding->sliderMoved(kDelaySliderR, 500);
+  EXPECT_EQ(step(kDelayR), 500);
+  EXPECT_EQ(step(kDelayL), 250);
+}
+
+TEST_F(Binding, LinkedDelayArithmeticNeitherOverflowsNorDividesByZero) {
+  set(kLink, 1);
+  binding->refs.linkDelayL = 2;
+  binding->refs.linkDelayR = 40000;
+  // 2147483647 * 40000 leaves 32 bits; the result is clamped.
+  binding->textTyped(kDelayBoxL, "999999999999.9");
+  EXPECT_EQ(step(kDelayL), 40000);
+  EXPECT_EQ(step(kDelayR), 40000);
+  // A reference of 0 or less is never a divisor: the partner keeps its value.
+  set(kDelayR, 1234);
+  binding->refs.linkDelayL = 0;
+  binding->sliderMoved(kDelaySliderL, 700);
+  EXPECT_EQ(step(kDelayL), 700);
+  EXPECT_EQ(step(kDelayR), 1234);
+  binding->refs.linkDelayR = -5;
+  binding->sliderMoved(kDelaySliderR, 900);
+  EXPECT_EQ(step(kDelayR), 900);
+  EXPECT_EQ(step(kDelayL), 700);
+}
+
+TEST_F(Binding, WithoutLinkAChangeSetsItsReference) {
+  set(kLink, 0);
+  binding->textTyped(kDelayBoxL, "250.0");
+  EXPECT_EQ(step(kDelayL), 2500);
+  EXPECT_EQ(binding->refs.linkDelayL, 2500);
+  EXPECT_EQ(automatedIndices(), (std::vector<int32_t>{kDelayL}));
+  // The reference takes the value as requested, before the clamp.
+  binding->sliderMoved(kFeedbkSliderL, 130);
+  EXPECT_EQ(step(kFeedbkL), 100);
+  EXPECT_EQ(binding->refs.linkFeedbkL, 130);
+  EXPECT_EQ(step(kFeedbkR), 40);
+}
+
+TEST_F(Binding, LinkedPercentagesKeepTheDifference) {
+  struct Pair {
+    int slider, partnerBox;
+    int32_t own, partner;
+    int32_t LinkRefs::*ownRef;
+    int32_t LinkRefs::*partnerRef;
+  } pairs[] = {
+      {kFeedbkSliderL, kFeedbkBoxR, kFeedbkL, kFeedbkR, &LinkRefs::linkFeedbkL, &LinkRefs::linkFeedbkR},
+      {kFeedbkSliderR, kFeedbkBoxL, kFeedbkR, kFeedbkL, &LinkRefs::linkFeedbkR, &LinkRefs::linkFeedbkL},
+      {kXfeedSliderL, kXfeedBoxR, kXfeedL, kXfeedR, &LinkRefs::linkXfeedL, &LinkRefs::linkXfeedR},
+      {kXfeedSliderR, kXfeedBoxL, kXfeedR, kXfeedL, &LinkRefs::linkXfeedR, &LinkRefs::linkXfeedL},
+      {kMixSliderL, kMixBoxR, kMixL, kMixR, &LinkRefs::linkMixL, &LinkRefs::linkMixR},
+      {kMixSliderR, kMixBoxL, kMixR, kMixL, &LinkRefs::linkMixR, &LinkRefs::linkMixL},
+  };
+  set(kLink, 1);
+  for (const Pair& p : pairs) {
+    binding->refs.*p.ownRef = 40;
+    binding->refs.*p.partnerRef = 50;
+    binding->sliderMoved(p.slider, 70);
+    EXPECT_EQ(step(p.own), 70) << p.slider;
+    EXPECT_EQ(step(p.partner), 80) << p.slider;
+    binding->sliderMoved(p.slider, 100);
+    EXPECT_EQ(step(p.partner), 100) << p.slider;  // 110, clamped
+    binding->sliderMoved(p.slider, 0);
+    EXPECT_EQ(step(p.partner), 10) << p.slider;
+    EXPECT_EQ(view.refreshes.back(), p.partnerBox);
+  }
+}
+
+TEST_F(Binding, LowCutNeverRisesAboveHighCut) {
+  set(kHighFreq, 200);
+  binding->sliderMoved(kLowFreqSlider, 250);
+  EXPECT_EQ(step(kLowFreq), 201);
+  binding->sliderMoved(kHighFreqSlider, 10);
+  EXPECT_EQ(step(kHighFreq), 200);
+  binding->valueBoxStepped(kLowFreqBox, 5);
+  EXPECT_EQ(step(kLowFreq), 201);
+  binding->valueBoxStepped(kHighFreqBox, -5);
+  EXPECT_EQ(step(kHighFreq), 200);
+  binding->valueBoxStepped(kHighFreqBox, 50);
+  EXPECT_EQ(step(kHighFreq), 250);
+}
+
+TEST_F(Binding, TypedValues) {
+  set(kLink, 0);
+  binding->textTyped(kFactorBoxL, "3/4");
+  EXPECT_EQ(step(kFactorL), 11);
+  for (const char* text : {"0.75", " 3/4", "3/4 ", "", "1/7"}) {
+    binding->textTyped(kFactorBoxL, text);
+    EXPECT_EQ(step(kFactorL), 11) << text;
+  }
+  binding->textTyped(kFactorBoxR, "8");
+  EXPECT_EQ(step(kFactorR), 19);
+
+  binding->textTyped(kOutputBox, "-7.25");
+  EXPECT_EQ(step(kOutput), -72);
+  binding->textTyped(kOutputBox, "-40");
+  EXPECT_EQ(step(kOutput), -361);
+
+  binding->textTyped(kLowQBox, "1.234");
+  EXPECT_EQ(step(kLowQ), 123);
+  binding->textTyped(kHighQBox, "0.2");
+  EXPECT_EQ(step(kHighQ), 30);
+  binding->textTyped(kHighQBox, "0.29");
+  EXPECT_EQ(step(kHighQ), 30);
+  binding->textTyped(kLowQBox, "1e30");
+  EXPECT_EQ(step(kLowQ), 130);
+
+  binding->textTyped(kLowFreqBox, "1000");
+  EXPECT_EQ(step(kLowFreq), 171);
+  binding->textTyped(kHighFreqBox, "1000");
+  EXPECT_EQ(step(kHighFreq), 170);  // the low cut at 171 is allowed: 171 <= 170 + 1
+  binding->textTyped(kHighFreqBox, "abc");  // reads as 20 Hz, held at the low cut
+  EXPECT_EQ(step(kHighFreq), 170);
+  binding->textTyped(kLowFreqBox, "20");
+  EXPECT_EQ(step(kLowFreq), 1);
+  binding->textTyped(kLowFreqBox, "-3");
+  EXPECT_EQ(step(kLowFreq), 1);
+
+  view.number = 55;
+  binding->textTyped(kXfeedBoxR, "55");
+  EXPECT_EQ(step(kXfeedR), 55);
+  view.number = 4000000000u;
+  binding->textTyped(kDiffTimeBox, "4000000000");
+  EXPECT_EQ(step(kDiffTime), 100);
+
+  binding->textTyped(kTempoBox, "90");
+  EXPECT_EQ(step(kTempo), 900);
+  EXPECT_FALSE(binding->textTyped(kDelaySliderL, "5"));
+}
+
+TEST_F(Binding, QWithoutANumberChangesNothing) {
+  set(kLowQ, 77);
+  binding->noteControlChange(kFeedbkSliderL);
+  for (const char* text : {"", "abc", "-", ".", "nan"}) {
+    binding->textTyped(kLowQBox, text);
+    EXPECT_EQ(step(kLowQ), 77) << text;
+    EXPECT_EQ(delay->undoControlId, kFeedbkSliderL) << text;
+  }
+  EXPECT_TRUE(hostState().automation.empty());
+}
+
+TEST_F(Binding, TempoDerivesTheDelays) {
+  set(kUseTempo, 1);
+  set(kTempo, 1200);
+  set(kFactorL, 10);
+  binding->valueBoxStepped(kFactorBoxL, -1);  // to row 9, 1/2
+  EXPECT_EQ(step(kFactorL), 9);
+  EXPECT_EQ(step(kDelayL), 2500);
+  EXPECT_EQ(step(kDelayR), 5000);  // 1/1
+  EXPECT_EQ(binding->refs.linkDelayL, 2500);
+  EXPECT_EQ(binding->refs.linkDelayR, 5000);
+  set(kFactorR, 7);  // 1/4
+  binding->applyTempoToDelays();
+  EXPECT_EQ(step(kDelayR), 1250);
+  // The slowest tempo and the longest factor ask for more than 4 s: clamped, the reference not.
+  set(kFactorR, 19);
+  binding->textTyped(kTempoBox, "5.0");
+  EXPECT_EQ(step(kDelayR), 40000);
+  EXPECT_EQ(binding->refs.linkDelayR, 960000);
+  EXPECT_EQ(view.refreshes.back(), kTempoBox);
+  // Without a tempo nothing is derived.
+  set(kUseTempo, 0);
+  set(kDelayL, 777);
+  binding->applyTempoToDelays();
+  EXPECT_EQ(step(kDelayL), 777);
+}
+
+TEST_F(Binding, FactorLinkWithoutTempo) {
+  set(kUseTempo, 0);
+  set(kLink, 1);
+  set(kFactorL, 12);
+  set(kFactorR, 10);
+  binding->refs.linkDelayL = 5000;
+  binding->valueBoxStepped(kFactorBoxR, -1);
+  EXPECT_EQ(step(kFactorR), 9);
+  EXPECT_EQ(step(kDelayR), 2500);
+  EXPECT_EQ(binding->refs.linkDelayR, 2500);
+  binding->textTyped(kFactorBoxL, "2");  // 2/1 against 1/2: four times the right delay
+  EXPECT_EQ(step(kDelayL), 10000);
+  // With Link off the factors leave the delays alone.
+  set(kLink, 0);
+  binding->textTyped(kFactorBoxL, "1/4");
+  EXPECT_EQ(step(kDelayL), 10000);
+  // A huge reference cannot overflow the result.
+  set(kLink, 1);
+  binding->refs.linkDelayR = std::numeric_limits<int32_t>::max();
+  binding->textTyped(kFactorBoxL, "8");
+  EXPECT_EQ(step(kDelayL), 40000);
+  EXPECT_EQ(binding->refs.linkDelayL, std::numeric_limits<int32_t>::max());
+}
+
+TEST_F(Binding, UndoRunsByControlAndForcedSnapshots) {
+  set(kFeedbkL, 40);
+  binding->takeUndoSnapshot();
+  EXPECT_EQ(delay->undoControlId, -2);
+  for (int32_t v = 41; v <= 70; ++v) binding->sliderMoved(kFeedbkSliderL, v);
+  EXPECT_EQ(delay->undoControlId, kFeedbkSliderL);
+  EXPECT_EQ(delay->undoSteps[kFeedbkL], 40);
+  // A second drag of the same slider belongs to the same run.
+  binding->sliderMoved(kFeedbkSliderL, 20);
+  EXPECT_EQ(delay->undoSteps[kFeedbkL], 40);
+  // Another control starts a new run from the current state.
+  binding->valueBoxStepped(kMixBoxL, 3);
+  EXPECT_EQ(delay->undoControlId, kMixBoxL);
+  EXPECT_EQ(delay->undoSteps[kFeedbkL], 20);
+  EXPECT_EQ(delay->undoSteps[kMixL], 30);
+  // A step of 0 (focus loss, after typing) is no change and keeps the run.
+  binding->valueBoxStepped(kFeedbkBoxL, 0);
+  EXPECT_EQ(delay->undoControlId, kMixBoxL);
+  // Typed text always takes a fresh snapshot, and the next run another.
+  binding->textTyped(kMixBoxL, "9");
+  EXPECT_EQ(delay->undoControlId, -2);
+  EXPECT_EQ(delay->undoSteps[kMixL], 33);
+  binding->valueBoxStepped(kMixBoxL, 1);
+  EXPECT_EQ(delay->undoControlId, kMixBoxL);
+  EXPECT_EQ(delay->undoSteps[kMixL], step(kMixL) - 1);
+}
+
+TEST_F(Binding, BoxStepsOfEveryKind) {
+  struct Case {
+    int box;
+    int32_t index, start, stepCount, result;
+  } cases[] = {
+      {kDelayBoxL, kDelayL, 39990, 100, 40000}, {kFeedbkBoxR, kFeedbkR, 3, -9, 0},
+      {kDiffTimeBox, kDiffTime, 50, -900, 1},   {kDiffAmntBox, kDiffAmnt, 5, 1, 6},
+      {kLowQBox, kLowQ, 100, 5, 105},           {kHighQBox, kHighQ, 100, -5, 95},
+      {kOutputBox, kOutput, 0, -32768, -361},   {kTempoBox, kTempo, 1200, 10, 1210},
+      {kFactorBoxR, kFactorR, 19, 1, 19},
+  };
+  set(kLink, 0);
+  set(kUseTempo, 0);
+  for (const Case& c : cases) {
+    set(c.index, c.start);
+    binding->valueBoxStepped(c.box, c.stepCount);
+    EXPECT_EQ(step(c.index), c.result) << c.box;
+  }
+  binding->valueBoxStepped(kFactorArrowL, 1);  // no box: nothing
+}

@@ -348,16 +348,30 @@ def build_skin():
 # Control images.
 
 
+def clear_corners(cv):
+    """Buttons and value boxes keep their four corner pixels fully transparent."""
+    for x, y in ((0, 0), (cv.w - 1, 0), (0, cv.h - 1), (cv.w - 1, cv.h - 1)):
+        cv.alpha[y][x] = 0.0
+
+
 def button_face(w, h, pressed, round_left=True, round_right=True, face_left=0, face_right=None):
     cv = Canvas(w, h, (0, 0, 0), 0.0)
     x0, x1 = face_left, (w if face_right is None else face_right)
-    r = 4.0
 
     def shape(inset, colour_at, opacity=1.0):
-        # flat sides are drawn as an oversized rectangle clipped by the image edge
-        lx = x0 + inset if round_left else x0 - 6
-        rx = x1 - inset if round_right else x1 + 6
-        fill_rrect(cv, lx, inset, rx, h - inset, max(0.5, r - inset), colour_at, opacity)
+        # The side that meets a neighbouring button (split buttons) is only slightly rounded:
+        # each half of the face takes the radius of its own side.
+        left_r = 4.0 if round_left else 1.5
+        right_r = 4.0 if round_right else 1.5
+        half = (x0 + x1) / 2.0
+        for lo, hi, rad in ((x0, half, left_r), (half, x1, right_r)):
+            rr = max(0.5, rad - inset)
+            sub = Canvas(w, h, (0, 0, 0), 0.0)
+            fill_rrect(sub, x0 + inset, inset, x1 - inset, h - inset, rr, colour_at, 1.0)
+            for yy in range(h):
+                for xx in range(int(lo), int(math.ceil(hi))):
+                    if lo <= xx + 0.5 < hi and sub.alpha[yy][xx] > 0:
+                        cv.blend(xx, yy, sub.rgb[yy][xx], sub.alpha[yy][xx] * opacity)
 
     shape(0, solid((24, 25, 29)))  # outline
     if pressed:
@@ -370,9 +384,10 @@ def button_face(w, h, pressed, round_left=True, round_right=True, face_left=0, f
     # soften: the outermost ring is only partly opaque
     for y in range(h):
         for x in range(w):
-            edge = min(y, h - 1 - y, x - x0 if round_left else 99, x1 - 1 - x if round_right else 99)
-            if edge == 0:
+            edge = min(y, h - 1 - y, x - x0, x1 - 1 - x)
+            if edge == 0 and cv.alpha[y][x] > 0:
                 cv.alpha[y][x] *= 0.8
+    clear_corners(cv)
     return cv
 
 
@@ -386,6 +401,7 @@ def value_face(w, h):
         for x in range(w):
             if min(x, y, w - 1 - x, h - 1 - y) == 0:
                 cv.alpha[y][x] *= 0.85
+    clear_corners(cv)
     return cv
 
 

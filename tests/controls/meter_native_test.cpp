@@ -1,0 +1,64 @@
+// The meter's lit rows and its falling-bar ballistics with held peaks and maxima.
+#include <gtest/gtest.h>
+
+#include "controls/meter_math.h"
+
+namespace {
+
+TEST(MeterRows, LitRowsOfTheEditorsRange) {
+  struct Case {
+    int32_t level;
+    int rows;
+  };
+  const Case cases[] = {{-600, 0}, {0, 116}, {-60, 104}, {-300, 58}, {-9999, -1817}, {100, 135}};
+  for (const Case& each : cases)
+    EXPECT_EQ(meterLitRows(each.level, -600, 0, 116), each.rows) << each.level;
+  EXPECT_EQ(meterLitTop(-60, -600, 0, 116), 12);  // image rows 14 to 117 lit
+  EXPECT_EQ(meterLitTop(0, -600, 0, 116), 0);
+  EXPECT_EQ(meterLitTop(100, -600, 0, 116), 0);      // above the range: whole bar, no further
+  EXPECT_EQ(meterLitTop(-9999, -600, 0, 116), 116);  // silence lights nothing
+  EXPECT_EQ(meterLitRows(5, 3, 3, 116), 0);          // empty range
+}
+
+TEST(MeterBallistics, BarFallsByDecayAndHeldPeakWaitsThirtyUpdates) {
+  MeterChannel channel;
+  meterBallisticsStep(channel, -100, 20);
+  EXPECT_EQ(channel.level, -100);
+  EXPECT_EQ(channel.hold, -100);
+  EXPECT_EQ(channel.maximum, -100);
+  for (int update = 1; update <= 30; ++update) {
+    meterBallisticsStep(channel, kMeterSilence, 20);
+    ASSERT_EQ(channel.level, -100 - 20 * update) << update;
+    ASSERT_EQ(channel.hold, -100) << update;
+  }
+  for (int update = 1; update <= 5; ++update) {
+    meterBallisticsStep(channel, kMeterSilence, 20);
+    ASSERT_EQ(channel.hold, -100 - 30 * update) << update;
+  }
+  EXPECT_EQ(channel.maximum, -100);  // silence does not lower the maximum
+}
+
+TEST(MeterBallistics, BarJumpsUpAtOnceAndMaximumFollowsTheIncomingLevel) {
+  MeterChannel channel;
+  meterBallisticsStep(channel, -300, 20);
+  meterBallisticsStep(channel, -310, 20);  // below the falling bar (-320): the bar keeps -310
+  EXPECT_EQ(channel.level, -310);
+  meterBallisticsStep(channel, -50, 20);
+  EXPECT_EQ(channel.level, -50);
+  EXPECT_EQ(channel.hold, -50);
+  EXPECT_EQ(channel.holdCount, 30);
+  EXPECT_EQ(channel.maximum, -50);
+  meterBallisticsStep(channel, -60, 100);
+  EXPECT_EQ(channel.level, -60);
+  EXPECT_EQ(channel.maximum, -50);
+}
+
+TEST(MeterBallistics, ExtremeLowLevelsNeverWrapRoundToAFullBar) {
+  MeterChannel channel;
+  for (int update = 0; update < 200000; ++update) meterBallisticsStep(channel, INT32_MIN, 20000);
+  EXPECT_EQ(channel.level, kMeterFloor);
+  EXPECT_EQ(channel.hold, kMeterFloor);
+  EXPECT_EQ(meterLitTop(channel.level, -600, 0, 116), 116);
+}
+
+}  // namespace

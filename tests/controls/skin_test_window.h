@@ -1,0 +1,103 @@
+// A visible parent window that records the notifications its children post or send, the
+// editor's skin from this program's own resources, and pixel helpers.
+#pragma once
+
+#include <windows.h>
+
+#include <vector>
+
+#include "controls/skin.h"
+
+struct Posted {
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+
+class SkinTestWindow {
+ public:
+  SkinTestWindow() {
+    instance_ = GetModuleHandleA(nullptr);
+    WNDCLASSA cls = {};
+    cls.lpfnWndProc = parentProc;
+    cls.hInstance = instance_;
+    cls.lpszClassName = "qzSkinTestParent";
+    cls.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));
+    RegisterClassA(&cls);
+    // A popup at the screen's corner, so client and screen coordinates differ only by the frame.
+    parent_ = CreateWindowExA(0, cls.lpszClassName, "skin", WS_POPUP | WS_VISIBLE, 20, 30, 506,
+                              381, nullptr, nullptr, instance_, nullptr);
+    skin_ = LoadSkinBitmap(instance_, kSkinBitmapId, &palette_);
+    pump();
+    posted().clear();
+  }
+
+  ~SkinTestWindow() {
+    DestroyWindow(parent_);
+    if (skin_) DeleteObject(skin_);
+    if (palette_) DeleteObject(palette_);
+    pump();
+  }
+
+  HWND create(const char* cls, DWORD style, int id, int x, int y, int w, int h, void* param) {
+    HWND child = CreateWindowExA(0, cls, "", WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent_,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_,
+                                 param);
+    pump();
+    return child;
+  }
+
+  HINSTANCE instance() const { return instance_; }
+  HWND parent() const { return parent_; }
+  HBITMAP skin() const { return skin_; }
+
+  static std::vector<Posted>& posted() {
+    static std::vector<Posted> recorded;
+    return recorded;
+  }
+
+  static void pump() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+  }
+
+  // The colour of the skin bitmap at (x, y).
+  COLORREF skinPixel(int x, int y) const {
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(dc, skin_);
+    COLORREF c = GetPixel(dc, x, y);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return c;
+  }
+
+  // The colour shown by a window at client (x, y).
+  static COLORREF windowPixel(HWND window, int x, int y) {
+    HDC dc = GetDC(window);
+    COLORREF c = GetPixel(dc, x, y);
+    ReleaseDC(window, dc);
+    return c;
+  }
+
+ private:
+  static LRESULT CALLBACK parentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND || (message >= WM_USER && message < 0x8000))
+      posted().push_back({message, wParam, lParam});
+    return DefWindowProcA(window, message, wParam, lParam);
+  }
+
+  HINSTANCE instance_;
+  HWND parent_;
+  HBITMAP skin_ = nullptr;
+  HPALETTE palette_ = nullptr;
+};
+
+// The RGB of a skin image pixel as a COLORREF (both keep red in the low byte).
+inline COLORREF imageColour(SkinImage image, int width, int x, int y) {
+  return image[y * width + x] & 0xFFFFFF;
+}

@@ -9,6 +9,8 @@
 
 using namespace params;
 
+static_assert(DelayEngine::kSkewRoom >= kFilterSkew, "room for the filters' skew");
+
 namespace {
 
 constexpr float kPi = 3.1415927f;
@@ -175,29 +177,30 @@ void DelayEngine::runPiece(const float* inL, const float* inR, float* outL, floa
                            int32_t frames, OutputMode mode, float dryL, float dryR, float peaks[2]) {
   const BlockValues& v = values;
   const bool filters = v.highCutOn || v.lowCutOn;
+  float* work = workBuffer + 2 * kSkewRoom;
+  float* highOut = highOutBuffer + 2 * kSkewRoom;  // the lead-in before it stays zero
   if (v.diffusionOn) {
     LineCursor diffusers[4];
     const int lines[4] = {kLeftDiffuser1, kRightDiffuser1, kLeftDiffuser2, kRightDiffuser2};
     for (int k = 0; k < 4; ++k)
       diffusers[k] = {lineBuffer[lines[k]], lineLengths[lines[k]], v.diffuserLength[k], &linePos[lines[k]]};
-    diffuse(inL, inR, workL, workR, frames, diffusers, v.diffuserGain[0], v.diffuserGain[1]);
+    diffuse(inL, inR, work, frames, diffusers, v.diffuserGain[0], v.diffuserGain[1]);
   } else if (filters) {
-    addDenormalGuard(inL, inR, workL, workR, frames);
+    addDenormalGuard(inL, inR, work, frames);
   }
   if (v.highCutOn && v.lowCutOn)
-    runBothCuts(workL, workR, frames, v.highCut, highCutL, highCutR, v.lowCut, lowCutL, lowCutR);
+    runBothCuts(work, highOut, frames, v.highCut, highCutL, highCutR, v.lowCut, lowCutL, lowCutR);
   else if (v.highCutOn)
-    runHighCut(workL, workR, frames, v.highCut, highCutL, highCutR);
+    runHighCut(work, frames, v.highCut, highCutL, highCutR);
   else if (v.lowCutOn)
-    runLowCut(workL, workR, frames, v.lowCut, lowCutL, lowCutR);
+    runLowCut(work, frames, v.lowCut, lowCutL, lowCutR);
 
   LineCursor left = {lineBuffer[kLeftDelay], lineLengths[kLeftDelay], v.delayLength[0], &linePos[kLeftDelay]};
   LineCursor right = {lineBuffer[kRightDelay], lineLengths[kRightDelay], v.delayLength[1], &linePos[kRightDelay]};
   MixFactors mix = {v.feedback[0], v.feedback[1], v.crossFeed[0], v.crossFeed[1],
                     dryL,          dryR,          wetGainL,       wetGainR};
   const bool fromWork = v.diffusionOn || filters;
-  delayAndMix(inL, inR, fromWork ? workL : nullptr, fromWork ? workR : nullptr, outL, outR, frames,
-              left, right, mix, mode, peaks);
+  delayAndMix(inL, inR, fromWork ? work : nullptr, outL, outR, frames, left, right, mix, mode, peaks);
 }
 
 void DelayEngine::runBlock(float** inputs, float** outputs, int32_t frames, float sampleRate,

@@ -92,6 +92,9 @@ struct DelayEngine {
   const BlockValues& blockValues() const { return values; }
   int32_t lineLength(int line) const { return lineLengths[line]; }
 
+  static constexpr int32_t kPieceFrames = 256;  // blocks run in pieces of at most this many frames
+  static constexpr int32_t kSkewRoom = 4;       // scratch room for the filters' skew
+
 private:
   static constexpr int kDerivedSteps = 16;  // the steps that the per-block values read
   void deriveBlockValues(const int32_t* snapshot, int32_t fsInt);
@@ -105,8 +108,8 @@ private:
   // Inputs of the last derivation, so that unchanged blocks skip it (the results are the same).
   int32_t derivedFrom[kDerivedSteps + 1] = {};
   bool derivedValid = false;
-  // Scratch for one piece of a block: the working signals between the sections.
-  static constexpr int32_t kPieceFrames = 256;
-  float workL[kPieceFrames] = {};
-  float workR[kPieceFrames] = {};
+  // Scratch for one piece of a block: the interleaved working signal between the sections, with
+  // room for the filters' skew on both sides, and the high-cut outputs behind a zero lead-in.
+  float workBuffer[2 * (kPieceFrames + 2 * kSkewRoom)] = {};
+  float highOutBuffer[2 * (kPieceFrames + 2 * kSkewRoom)] = {};
 };

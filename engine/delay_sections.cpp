@@ -42,44 +42,46 @@ inline float allpass1(float* slot, float s, float g) {
   return y;
 }
 
-// Both channels of one crossover filter, lanes (left, right, 0, 0).
+// Crossover filter channels side by side in one vector: lanes (left, right) of one filter, or
+// (high-cut left, high-cut right, low-cut left, low-cut right).
 struct CrossoverLanes {
   __m128 ap1Out, in1, in2, ap2Out1, ap2Out2;
   __m128 k1, k2, k3;
-  __m128 sign;  // 0 for the high-cut's sum, the sign bit for the low-cut's difference
+  __m128 sign;  // 0 in a high-cut's lanes (half the sum), the sign bit in a low-cut's
 };
 
-CrossoverLanes loadCrossover(const FilterCoefficients& k, const FilterState& l, const FilterState& r,
-                             bool difference) {
+struct LaneSource {
+  const FilterState* state;
+  const FilterCoefficients* k;
+  bool difference;
+};
+
+CrossoverLanes loadCrossover(const LaneSource (&lanes)[4]) {
+  float v[9][4];
+  for (int c = 0; c < 4; ++c) {
+    const FilterState& s = *lanes[c].state;
+    const float values[9] = {s.ap1Out, s.in1, s.in2, s.ap2Out1, s.ap2Out2, lanes[c].k->k1,
+                             lanes[c].k->k2, lanes[c].k->k3, lanes[c].difference ? -0.0f : 0.0f};
+    for (int m = 0; m < 9; ++m) v[m][c] = values[m];
+  }
   CrossoverLanes f;
-  f.ap1Out = _mm_setr_ps(l.ap1Out, r.ap1Out, 0.0f, 0.0f);
-  f.in1 = _mm_setr_ps(l.in1, r.in1, 0.0f, 0.0f);
-  f.in2 = _mm_setr_ps(l.in2, r.in2, 0.0f, 0.0f);
-  f.ap2Out1 = _mm_setr_ps(l.ap2Out1, r.ap2Out1, 0.0f, 0.0f);
-  f.ap2Out2 = _mm_setr_ps(l.ap2Out2, r.ap2Out2, 0.0f, 0.0f);
-  f.k1 = _mm_set1_ps(k.k1);
-  f.k2 = _mm_set1_ps(k.k2);
-  f.k3 = _mm_set1_ps(k.k3);
-  f.sign = difference ? _mm_set1_ps(-0.0f) : _mm_setzero_ps();
+  __m128* members[9] = {&f.ap1Out, &f.in1, &f.in2, &f.ap2Out1, &f.ap2Out2, &f.k1, &f.k2, &f.k3, &f.sign};
+  for (int m = 0; m < 9; ++m) *members[m] = _mm_loadu_ps(v[m]);
   return f;
 }
 
-inline float lane(__m128 v, int index) {
-  alignas(16) float values[4];
-  _mm_store_ps(values, v);
-  return values[index];
-}
-
-void storeCrossover(const CrossoverLanes& f, FilterState& l, FilterState& r, int32_t frames) {
-  if (frames == 0) return;
-  FilterState* states[2] = {&l, &r};
-  for (int c = 0; c < 2; ++c) {
-    FilterState& s = *states[c];
-    s.ap1Out = lane(f.ap1Out, c);
-    s.in1 = lane(f.in1, c);
-    s.in2 = lane(f.in2, c);
-    s.ap2Out1 = lane(f.ap2Out1, c);
-    s.ap2Out2 = lane(f.ap2Out2, c);
+void storeLanes(const CrossoverLanes& f, FilterState* lanes[4]) {
+  float v[5][4];
+  const __m128 members[5] = {f.ap1Out, f.in1, f.in2, f.ap2Out1, f.ap2Out2};
+  for (int m = 0; m < 5; ++m) _mm_storeu_ps(v[m], members[m]);
+  for (int c = 0; c < 4; ++c) {
+    if (!lanes[c]) continue;
+    FilterState& s = *lanes[c];
+    s.ap1Out = v[0][c];
+    s.in1 = v[1][c];
+    s.in2 = v[2][c];
+    s.ap2Out1 = v[3][c];
+    s.ap2Out2 = v[4][c];
     s.ap2Out = s.ap2Out1;
   }
 }
@@ -98,28 +100,53 @@ inline __m128 crossoverStep(CrossoverLanes& f, __m128 s) {
   return _mm_mul_ps(_mm_add_ps(a1, _mm_xor_ps(a2, f.sign)), _mm_set1_ps(0.5f));
 }
 
-inline __m128 loadPair(const float* left, const float* right, int32_t i) {
-  return _mm_unpacklo_ps(_mm_load_ss(left + i), _mm_load_ss(right + i));
+inline __m128 loadPair(const float* pair) { return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(pair))); }
+
+inline void storePair(float* pair, __m128 v) { _mm_storel_pi(reinterpret_cast<__m64*>(pair), v); }
+
+void runOneCut(float* work, int32_t frames, const FilterCoefficients& k, FilterState& stateL,
+               FilterState& stateR, bool difference) {
+  const FilterState zero = {};
+  const LaneSource lanes[4] = {{&stateL, &k, difference}, {&stateR, &k, difference},
+                               {&zero, &k, difference}, {&zero, &k, difference}};
+  CrossoverLanes f = loadCrossover(lanes);
+  for (int32_t i = 0; i < frames; ++i) storePair(work + 2 * i, crossoverStep(f, loadPair(work + 2 * i)));
+  FilterState* out[4] = {&stateL, &stateR, nullptr, nullptr};
+  if (frames > 0) storeLanes(f, out);
 }
 
-inline void storePair(float* left, float* right, int32_t i, __m128 v) {
-  _mm_store_ss(left + i, v);
-  _mm_store_ss(right + i, _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1)));
+// Lanes 0 and 1 from a, lanes 2 and 3 from b.
+inline __m128 highFromLowFrom(__m128 a, __m128 b) { return _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 2, 1, 0)); }
+
+void takeLowCutLanes(CrossoverLanes& f, const CrossoverLanes& from) {
+  f.ap1Out = highFromLowFrom(f.ap1Out, from.ap1Out);
+  f.in1 = highFromLowFrom(f.in1, from.in1);
+  f.in2 = highFromLowFrom(f.in2, from.in2);
+  f.ap2Out1 = highFromLowFrom(f.ap2Out1, from.ap2Out1);
+  f.ap2Out2 = highFromLowFrom(f.ap2Out2, from.ap2Out2);
 }
 
-void runOneCut(float* left, float* right, int32_t frames, const FilterCoefficients& k,
-               FilterState& stateL, FilterState& stateR, bool difference) {
-  CrossoverLanes f = loadCrossover(k, stateL, stateR, difference);
-  for (int32_t i = 0; i < frames; ++i) storePair(left, right, i, crossoverStep(f, loadPair(left, right, i)));
-  storeCrossover(f, stateL, stateR, frames);
+// Frames [from, to) of the skewed pair: the high-cut on frame k, the low-cut on frame k - skew.
+inline void runSkewed(CrossoverLanes& f, float* work, float* highOut, int32_t from, int32_t to) {
+  for (int32_t k = from; k < to; ++k) {
+    __m128 s = _mm_loadh_pi(loadPair(work + 2 * k), reinterpret_cast<const __m64*>(highOut + 2 * (k - kFilterSkew)));
+    __m128 y = crossoverStep(f, s);
+    storePair(highOut + 2 * k, y);
+    _mm_storeh_pi(reinterpret_cast<__m64*>(work + 2 * (k - kFilterSkew)), y);
+  }
+}
+
+inline float lane(__m128 v, int index) {
+  alignas(16) float values[4];
+  _mm_store_ps(values, v);
+  return values[index];
 }
 
 const __m128 kAbsMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
 
 // The delay lines and the output mix over one run of frames in which neither line wraps.
 template <bool kFromWork, bool kAdd>
-void delayRun(const float* inL, const float* inR, const float* workL, const float* workR,
-              float* outL, float* outR, int32_t frames, float* lineL, float* lineR,
+void delayRun(const float* inL, const float* inR, const float* work, float* outL, float* outR, int32_t frames, float* lineL, float* lineR,
               bool vectors, const MixFactors& m, __m128& peakL, __m128& peakR, float peaks[2]) {
   int32_t i = 0;
   if (vectors) {
@@ -131,8 +158,12 @@ void delayRun(const float* inL, const float* inR, const float* workL, const floa
     for (; i + 4 <= frames; i += 4) {
       __m128 xL = _mm_add_ps(_mm_loadu_ps(inL + i), tiny);
       __m128 xR = _mm_add_ps(_mm_loadu_ps(inR + i), tiny);
-      __m128 sL = kFromWork ? _mm_loadu_ps(workL + i) : xL;
-      __m128 sR = kFromWork ? _mm_loadu_ps(workR + i) : xR;
+      __m128 sL = xL, sR = xR;
+      if (kFromWork) {
+        __m128 a = _mm_loadu_ps(work + 2 * i), b = _mm_loadu_ps(work + 2 * i + 4);
+        sL = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+        sR = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+      }
       __m128 dL = _mm_loadu_ps(lineL + i);
       __m128 dR = _mm_loadu_ps(lineR + i);
       _mm_storeu_ps(lineL + i, finiteOrZero(_mm_add_ps(_mm_add_ps(_mm_mul_ps(dL, fbL), _mm_mul_ps(dR, xfR)), sL)));
@@ -152,7 +183,7 @@ void delayRun(const float* inL, const float* inR, const float* workL, const floa
   }
   for (; i < frames; ++i) {
     float xL = inL[i] + kDenormalGuard, xR = inR[i] + kDenormalGuard;
-    float sL = kFromWork ? workL[i] : xL, sR = kFromWork ? workR[i] : xR;
+    float sL = kFromWork ? work[2 * i] : xL, sR = kFromWork ? work[2 * i + 1] : xR;
     float dL = lineL[i], dR = lineR[i];
     lineL[i] = finiteOrZero(dL * m.feedbackL + dR * m.crossFeedR + sL);
     lineR[i] = finiteOrZero(dR * m.feedbackR + dL * m.crossFeedL + sR);
@@ -171,16 +202,14 @@ void delayRun(const float* inL, const float* inR, const float* workL, const floa
 }
 
 template <bool kFromWork, bool kAdd>
-void delayAndMixRuns(const float* inL, const float* inR, const float* workL, const float* workR,
-                     float* outL, float* outR, int32_t frames, LineCursor& lineL, LineCursor& lineR,
+void delayAndMixRuns(const float* inL, const float* inR, const float* work, float* outL, float* outR, int32_t frames, LineCursor& lineL, LineCursor& lineR,
                      const MixFactors& mix, float peaks[2]) {
   // Four frames at once need both lines at least four samples long (see allpass4).
   const bool vectors = lineL.length >= 4 && lineR.length >= 4;
   __m128 peakL = _mm_setzero_ps(), peakR = _mm_setzero_ps();
   for (int32_t done = 0; done < frames;) {
     int32_t run = minInt(frames - done, minInt(framesToWrap(lineL), framesToWrap(lineR)));
-    delayRun<kFromWork, kAdd>(inL + done, inR + done, workL + done, workR + done, outL + done,
-                              outR + done, run, slotOf(lineL), slotOf(lineR), vectors, mix, peakL,
+    delayRun<kFromWork, kAdd>(inL + done, inR + done, work + 2 * done, outL + done, outR + done, run, slotOf(lineL), slotOf(lineR), vectors, mix, peakL,
                               peakR, peaks);
     advance(lineL, run);
     advance(lineR, run);
@@ -195,8 +224,8 @@ void delayAndMixRuns(const float* inL, const float* inR, const float* workL, con
 
 }  // namespace
 
-void diffuse(const float* inL, const float* inR, float* outL, float* outR, int32_t frames,
-             LineCursor lines[4], float g1, float g2) {
+void diffuse(const float* inL, const float* inR, float* work, int32_t frames, LineCursor lines[4],
+             float g1, float g2) {
   bool vectors = true;
   for (int k = 0; k < 4; ++k) vectors = vectors && lines[k].length >= 4;
   const __m128 tiny = _mm_set1_ps(kDenormalGuard);
@@ -210,68 +239,87 @@ void diffuse(const float* inL, const float* inR, float* outL, float* outR, int32
     float* right2 = slotOf(lines[3]);
     const float* xL = inL + done;
     const float* xR = inR + done;
-    float* sL = outL + done;
-    float* sR = outR + done;
+    float* s = work + 2 * done;
     int32_t i = 0;
     if (vectors) {
       for (; i + 4 <= run; i += 4) {
         __m128 l = _mm_add_ps(_mm_loadu_ps(xL + i), tiny);
-        l = allpass4(left1 + i, l, vg1);
-        _mm_storeu_ps(sL + i, allpass4(left2 + i, l, vg2));
+        l = allpass4(left2 + i, allpass4(left1 + i, l, vg1), vg2);
         __m128 r = _mm_add_ps(_mm_loadu_ps(xR + i), tiny);
-        r = allpass4(right1 + i, r, vg1);
-        _mm_storeu_ps(sR + i, allpass4(right2 + i, r, vg2));
+        r = allpass4(right2 + i, allpass4(right1 + i, r, vg1), vg2);
+        _mm_storeu_ps(s + 2 * i, _mm_unpacklo_ps(l, r));
+        _mm_storeu_ps(s + 2 * i + 4, _mm_unpackhi_ps(l, r));
       }
     }
     for (; i < run; ++i) {
-      sL[i] = allpass1(left2 + i, allpass1(left1 + i, xL[i] + kDenormalGuard, g1), g2);
-      sR[i] = allpass1(right2 + i, allpass1(right1 + i, xR[i] + kDenormalGuard, g1), g2);
+      s[2 * i] = allpass1(left2 + i, allpass1(left1 + i, xL[i] + kDenormalGuard, g1), g2);
+      s[2 * i + 1] = allpass1(right2 + i, allpass1(right1 + i, xR[i] + kDenormalGuard, g1), g2);
     }
     for (int k = 0; k < 4; ++k) advance(lines[k], run);
     done += run;
   }
 }
 
-void addDenormalGuard(const float* inL, const float* inR, float* outL, float* outR, int32_t frames) {
+void addDenormalGuard(const float* inL, const float* inR, float* work, int32_t frames) {
   for (int32_t i = 0; i < frames; ++i) {
-    outL[i] = inL[i] + kDenormalGuard;
-    outR[i] = inR[i] + kDenormalGuard;
+    work[2 * i] = inL[i] + kDenormalGuard;
+    work[2 * i + 1] = inR[i] + kDenormalGuard;
   }
 }
 
-void runHighCut(float* left, float* right, int32_t frames, const FilterCoefficients& k,
-                FilterState& stateL, FilterState& stateR) {
-  runOneCut(left, right, frames, k, stateL, stateR, false);
+void runHighCut(float* work, int32_t frames, const FilterCoefficients& k, FilterState& stateL,
+                FilterState& stateR) {
+  runOneCut(work, frames, k, stateL, stateR, false);
 }
 
-void runLowCut(float* left, float* right, int32_t frames, const FilterCoefficients& k,
-               FilterState& stateL, FilterState& stateR) {
-  runOneCut(left, right, frames, k, stateL, stateR, true);
+void runLowCut(float* work, int32_t frames, const FilterCoefficients& k, FilterState& stateL,
+               FilterState& stateR) {
+  runOneCut(work, frames, k, stateL, stateR, true);
 }
 
-void runBothCuts(float* left, float* right, int32_t frames, const FilterCoefficients& high,
+void runBothCuts(float* work, float* highOut, int32_t frames, const FilterCoefficients& high,
                  FilterState& highL, FilterState& highR, const FilterCoefficients& low,
                  FilterState& lowL, FilterState& lowR) {
-  CrossoverLanes h = loadCrossover(high, highL, highR, false);
-  CrossoverLanes l = loadCrossover(low, lowL, lowR, true);
-  for (int32_t i = 0; i < frames; ++i)
-    storePair(left, right, i, crossoverStep(l, crossoverStep(h, loadPair(left, right, i))));
-  storeCrossover(h, highL, highR, frames);
-  storeCrossover(l, lowL, lowR, frames);
+  if (frames <= 0) return;
+  const LaneSource lanes[4] = {{&highL, &high, false}, {&highR, &high, false},
+                               {&lowL, &low, true}, {&lowR, &low, true}};
+  CrossoverLanes f = loadCrossover(lanes);
+  const CrossoverLanes start = f;
+  // The first kFilterSkew steps have no high-cut output for the low-cut lanes yet, the last
+  // kFilterSkew no input for the high-cut lanes: those lanes run on zeros and are put back.
+  for (int32_t k = 0; k < kFilterSkew; ++k) work[2 * (frames + k)] = work[2 * (frames + k) + 1] = 0.0f;
+  CrossoverLanes highDone = f;
+  if (frames >= kFilterSkew) {
+    runSkewed(f, work, highOut, 0, kFilterSkew);
+    takeLowCutLanes(f, start);
+    runSkewed(f, work, highOut, kFilterSkew, frames);
+    highDone = f;
+    runSkewed(f, work, highOut, frames, frames + kFilterSkew);
+  } else {
+    runSkewed(f, work, highOut, 0, frames);
+    highDone = f;
+    runSkewed(f, work, highOut, frames, kFilterSkew);
+    takeLowCutLanes(f, start);
+    runSkewed(f, work, highOut, kFilterSkew, frames + kFilterSkew);
+  }
+  FilterState* highLanes[4] = {&highL, &highR, nullptr, nullptr};
+  FilterState* lowLanes[4] = {nullptr, nullptr, &lowL, &lowR};
+  storeLanes(highDone, highLanes);
+  storeLanes(f, lowLanes);
 }
 
-void delayAndMix(const float* inL, const float* inR, const float* workL, const float* workR,
-                 float* outL, float* outR, int32_t frames, LineCursor& lineL, LineCursor& lineR,
-                 const MixFactors& mix, OutputMode mode, float peaks[2]) {
+void delayAndMix(const float* inL, const float* inR, const float* work, float* outL, float* outR,
+                 int32_t frames, LineCursor& lineL, LineCursor& lineR, const MixFactors& mix,
+                 OutputMode mode, float peaks[2]) {
   const bool add = mode == OutputMode::Add;
-  if (workL && add)
-    delayAndMixRuns<true, true>(inL, inR, workL, workR, outL, outR, frames, lineL, lineR, mix, peaks);
-  else if (workL)
-    delayAndMixRuns<true, false>(inL, inR, workL, workR, outL, outR, frames, lineL, lineR, mix, peaks);
+  if (work && add)
+    delayAndMixRuns<true, true>(inL, inR, work, outL, outR, frames, lineL, lineR, mix, peaks);
+  else if (work)
+    delayAndMixRuns<true, false>(inL, inR, work, outL, outR, frames, lineL, lineR, mix, peaks);
   else if (add)
-    delayAndMixRuns<false, true>(inL, inR, inL, inR, outL, outR, frames, lineL, lineR, mix, peaks);
+    delayAndMixRuns<false, true>(inL, inR, nullptr, outL, outR, frames, lineL, lineR, mix, peaks);
   else
-    delayAndMixRuns<false, false>(inL, inR, inL, inR, outL, outR, frames, lineL, lineR, mix, peaks);
+    delayAndMixRuns<false, false>(inL, inR, nullptr, outL, outR, frames, lineL, lineR, mix, peaks);
 }
 
 void scrubFilterState(FilterState& state) {

@@ -26,31 +26,38 @@ struct MixFactors {
   float wetL, wetR;
 };
 
-// in + guard through the two allpass stages of each channel into out.
+// The working signal between the sections is interleaved: work[2 i] left, work[2 i + 1] right.
+
+// in + guard through the two allpass stages of each channel into work.
 // lines: left 1, right 1, left 2, right 2.
-void diffuse(const float* inL, const float* inR, float* outL, float* outR, int32_t frames,
-             LineCursor lines[4], float g1, float g2);
+void diffuse(const float* inL, const float* inR, float* work, int32_t frames, LineCursor lines[4],
+             float g1, float g2);
 
-// out = in + guard, for the filters when the diffusers are off.
-void addDenormalGuard(const float* inL, const float* inR, float* outL, float* outR, int32_t frames);
+// work = in + guard, for the filters when the diffusers are off.
+void addDenormalGuard(const float* inL, const float* inR, float* work, int32_t frames);
 
-// One crossover filter in place: the high-cut (half the sum of the allpasses) or the low-cut
-// (half their difference).
-void runHighCut(float* left, float* right, int32_t frames, const FilterCoefficients& k,
-                FilterState& stateL, FilterState& stateR);
-void runLowCut(float* left, float* right, int32_t frames, const FilterCoefficients& k,
-               FilterState& stateL, FilterState& stateR);
-// The high-cut, then the low-cut on its output, in place.
-void runBothCuts(float* left, float* right, int32_t frames, const FilterCoefficients& high,
+// One crossover filter on work in place: the high-cut (half the sum of the allpasses) or the
+// low-cut (half their difference).
+void runHighCut(float* work, int32_t frames, const FilterCoefficients& k, FilterState& stateL,
+                FilterState& stateR);
+void runLowCut(float* work, int32_t frames, const FilterCoefficients& k, FilterState& stateL,
+               FilterState& stateR);
+
+// The high-cut, then the low-cut on its output, on work in place. The four filter channels run
+// in one vector, the low-cut kFilterSkew frames behind the high-cut, whose outputs wait in
+// highOut. work needs kFilterSkew frames of room before and after the piece, highOut
+// kFilterSkew frames of zeros before it and room for the piece after them.
+constexpr int32_t kFilterSkew = 3;
+void runBothCuts(float* work, float* highOut, int32_t frames, const FilterCoefficients& high,
                  FilterState& highL, FilterState& highR, const FilterCoefficients& low,
                  FilterState& lowL, FilterState& lowR);
 
 // The delay lines with feedback and cross-feed, fed with the working signal (work, or the
 // guarded input when work is null), and the output mix stored or added into out. peaks[0..1]
 // grow to the largest absolute output of each channel.
-void delayAndMix(const float* inL, const float* inR, const float* workL, const float* workR,
-                 float* outL, float* outR, int32_t frames, LineCursor& lineL, LineCursor& lineR,
-                 const MixFactors& mix, OutputMode mode, float peaks[2]);
+void delayAndMix(const float* inL, const float* inR, const float* work, float* outL, float* outR,
+                 int32_t frames, LineCursor& lineL, LineCursor& lineR, const MixFactors& mix,
+                 OutputMode mode, float peaks[2]);
 
 // Holds a stored filter history finite: a value that is not becomes 0.
 void scrubFilterState(FilterState& state);

@@ -1,0 +1,55 @@
+#!/usr/bin/env python3
+"""The native renderer and the DLL under Wine give the same audio for the same input and
+settings (every section on, random blocks, tempo follow): bit-identical wherever the maths
+libraries agree, never more than 1e-6 apart."""
+import argparse, os, struct, subprocess, sys
+
+ap = argparse.ArgumentParser()
+ap.add_argument("--wine"); ap.add_argument("--host"); ap.add_argument("--dll")
+ap.add_argument("--native"); ap.add_argument("--work")
+a = ap.parse_args()
+if not a.native or not os.path.exists(a.native):
+    print(f"native renderer not found at {a.native}: build the native tree first")
+    sys.exit(77)
+os.makedirs(a.work, exist_ok=True)
+
+def path(name): return os.path.join(a.work, name)
+
+def samples(name):
+    b = open(path(name), "rb").read()
+    assert b[:4] == b"RIFF" and struct.unpack("<H", b[20:22])[0] == 3, name + " is not float"
+    i = 12
+    while b[i:i + 4] != b"data":
+        i += 8 + struct.unpack("<I", b[i + 4:i + 8])[0]
+    n = struct.unpack("<I", b[i + 4:i + 8])[0]
+    return struct.unpack(f"<{n // 4}f", b[i + 8:i + 8 + n])
+
+def run(cmd):
+    r = subprocess.run(cmd, capture_output=True, text=True, timeout=300)
+    if r.returncode != 0:
+        print("FAIL", " ".join(cmd), r.stdout, r.stderr)
+        sys.exit(1)
+
+every = ["DelayL=step:1234", "DelayR=step:877", "FeedbkL=step:60", "FeedbkR=step:45",
+         "XfeedL=step:30", "XfeedR=step:25", "MixL=step:55", "MixR=step:40", "DiffTime=step:60",
+         "DiffAmnt=step:80", "LowFreq=step:60", "LowQ=step:70", "HighFreq=step:230",
+         "HighQ=step:120", "Output=step:-20", "UseTempo=step:0"]
+cases = {
+    "every section, random blocks": every + ["--block", "random:700", "--seed", "3"],
+    "every section, 48 kHz, in place": every + ["--rate", "48000", "--in-place"],
+    "every section, accumulate": every + ["--accumulate", "--block", "64"],
+    "host tempo 133.3": every[:-1] + ["UseTempo=step:2", "FactorL=step:11", "--tempo", "133.3"],
+    "filters at the rate's edge": every + ["HighFreq=step:300", "LowFreq=step:290", "--rate", "32000"],
+}
+run([a.native, "gen", path("in.wav"), "--kind", "music", "--seconds", "3", "--rate", "44100"])
+failures = 0
+for name, args in cases.items():
+    run([a.native, "render", path("in.wav"), path("native.wav"), "--quiet"] + args)
+    run([a.wine, a.host, "render", a.dll, path("in.wav"), path("dll.wav"), "--quiet"] + args)
+    x, y = samples("native.wav"), samples("dll.wav")
+    same = sum(1 for p, q in zip(x, y) if p == q)
+    worst = max(abs(p - q) for p, q in zip(x, y))
+    ok = len(x) == len(y) and worst <= 1e-6
+    print(("ok   " if ok else "FAIL ") + f"{name}: {same}/{len(x)} samples identical, largest difference {worst:.3g}")
+    failures += not ok
+sys.exit(1 if failures else 0)

@@ -17,7 +17,7 @@ class MeterTest : public ::testing::Test {
     ASSERT_NE(lit, nullptr);
   }
   void TearDown() override {
-    for (HWND each : meters) DestroyWindow(each);
+    host.clear();
     unregisterMeterClass(host.instance());
   }
 
@@ -50,7 +50,7 @@ class MeterTest : public ::testing::Test {
     return -1;
   }
 
-  SkinTestWindow host;
+  SkinTestWindow& host = SkinTestWindow::shared();
   SkinImage unlit = nullptr, lit = nullptr;
   std::vector<HWND> meters;
 };

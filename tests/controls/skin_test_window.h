@@ -14,8 +14,25 @@ struct Posted {
   LPARAM lParam;
 };
 
+// One parent for the whole program: creating, showing or hiding a top-level window costs about
+// two seconds under Wine. It covers only the part of the editor's layout these tests use and
+// sits at the lower right of the screen, away from the windows of tests that send real mouse
+// input. Each test clears the children it made.
 class SkinTestWindow {
  public:
+  static SkinTestWindow& shared() {
+    static SkinTestWindow* host = new SkinTestWindow;
+    host->clear();
+    return *host;
+  }
+
+  void clear() {
+    while (HWND child = GetWindow(parent_, GW_CHILD)) DestroyWindow(child);
+    pump();
+    posted().clear();
+  }
+
+ private:
   SkinTestWindow() {
     instance_ = GetModuleHandleA(nullptr);
     WNDCLASSA cls = {};
@@ -24,21 +41,15 @@ class SkinTestWindow {
     cls.lpszClassName = "qzSkinTestParent";
     cls.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));
     RegisterClassA(&cls);
-    // A popup at the screen's corner, so client and screen coordinates differ only by the frame.
-    parent_ = CreateWindowExA(0, cls.lpszClassName, "skin", WS_POPUP | WS_VISIBLE, 20, 30, 506,
-                              381, nullptr, nullptr, instance_, nullptr);
+    parent_ = CreateWindowExA(0, cls.lpszClassName, "skin", WS_POPUP | WS_VISIBLE, 700, 500, 290,
+                              240, nullptr, nullptr, instance_, nullptr);
     skin_ = LoadSkinBitmap(instance_, kSkinBitmapId, &palette_);
     pump();
     posted().clear();
   }
 
-  ~SkinTestWindow() {
-    DestroyWindow(parent_);
-    if (skin_) DeleteObject(skin_);
-    if (palette_) DeleteObject(palette_);
-    pump();
-  }
 
+ public:
   HWND create(const char* cls, DWORD style, int id, int x, int y, int w, int h, void* param) {
     HWND child = CreateWindowExA(0, cls, "", WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent_,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_,

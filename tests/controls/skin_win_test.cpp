@@ -224,7 +224,7 @@ TEST(SkinDrawing, FocusFramesAndLinesFollowTheEndPointRule) {
 }
 
 TEST(SkinDrawing, ChildRectIsInParentClientCoordinatesAndFontFollowsTheResolution) {
-  SkinTestWindow host;
+  SkinTestWindow& host = SkinTestWindow::shared();
   HWND child = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 231, 97, 12, 9,
                                host.parent(), nullptr, host.instance(), nullptr);
   RECT place;
@@ -247,7 +247,7 @@ TEST(SkinDrawing, ChildRectIsInParentClientCoordinatesAndFontFollowsTheResolutio
   }
   ReleaseControlFont(font);
   ReleaseDC(child, dc);
-  DestroyWindow(child);
+  host.clear();
 }
 
 }  // namespace

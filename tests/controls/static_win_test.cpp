@@ -23,7 +23,7 @@ bool registered(HINSTANCE instance, const char* name) {
 }
 
 TEST(ControlClasses, RegisteringTwiceKeepsTheClassesAndOneUnregisterRemovesThem) {
-  SkinTestWindow host;
+  SkinTestWindow& host = SkinTestWindow::shared();
   HINSTANCE self = host.instance();
   ASSERT_TRUE(RegisterControlClasses(self));
   ASSERT_TRUE(RegisterControlClasses(self));  // a second editor opening
@@ -47,10 +47,10 @@ class StaticTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(RegisterControlClasses(host.instance())); }
   void TearDown() override {
-    SkinTestWindow::pump();
+    host.clear();
     UnregisterControlClasses(host.instance());
   }
-  SkinTestWindow host;
+  SkinTestWindow& host = SkinTestWindow::shared();
 };
 
 TEST_F(StaticTest, TextClickReachesTheParentAsCommandWithCodeZero) {

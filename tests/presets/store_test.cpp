@@ -2,6 +2,7 @@
 // through the system's private-profile services.
 #include <gtest/gtest.h>
 
+#include "presets/data_line.h"
 #include "presets/preset_store.h"
 #include "preset_test_platform.h"
 #include "test_files.h"
@@ -411,6 +412,67 @@ TEST_F(StoreTest, BadFilesNeverCrashAndNeverLoseThePresetsTheyHold) {
     reload();
     EXPECT_EQ(names(), "kept/B also/");
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StoreFile, TheRegistryValuesAndTheFallbackGiveTheStorePath) {
+  struct Case {
+    const char* name;
+    presets::StoreLocation location;
+    std::string path;
+  } cases[] = {
+      {"PluginPath", {true, "C:\\Plug", true, "D:\\x\\a.dll", "/tmp"}, "C:\\Plug\\qzDelayVST.ini"},
+      {"PluginPath ending in a backslash", {true, "C:\\Plug\\", false, "", ""}, "C:\\Plug\\qzDelayVST.ini"},
+      {"an empty PluginPath", {true, "", true, "D:\\x\\a.dll", ""}, "D:\\x\\qzDelayVST.ini"},
+      {"the server library, any letter case", {false, "", true, "D:\\x\\QZ.DLL", ""}, "D:\\x\\qzDelayVST.ini"},
+      {"\".dll\" anywhere in the value", {false, "", true, "D:\\lib.dll\\bin\\qz", ""}, "D:\\lib.dll\\bin\\qzDelayVST.ini"},
+      {"a server value that is no library", {false, "", true, "D:\\x\\qz.exe", "/opt/qz/"}, "/opt/qz/qzDelayVST.ini"},
+      {"a server value without a folder", {false, "", true, "qz.dll", "/opt/qz/"}, "/opt/qz/qzDelayVST.ini"},
+      {"nothing at all", {false, "", false, "", ""}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(presets::findStoreFile(c.location, presets::kStoreFileName), c.path);
+  }
+}
+
+#ifndef _WIN32
+TEST(StoreFile, TheNativeBuildFindsTheStoreInTheFolderNamedBySetting) {
+  TempFolder temp;
+  writeFile(temp.file("qzDelayVST.ini"), kPluginSection + presetSection(1, "here", "", "1"));
+  setenv("QZ_PRESET_DIR", temp.folder().c_str(), 1);
+  PresetStore store(nullptr, nullptr, presets::kPluginName);
+  store.load(presets::kIdentifier, presets::kStoreFileName);
+  unsetenv("QZ_PRESET_DIR");
+  EXPECT_EQ(store.storePath, temp.file("qzDelayVST.ini"));
+  ASSERT_EQ(store.presets.size(), 1u);
+  PresetStore unset(nullptr, nullptr, presets::kPluginName);
+  unset.load(presets::kIdentifier, presets::kStoreFileName);
+  EXPECT_EQ(unset.storePath, "");
+  EXPECT_TRUE(unset.presets.empty());
+  EXPECT_FALSE(unset.save());
+}
+#endif
+
+// The store file that ships with the plug-in loads whole, and every data line reads in full.
+TEST_F(StoreTest, TheShippedStoreFileLoadsAndSavesUnchanged) {
+  std::string shipped = readFile(QZ_SOURCE_DIR "/resources/presets/qzDelayVST.ini");
+  ASSERT_FALSE(shipped.empty());
+  loadStore(shipped);
+  ASSERT_EQ(store->presets.size(), 28u);
+  EXPECT_TRUE(platform.shown.empty());
+  for (const auto& preset : store->presets) {
+    int32_t steps[params::kNumParams] = {};
+    EXPECT_EQ(presets::readDataLine(preset->data.c_str(), steps), params::kNumParams) << preset->name;
+    EXPECT_EQ(presets::formatDataLine(steps), preset->data) << preset->name;
+  }
+  const std::string before = names();
+  ASSERT_TRUE(store->save());
+  reload();
+  EXPECT_EQ(names(), before);
 }
 
 }  // namespace

@@ -125,6 +125,7 @@ bool readWav(const std::string& path, WavData& data, WavFormat* format, std::str
       const int bytes = bits / 8;
       // Read what is there: a truncated data chunk gives the whole frames it holds.
       std::vector<uint8_t> raw;
+      raw.reserve(std::min<size_t>(size, size_t{1} << 30));  // no regrowth while reading
       uint8_t piece[65536];
       while (raw.size() < size) {
         size_t want = std::min<size_t>(sizeof piece, size - raw.size());
@@ -173,7 +174,24 @@ bool writeWav(const std::string& path, const WavData& data, WavFormat format, st
   put16(out, static_cast<uint16_t>(bytes * 8));
   out.insert(out.end(), {'d', 'a', 't', 'a'});
   put32(out, dataSize);
-  for (size_t i = 0; i < frames; ++i) {
+  if (format == WavFormat::Float32) {
+    // Whole samples at once: a byte at a time made writing dominate a render's run time.
+    const size_t at = out.size();
+    out.resize(at + dataSize);
+    for (size_t i = 0; i < frames; ++i) {
+      const float pair[2] = {data.left[i], data.right[i]};
+      for (int c = 0; c < 2; ++c) {
+        uint32_t bitsOut;
+        std::memcpy(&bitsOut, &pair[c], 4);
+        uint8_t* p = &out[at + 8 * i + 4 * c];
+        p[0] = static_cast<uint8_t>(bitsOut);
+        p[1] = static_cast<uint8_t>(bitsOut >> 8);
+        p[2] = static_cast<uint8_t>(bitsOut >> 16);
+        p[3] = static_cast<uint8_t>(bitsOut >> 24);
+      }
+    }
+  }
+  for (size_t i = 0; format != WavFormat::Float32 && i < frames; ++i) {
     for (float v : {data.left[i], data.right[i]}) {
       if (format == WavFormat::Float32) {
         uint32_t bitsOut;

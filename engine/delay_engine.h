@@ -110,6 +110,6 @@ private:
   bool derivedValid = false;
   // Scratch for one piece of a block: the interleaved working signal between the sections, with
   // room for the filters' skew on both sides, and the high-cut outputs behind a zero lead-in.
-  float workBuffer[2 * (kPieceFrames + 2 * kSkewRoom)] = {};
-  float highOutBuffer[2 * (kPieceFrames + 2 * kSkewRoom)] = {};
+  alignas(16) float workBuffer[2 * (kPieceFrames + 2 * kSkewRoom)] = {};
+  alignas(16) float highOutBuffer[2 * (kPieceFrames + 2 * kSkewRoom)] = {};
 };

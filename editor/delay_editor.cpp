@@ -459,13 +459,16 @@ void DelayEditor::eraseBackground(HDC dc) {
         hasToolWindowStyle(greatGrandParent))
       InvalidateRect(editorWindow, nullptr, FALSE);
   }
-  // Below the skin the window shows the button face of its class.
-  RECT strip = {0, kSkinHeight, kWidth, kHeight};
-  FillRect(dc, &strip, GetSysColorBrush(COLOR_BTNFACE));
   HDC memory = CreateCompatibleDC(dc);
   if (!memory) return;
   HGDIOBJ previous = SelectObject(memory, skinBitmap);
   BitBlt(dc, 0, 0, kSkinWidth, kSkinHeight, memory, 0, 0, SRCCOPY);
+  // The window is taller than the skin: the strip below continues the skin's bottom edge.
+  COLORREF edge = skinBitmap ? GetPixel(memory, 0, kSkinHeight - 1) : CLR_INVALID;
+  HBRUSH brush = edge != CLR_INVALID ? CreateSolidBrush(edge) : nullptr;
+  RECT strip = {0, kSkinHeight, kWidth, kHeight};
+  FillRect(dc, &strip, brush ? brush : GetSysColorBrush(COLOR_BTNFACE));
+  if (brush) DeleteObject(brush);
   SelectObject(memory, previous);
   DeleteDC(memory);
 }

@@ -298,12 +298,18 @@ void pressKey(HWND control, UINT virtualKey) {
 }
 
 void typeIntoBox(HWND box, const std::string& text) {
-  SetFocus(box);
-  SendMessageA(box, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(4, 4));
-  SendMessageA(box, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+  doubleClickControl(box, 4, 4);
+  // What the box posted on losing the focus to its entry is handled before the typing, as
+  // it would be while a user types.
+  pumpMessages(10);
   HWND entry = GetDlgItem(box, 4321);
   if (!entry) return;
   SendMessageA(entry, EM_SETSEL, 0, -1);
   for (char c : text) SendMessageA(entry, WM_CHAR, static_cast<unsigned char>(c), 1);
+  // Wine's narrow multi-line entry refuses characters (typed or pasted) beyond its width;
+  // then the entry is given the whole text.
+  char typed[256] = {};
+  GetWindowTextA(entry, typed, sizeof typed);
+  if (text != typed) SetWindowTextA(entry, text.c_str());
   SendMessageA(entry, WM_KEYDOWN, VK_RETURN, 1);
 }

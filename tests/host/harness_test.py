@@ -31,7 +31,12 @@ def wav(name, channels, bits, rate, frames, fmt=1, data=None):
 def read_wav(name):
     b = open(path(name), "rb").read()
     fmt, ch, rate, _, block, bits = struct.unpack("<HHIIHH", b[20:36])
-    return fmt, ch, rate, bits, len(b[44:]) // block
+    at = 12
+    while b[at:at + 4] != b"data":  # walk the chunks; a float file's format chunk is 18 bytes
+        at += 8 + struct.unpack("<I", b[at + 4:at + 8])[0]
+    size = struct.unpack("<I", b[at + 4:at + 8])[0]
+    assert size == len(b) - at - 8, "data size in the header matches the file"
+    return fmt, ch, rate, bits, size // block
 
 info = run("info", a.dll)
 check(info.returncode == 0, "info exits 0")

@@ -1,5 +1,6 @@
 #include "host_core.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -160,19 +161,43 @@ bool parseRenderOptions(int argc, char** argv, int first, RenderOptions& options
   return true;
 }
 
+// Feeds one chunk of the file to the plug-in in host-sized blocks (fixed or random).
+void processChunk(AEffect* effect, const RenderOptions& options, std::mt19937& random, float* inL,
+                  float* inR, float* outL, float* outR, size_t frames) {
+  std::uniform_int_distribution<int32_t> blockSizes(0, options.block);
+  for (size_t pos = 0; pos < frames;) {
+    int32_t n = options.randomBlocks ? blockSizes(random) : options.block;
+    if (static_cast<size_t>(n) > frames - pos) n = static_cast<int32_t>(frames - pos);
+    float* inputs[2] = {inL + pos, inR + pos};
+    float* outputs[2] = {outL + pos, outR + pos};
+    if (options.inPlace) {
+      outputs[0] = inputs[0];
+      outputs[1] = inputs[1];
+    }
+    if (options.accumulate) {
+      std::fill(outputs[0], outputs[0] + n, 0.0f);
+      std::fill(outputs[1], outputs[1] + n, 0.0f);
+      effect->process(effect, inputs, outputs, n);
+    } else {
+      effect->processReplacing(effect, inputs, outputs, n);
+    }
+    pos += static_cast<size_t>(n);
+  }
+}
+
 int runRender(AEffect* effect, const std::string& inPath, const std::string& outPath,
               const RenderOptions& options) {
   std::string error;
-  WavData wav;
-  WavFormat inputFormat = WavFormat::Float32;
-  if (!readWav(inPath, wav, &inputFormat, error)) {
+  WavReader reader;
+  WavWriter writer;
+  if (!reader.open(inPath, error) ||
+      !writer.open(outPath, reader.sampleRate(), options.formatGiven ? options.format : reader.format(),
+                   error)) {
     std::fprintf(stderr, "error: %s\n", error.c_str());
+    dispatch(effect, effClose);
     return 2;
   }
-  size_t tail = static_cast<size_t>(options.tailSeconds * wav.sampleRate);
-  wav.left.resize(wav.left.size() + tail, 0.0f);
-  wav.right.resize(wav.right.size() + tail, 0.0f);
-  const int32_t rate = options.rate > 0 ? options.rate : wav.sampleRate;
+  const int32_t rate = options.rate > 0 ? options.rate : reader.sampleRate();
 
   dispatch(effect, effOpen);
   dispatch(effect, effSetSampleRate, 0, 0, nullptr, static_cast<float>(rate));
@@ -187,41 +212,35 @@ int runRender(AEffect* effect, const std::string& inPath, const std::string& out
   dispatch(effect, effMainsChanged, 0, 1);
   dispatch(effect, effStartProcess);
 
-  const size_t frames = wav.left.size();
-  std::vector<float> inL(options.block), inR(options.block), outL(options.block), outR(options.block);
-  WavData result;
-  result.sampleRate = wav.sampleRate;
-  result.left.resize(frames);
-  result.right.resize(frames);
+  // The file streams through in chunks; the plug-in sees blocks of the requested sizes.
+  const size_t chunk = std::max<size_t>(static_cast<size_t>(options.block), 16384);
+  std::vector<float> inL(chunk), inR(chunk), outL(chunk), outR(chunk);
+  size_t tailLeft = static_cast<size_t>(options.tailSeconds * reader.sampleRate());
+  const size_t expected = reader.frames() + tailLeft;
+  const bool showProgress = !options.quiet && expected > static_cast<size_t>(reader.sampleRate()) * 20;
   std::mt19937 random(options.seed);
-  std::uniform_int_distribution<int32_t> blockSizes(0, options.block);
-  int lastPercent = -1;
-  const bool showProgress = !options.quiet && frames > static_cast<size_t>(wav.sampleRate) * 20;
-  for (size_t pos = 0; pos < frames;) {
-    int32_t n = options.randomBlocks ? blockSizes(random) : options.block;
-    if (static_cast<size_t>(n) > frames - pos) n = static_cast<int32_t>(frames - pos);
-    std::copy(wav.left.begin() + pos, wav.left.begin() + pos + n, inL.begin());
-    std::copy(wav.right.begin() + pos, wav.right.begin() + pos + n, inR.begin());
-    float* inputs[2] = {inL.data(), inR.data()};
-    float* outputs[2] = {outL.data(), outR.data()};
-    if (options.inPlace) {
-      outputs[0] = inL.data();
-      outputs[1] = inR.data();
+  size_t done = 0;
+  int lastTenth = -1;
+  bool written = true;
+  for (;;) {
+    size_t n = reader.read(inL.data(), inR.data(), chunk);
+    if (n < chunk && tailLeft > 0) {
+      size_t silence = std::min(chunk - n, tailLeft);
+      std::fill(inL.begin() + n, inL.begin() + n + silence, 0.0f);
+      std::fill(inR.begin() + n, inR.begin() + n + silence, 0.0f);
+      n += silence;
+      tailLeft -= silence;
     }
-    if (options.accumulate) {
-      std::fill(outputs[0], outputs[0] + n, 0.0f);
-      std::fill(outputs[1], outputs[1] + n, 0.0f);
-      effect->process(effect, inputs, outputs, n);
-    } else {
-      effect->processReplacing(effect, inputs, outputs, n);
-    }
-    std::copy(outputs[0], outputs[0] + n, result.left.begin() + pos);
-    std::copy(outputs[1], outputs[1] + n, result.right.begin() + pos);
-    pos += n;
-    int percent = static_cast<int>(pos * 100 / frames);
-    if (showProgress && percent / 10 != lastPercent / 10) {
-      std::fprintf(stderr, "\rrendering %3d%%", percent);
-      lastPercent = percent;
+    if (n == 0) break;
+    processChunk(effect, options, random, inL.data(), inR.data(), outL.data(), outR.data(), n);
+    const float* left = options.inPlace ? inL.data() : outL.data();
+    const float* right = options.inPlace ? inR.data() : outR.data();
+    written = writer.write(left, right, n) && written;
+    done += n;
+    int tenth = expected ? static_cast<int>(done * 10 / expected) : 10;
+    if (showProgress && tenth != lastTenth) {
+      std::fprintf(stderr, "\rrendering %3d%%", std::min(tenth, 10) * 10);
+      lastTenth = tenth;
     }
   }
   if (showProgress) std::fprintf(stderr, "\n");
@@ -229,12 +248,12 @@ int runRender(AEffect* effect, const std::string& inPath, const std::string& out
   dispatch(effect, effMainsChanged, 0, 0);
   dispatch(effect, effClose);
 
-  if (!writeWav(outPath, result, options.formatGiven ? options.format : inputFormat, error)) {
-    std::fprintf(stderr, "error: %s\n", error.c_str());
+  if (!writer.close(error) || !written) {
+    std::fprintf(stderr, "error: %s\n", error.empty() ? ("cannot write '" + outPath + "'").c_str() : error.c_str());
     return 2;
   }
   if (!options.quiet)
-    std::printf("rendered %zu frames at %d Hz into %s\n", frames, rate, outPath.c_str());
+    std::printf("rendered %zu frames at %d Hz into %s\n", done, rate, outPath.c_str());
   return 0;
 }
 

@@ -2,48 +2,55 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 
 namespace {
 
 constexpr uint16_t kFormatPcm = 1;
 constexpr uint16_t kFormatFloat = 3;
 constexpr uint16_t kFormatExtensible = 0xFFFE;
+// PCM headers carry a 16-byte format chunk; float ones the 18-byte form with cbSize 0.
+constexpr size_t kPcmHeaderBytes = 44;
+constexpr size_t kFloatHeaderBytes = 46;
 
 uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t le32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
          (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
+void put16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+void put32(uint8_t* p, uint32_t v) {
+  put16(p, static_cast<uint16_t>(v));
+  put16(p + 2, static_cast<uint16_t>(v >> 16));
+}
 
-struct FileCloser {
-  void operator()(FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<FILE, FileCloser>;
+bool readExact(std::FILE* f, void* buffer, size_t n) { return std::fread(buffer, 1, n, f) == n; }
 
-bool readExact(FILE* f, void* buffer, size_t n) { return std::fread(buffer, 1, n, f) == n; }
+int bytesOf(WavFormat format) {
+  return format == WavFormat::Pcm16 ? 2 : format == WavFormat::Pcm24 ? 3 : 4;
+}
 
-float decodeSample(const uint8_t* p, int bytes, bool isFloat) {
-  if (isFloat) {
-    float v;
-    uint32_t bits = le32(p);
-    std::memcpy(&v, &bits, 4);
-    return v;
+float decode(const uint8_t* p, WavFormat format) {
+  switch (format) {
+    case WavFormat::Pcm16:
+      return static_cast<int16_t>(le16(p)) / 32768.0f;
+    case WavFormat::Pcm24: {
+      int32_t v = static_cast<int32_t>((static_cast<uint32_t>(p[0]) << 8) |
+                                       (static_cast<uint32_t>(p[1]) << 16) |
+                                       (static_cast<uint32_t>(p[2]) << 24));
+      return static_cast<float>(v >> 8) / 8388608.0f;
+    }
+    case WavFormat::Float32:
+    default: {
+      uint32_t bits = le32(p);
+      float v;
+      std::memcpy(&v, &bits, 4);
+      return v;
+    }
   }
-  if (bytes == 2) return static_cast<int16_t>(le16(p)) / 32768.0f;
-  int32_t v = (p[0] << 8) | (p[1] << 16) | (p[2] << 24);  // 24-bit, sign from the top byte
-  return static_cast<float>(v >> 8) / 8388608.0f;
-}
-
-void put16(std::vector<uint8_t>& out, uint16_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void put32(std::vector<uint8_t>& out, uint32_t v) {
-  put16(out, static_cast<uint16_t>(v));
-  put16(out, static_cast<uint16_t>(v >> 16));
 }
 
 int32_t quantize(float v, double scale, int32_t lo, int32_t hi) {
@@ -54,26 +61,56 @@ int32_t quantize(float v, double scale, int32_t lo, int32_t hi) {
   return static_cast<int32_t>(q);
 }
 
+void encode(uint8_t* p, float v, WavFormat format) {
+  switch (format) {
+    case WavFormat::Pcm16:
+      put16(p, static_cast<uint16_t>(quantize(v, 32768.0, -32768, 32767)));
+      break;
+    case WavFormat::Pcm24: {
+      uint32_t q = static_cast<uint32_t>(quantize(v, 8388608.0, -8388608, 8388607));
+      p[0] = static_cast<uint8_t>(q);
+      p[1] = static_cast<uint8_t>(q >> 8);
+      p[2] = static_cast<uint8_t>(q >> 16);
+      break;
+    }
+    case WavFormat::Float32: {
+      uint32_t bits;
+      std::memcpy(&bits, &v, 4);
+      put32(p, bits);
+      break;
+    }
+  }
+}
+
 }  // namespace
 
 bool parseWavFormat(const std::string& text, WavFormat& format) {
-  if (text == "16") format = WavFormat::Pcm16;
-  else if (text == "24") format = WavFormat::Pcm24;
-  else if (text == "32" || text == "float") format = WavFormat::Float32;
-  else return false;
+  if (text == "16")
+    format = WavFormat::Pcm16;
+  else if (text == "24")
+    format = WavFormat::Pcm24;
+  else if (text == "32" || text == "float")
+    format = WavFormat::Float32;
+  else
+    return false;
   return true;
 }
 
-bool readWav(const std::string& path, WavData& data, WavFormat* format, std::string& error) {
-  FilePtr f(std::fopen(path.c_str(), "rb"));
-  if (!f) {
+WavReader::~WavReader() {
+  if (file_) std::fclose(file_);
+}
+
+bool WavReader::open(const std::string& path, std::string& error) {
+  file_ = std::fopen(path.c_str(), "rb");
+  if (!file_) {
     error = "cannot open '" + path + "'";
     return false;
   }
+  const std::string name = "'" + path + "'";
   uint8_t header[12];
-  if (!readExact(f.get(), header, 12) || std::memcmp(header, "RIFF", 4) != 0 ||
+  if (!readExact(file_, header, 12) || std::memcmp(header, "RIFF", 4) != 0 ||
       std::memcmp(header + 8, "WAVE", 4) != 0) {
-    error = "'" + path + "' is not a RIFF/WAVE file";
+    error = name + " is not a RIFF/WAVE file";
     return false;
   }
   bool haveFormat = false;
@@ -81,19 +118,19 @@ bool readWav(const std::string& path, WavData& data, WavFormat* format, std::str
   uint32_t rate = 0;
   for (;;) {
     uint8_t chunk[8];
-    if (!readExact(f.get(), chunk, 8)) {
-      error = "'" + path + "' has no data chunk";
+    if (!readExact(file_, chunk, 8)) {
+      error = name + " has no data chunk";
       return false;
     }
-    uint32_t size = le32(chunk + 4);
+    const uint32_t size = le32(chunk + 4);
     if (std::memcmp(chunk, "fmt ", 4) == 0) {
       if (size < 16 || size > 1024) {
-        error = "'" + path + "' has a malformed format chunk";
+        error = name + " has a malformed format chunk";
         return false;
       }
-      uint8_t fmt[1024];
-      if (!readExact(f.get(), fmt, size + (size & 1))) {
-        error = "'" + path + "' is truncated in its format chunk";
+      uint8_t fmt[1026];
+      if (!readExact(file_, fmt, size + (size & 1))) {
+        error = name + " is truncated in its format chunk";
         return false;
       }
       tag = le16(fmt);
@@ -105,112 +142,141 @@ bool readWav(const std::string& path, WavData& data, WavFormat* format, std::str
       haveFormat = true;
     } else if (std::memcmp(chunk, "data", 4) == 0) {
       if (!haveFormat) {
-        error = "'" + path + "' has its data before its format";
+        error = name + " has its data before its format";
         return false;
       }
-      bool isFloat = tag == kFormatFloat && bits == 32;
-      bool isPcm = tag == kFormatPcm && (bits == 16 || bits == 24);
-      if (!isFloat && !isPcm) {
-        error = "'" + path + "' uses an unsupported sample format (16/24-bit PCM or 32-bit float only)";
+      if (tag == kFormatFloat && bits == 32)
+        format_ = WavFormat::Float32;
+      else if (tag == kFormatPcm && bits == 16)
+        format_ = WavFormat::Pcm16;
+      else if (tag == kFormatPcm && bits == 24)
+        format_ = WavFormat::Pcm24;
+      else {
+        error = name + " uses an unsupported sample format (16/24-bit PCM or 32-bit float only)";
         return false;
       }
       if (channels < 1 || channels > 2 || blockAlign != channels * (bits / 8)) {
-        error = "'" + path + "' must have one or two channels";
+        error = name + " must have one or two channels";
         return false;
       }
       if (rate < 1000 || rate > 768000) {
-        error = "'" + path + "' has an unsupported sample rate";
+        error = name + " has an unsupported sample rate";
         return false;
       }
-      const int bytes = bits / 8;
-      // Read what is there: a truncated data chunk gives the whole frames it holds.
-      std::vector<uint8_t> raw;
-      raw.reserve(std::min<size_t>(size, size_t{1} << 30));  // no regrowth while reading
-      uint8_t piece[65536];
-      while (raw.size() < size) {
-        size_t want = std::min<size_t>(sizeof piece, size - raw.size());
-        size_t n = std::fread(piece, 1, want, f.get());
-        raw.insert(raw.end(), piece, piece + n);
-        if (n < want) break;
-      }
-      size_t got = raw.size();
-      size_t frames = got / blockAlign;
-      data.sampleRate = static_cast<int32_t>(rate);
-      data.channels = channels;
-      data.left.resize(frames);
-      data.right.resize(frames);
-      for (size_t i = 0; i < frames; ++i) {
-        const uint8_t* p = raw.data() + i * blockAlign;
-        data.left[i] = decodeSample(p, bytes, isFloat);
-        data.right[i] = channels == 2 ? decodeSample(p + bytes, bytes, isFloat) : data.left[i];
-      }
-      if (format) *format = isFloat ? WavFormat::Float32 : bits == 16 ? WavFormat::Pcm16 : WavFormat::Pcm24;
+      rate_ = static_cast<int32_t>(rate);
+      channels_ = channels;
+      bytesPerSample_ = bits / 8;
+      totalFrames_ = framesLeft_ = size / blockAlign;
       return true;
-    } else {
-      if (std::fseek(f.get(), static_cast<long>(size + (size & 1)), SEEK_CUR) != 0) {
-        error = "'" + path + "' is truncated";
-        return false;
-      }
+    } else if (std::fseek(file_, static_cast<long>(size + (size & 1)), SEEK_CUR) != 0) {
+      error = name + " is truncated";
+      return false;
     }
   }
 }
 
-bool writeWav(const std::string& path, const WavData& data, WavFormat format, std::string& error) {
-  const int bytes = format == WavFormat::Pcm16 ? 2 : format == WavFormat::Pcm24 ? 3 : 4;
-  const uint16_t channels = 2;
-  const size_t frames = data.left.size();
-  const uint32_t dataSize = static_cast<uint32_t>(frames * channels * bytes);
-  std::vector<uint8_t> out;
-  out.reserve(44 + dataSize);
-  out.insert(out.end(), {'R', 'I', 'F', 'F'});
-  put32(out, 36 + dataSize);
-  out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  put32(out, 16);
-  put16(out, format == WavFormat::Float32 ? kFormatFloat : kFormatPcm);
-  put16(out, channels);
-  put32(out, static_cast<uint32_t>(data.sampleRate));
-  put32(out, static_cast<uint32_t>(data.sampleRate) * channels * bytes);
-  put16(out, static_cast<uint16_t>(channels * bytes));
-  put16(out, static_cast<uint16_t>(bytes * 8));
-  out.insert(out.end(), {'d', 'a', 't', 'a'});
-  put32(out, dataSize);
-  if (format == WavFormat::Float32) {
-    // Whole samples at once: a byte at a time made writing dominate a render's run time.
-    const size_t at = out.size();
-    out.resize(at + dataSize);
-    for (size_t i = 0; i < frames; ++i) {
-      const float pair[2] = {data.left[i], data.right[i]};
-      for (int c = 0; c < 2; ++c) {
-        uint32_t bitsOut;
-        std::memcpy(&bitsOut, &pair[c], 4);
-        uint8_t* p = &out[at + 8 * i + 4 * c];
-        p[0] = static_cast<uint8_t>(bitsOut);
-        p[1] = static_cast<uint8_t>(bitsOut >> 8);
-        p[2] = static_cast<uint8_t>(bitsOut >> 16);
-        p[3] = static_cast<uint8_t>(bitsOut >> 24);
-      }
-    }
+size_t WavReader::read(float* left, float* right, size_t frames) {
+  if (!file_) return 0;
+  const size_t blockAlign = static_cast<size_t>(channels_ * bytesPerSample_);
+  frames = std::min(frames, framesLeft_);
+  raw_.resize(frames * blockAlign);
+  const size_t got = std::fread(raw_.data(), 1, raw_.size(), file_) / blockAlign;
+  framesLeft_ = got < frames ? 0 : framesLeft_ - got;
+  const uint8_t* p = raw_.data();
+  for (size_t i = 0; i < got; ++i, p += blockAlign) {
+    left[i] = decode(p, format_);
+    right[i] = channels_ == 2 ? decode(p + bytesPerSample_, format_) : left[i];
   }
-  for (size_t i = 0; format != WavFormat::Float32 && i < frames; ++i) {
-    for (float v : {data.left[i], data.right[i]}) {
-      if (format == WavFormat::Float32) {
-        uint32_t bitsOut;
-        std::memcpy(&bitsOut, &v, 4);
-        put32(out, bitsOut);
-      } else if (format == WavFormat::Pcm16) {
-        put16(out, static_cast<uint16_t>(quantize(v, 32768.0, -32768, 32767)));
-      } else {
-        uint32_t q = static_cast<uint32_t>(quantize(v, 8388608.0, -8388608, 8388607));
-        out.push_back(static_cast<uint8_t>(q));
-        out.push_back(static_cast<uint8_t>(q >> 8));
-        out.push_back(static_cast<uint8_t>(q >> 16));
-      }
-    }
-  }
-  FilePtr f(std::fopen(path.c_str(), "wb"));
-  if (!f || std::fwrite(out.data(), 1, out.size(), f.get()) != out.size()) {
+  return got;
+}
+
+WavWriter::~WavWriter() {
+  if (file_) std::fclose(file_);
+}
+
+bool WavWriter::open(const std::string& path, int32_t sampleRate, WavFormat format,
+                     std::string& error) {
+  path_ = path;
+  format_ = format;
+  file_ = std::fopen(path.c_str(), "wb");
+  if (!file_) {
     error = "cannot write '" + path + "'";
     return false;
   }
+  const uint16_t channels = 2, bytes = static_cast<uint16_t>(bytesOf(format));
+  const bool isFloat = format == WavFormat::Float32;
+  headerBytes_ = isFloat ? kFloatHeaderBytes : kPcmHeaderBytes;
+  uint8_t h[kFloatHeaderBytes] = {};
+  std::memcpy(h, "RIFF", 4);  // sizes are written by close
+  std::memcpy(h + 8, "WAVEfmt ", 8);
+  put32(h + 16, isFloat ? 18 : 16);
+  put16(h + 20, isFloat ? kFormatFloat : kFormatPcm);
+  put16(h + 22, channels);
+  put32(h + 24, static_cast<uint32_t>(sampleRate));
+  put32(h + 28, static_cast<uint32_t>(sampleRate) * channels * bytes);
+  put16(h + 32, static_cast<uint16_t>(channels * bytes));
+  put16(h + 34, static_cast<uint16_t>(bytes * 8));
+  uint8_t* data = h + (isFloat ? 38 : 36);  // after cbSize for float
+  std::memcpy(data, "data", 4);
+  failed_ = std::fwrite(h, 1, headerBytes_, file_) != headerBytes_;
   return true;
+}
+
+bool WavWriter::write(const float* left, const float* right, size_t frames) {
+  if (!file_ || failed_) return false;
+  const size_t bytes = static_cast<size_t>(bytesOf(format_));
+  raw_.resize(frames * 2 * bytes);
+  uint8_t* p = raw_.data();
+  for (size_t i = 0; i < frames; ++i, p += 2 * bytes) {
+    encode(p, left[i], format_);
+    encode(p + bytes, right[i], format_);
+  }
+  failed_ = std::fwrite(raw_.data(), 1, raw_.size(), file_) != raw_.size();
+  dataBytes_ += raw_.size();
+  return !failed_;
+}
+
+bool WavWriter::close(std::string& error) {
+  if (!file_) return false;
+  bool ok = !failed_ && dataBytes_ <= 0xFFFFFFFFull - headerBytes_;
+  if (ok) {
+    uint8_t size[4];
+    put32(size, static_cast<uint32_t>(dataBytes_ + headerBytes_ - 8));
+    ok = std::fseek(file_, 4, SEEK_SET) == 0 && std::fwrite(size, 1, 4, file_) == 4;
+    put32(size, static_cast<uint32_t>(dataBytes_));
+    const long dataSizeAt = static_cast<long>(headerBytes_ - 4);
+    ok = ok && std::fseek(file_, dataSizeAt, SEEK_SET) == 0 && std::fwrite(size, 1, 4, file_) == 4;
+  }
+  ok = (std::fclose(file_) == 0) && ok;
+  file_ = nullptr;
+  if (!ok) error = "cannot write '" + path_ + "'";
+  return ok;
+}
+
+bool readWav(const std::string& path, WavData& data, WavFormat* format, std::string& error) {
+  WavReader reader;
+  if (!reader.open(path, error)) return false;
+  data.sampleRate = reader.sampleRate();
+  data.channels = reader.channels();
+  // In pieces: the header's frame count is not trusted for an allocation.
+  const size_t piece = 65536;
+  size_t got = 0;
+  for (;;) {
+    data.left.resize(got + piece);
+    data.right.resize(got + piece);
+    size_t n = reader.read(data.left.data() + got, data.right.data() + got, piece);
+    got += n;
+    if (n < piece) break;
+  }
+  data.left.resize(got);
+  data.right.resize(got);
+  if (format) *format = reader.format();
+  return true;
+}
+
+bool writeWav(const std::string& path, const WavData& data, WavFormat format, std::string& error) {
+  WavWriter writer;
+  if (!writer.open(path, data.sampleRate, format, error)) return false;
+  writer.write(data.left.data(), data.right.data(), data.left.size());
+  return writer.close(error);
 }

@@ -1,27 +1,54 @@
 #!/usr/bin/env bash
 # The main job: set up, build the plug-in, and run it in our host harness under Wine on
-# generated audio. Results go to build/demo/.
+# generated audio. Produces in build/demo/: the processed music, the impulse response with its
+# plot, a spectrogram of the processed music and a screenshot of the editor.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
-jobs=$(nproc)
 out=build/demo
 
 bash tools/setup.sh
 cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
-cmake --build build/win32 -j"$jobs" --target qzDelay qzhost >/dev/null
+cmake --build build/win32 -j"$(nproc)" --target qzDelay qzhost qz_help >/dev/null
 mkdir -p "$out"
 
-host="tools/wine-run.sh build/win32/qzhost.exe"
-dll=build/win32/qzDelay.dll
-demo() {
+# A dotted-eighth against an eighth at 120 BPM, with cross-feed and a darker feedback path.
+export QZ_SETTINGS="UseTempo=step:1 DelayL=step:3750 DelayR=step:2500 FactorL=step:11 FactorR=step:9 FeedbkL=step:45 FeedbkR=step:45 XfeedL=step:30
+XfeedR=step:30 MixL=step:40 MixR=step:40 HighFreq=step:250 DiffAmnt=step:20"
+export QZ_OUT=$out
+tools/with-display.sh bash -c '
+  set -euo pipefail
+  host="tools/wine-run.sh build/win32/qzhost.exe"
+  dll=build/win32/qzDelay.dll
   $host info "$dll"
-  $host gen "$out/input.wav" --kind music --seconds 6 --rate 48000
-  # A dotted-eighth ping-pong at 120 BPM with a darker feedback path.
-  $host render "$dll" "$out/input.wav" "$out/output.wav" --tempo 120 --tail 2 \
-    FactorL=step:11 FactorR=step:9 FeedbkL=step:45 FeedbkR=step:45 XfeedL=step:30 XfeedR=step:30 \
-    MixL=step:40 MixR=step:40 HighFreq=step:250
-}
-tools/with-display.sh bash -c "$(declare -f demo); host='$host' dll='$dll' out='$out'; demo"
-echo "input:  $root/$out/input.wav"
-echo "output: $root/$out/output.wav"
+  $host gen "$QZ_OUT/input.wav" --kind music --seconds 6 --rate 48000
+  $host render "$dll" "$QZ_OUT/input.wav" "$QZ_OUT/output.wav" --tempo 120 --tail 2 $QZ_SETTINGS
+  $host gen "$QZ_OUT/impulse.wav" --kind impulse --seconds 3 --rate 48000
+  $host render "$dll" "$QZ_OUT/impulse.wav" "$QZ_OUT/impulse-response.wav" --tempo 120 --quiet \
+    $QZ_SETTINGS MixL=step:100 MixR=step:100
+  $host editor "$dll" --seconds 2 --signal tone --png "$QZ_OUT/editor.png" $QZ_SETTINGS
+'
+
+# Pictures: the impulse response of both channels and a spectrogram of the processed music.
+sox "$out/impulse-response.wav" -t dat - 2>/dev/null | awk '!/^;/ { print $1, $2, $3 }' > "$out/impulse-response.dat"
+gnuplot <<GP
+set terminal pngcairo size 1000,520 font "DejaVu Sans,10" background rgb "#1e2227"
+set output "$out/impulse-response.png"
+set border lc rgb "#9aa4ad"; set key textcolor rgb "#e8ecef"; set grid lc rgb "#3a4047"
+set title "qz:Delay impulse response (dotted 1/8 left, 1/8 right at 120 BPM, cross-feed 30 %)" tc rgb "#e8ecef"
+set xlabel "time (s)" tc rgb "#c9d1d8"; set ylabel "amplitude" tc rgb "#c9d1d8"
+set multiplot layout 2,1
+plot "$out/impulse-response.dat" using 1:2 with impulses lc rgb "#f0b429" title "left"
+plot "$out/impulse-response.dat" using 1:3 with impulses lc rgb "#4fb3d9" title "right"
+unset multiplot
+GP
+rm -f "$out/impulse-response.dat"
+sox "$out/output.wav" -n spectrogram -x 1000 -y 400 -t "qz:Delay output" -o "$out/spectrogram.png"
+
+echo
+echo "input music:        $root/$out/input.wav"
+echo "processed music:    $root/$out/output.wav"
+echo "impulse response:   $root/$out/impulse-response.wav"
+echo "impulse plot:       $root/$out/impulse-response.png"
+echo "spectrogram:        $root/$out/spectrogram.png"
+echo "editor screenshot:  $root/$out/editor.png"

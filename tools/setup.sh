@@ -7,8 +7,8 @@ packages=(
   cmake make g++ git python3
   googletest libgtest-dev
   mingw-w64 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
-  wine wine32:i386 xvfb xauth x11-utils xdotool imagemagick
-  sox libsox-fmt-all valgrind clang libclang-rt-14-dev
+  wine wine32:i386 fonts-liberation xvfb xauth x11-utils xdotool imagemagick
+  sox libsox-fmt-all valgrind clang libclang-rt-14-dev gnuplot-nox
   fp-utils-3.2.2
 )
 

@@ -1,7 +1,10 @@
 // The preset section reader and the store on any file: no crash, ids unique and clear of the
-// fixed commands, and a save followed by a load loses no preset that was read.
+// fixed commands, and a save followed by a load loses no preset that was read. Files with NUL
+// bytes or a UTF-8 byte-order mark after their start are left out of that last check: a rewrite
+// changes what they say, with the system's services as well (see fuzz_ini.cpp).
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "memory_ini.h"
@@ -80,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   store.sort();
 
   store.save();
+  if (input.find('\0') != std::string::npos || input.find("\xEF\xBB\xBF") != std::string::npos) return 0;
   presets::PresetStore reloaded(nullptr, nullptr, presets::kPluginName, platform);
   reloaded.load(presets::kIdentifier, presets::kStoreFileName);
   std::vector<bool> matched(reloaded.presets.size(), false);

@@ -13,8 +13,8 @@ cmake -S . -B build/native-asan -DQZ_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/
 cmake --build build/native-asan -j"$jobs" >/dev/null
 ctest --test-dir build/native-asan -j"$jobs" --output-on-failure --timeout 600
 
-echo "== preset fuzzers (20 s each)"
-tools/fuzz-presets.sh 20
+echo "== preset fuzzers (a fixed run of each)"
+tools/fuzz-presets.sh gate
 
 echo "== windows build, tests under Wine"
 cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null

@@ -1,0 +1,88 @@
+// Shared pieces of the presets' Windows dialogs: the Preset Manager's dialog object, the name
+// dialogs it opens and a few small window helpers. Window thread only.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdint>
+#include <string>
+
+#include "preset_store.h"
+
+namespace presets {
+
+// Item values of the tree entries that are not presets (presets carry their id).
+constexpr uint32_t kRootItemValue = 0xAABBCCDD;
+constexpr uint32_t kBankItemValue = 0xBAADBEEF;
+
+// Posted by the subclassed tree to its dialog on a right-button press (same parameters).
+constexpr UINT kTreeRightPressMessage = WM_USER + 1000;
+
+// Commands of the move submenu.
+constexpr int kMoveToRootCommand = 5000;
+constexpr int kMoveToNewBankCommand = 5001;
+
+// Dialog edit boxes are read into this many characters, terminator included.
+constexpr int kNameBufferChars = 128;
+
+void centreOverOwner(HWND dialog);
+std::string dialogItemText(HWND dialog, int id);
+// True for an item value that names a preset rather than the root, a bank or nothing.
+bool isPresetItemValue(uint32_t value);
+
+class PresetManagerDialog {
+public:
+  explicit PresetManagerDialog(PresetStore& store) : store(store) {}
+  // Runs the dialog modally, owned by owner; the id of a preset to apply, or 0.
+  int32_t run(HWND owner);
+  // The dialog object behind an open Preset Manager window, or null.
+  static PresetManagerDialog* fromWindow(HWND window);
+
+  // The item value of the selected entry, 0 when nothing is selected.
+  uint32_t selection() const;
+  // The bank name of the selected bank entry, from the first preset under it.
+  std::string selectedBankName() const;
+  Preset* selectedPreset();
+  void fillTree();
+  void selectPreset(int32_t id);
+  void focusTree() const { SetFocus(tree); }
+
+  PresetStore& store;
+  HWND dialog = nullptr;
+  HWND tree = nullptr;
+
+private:
+  static INT_PTR CALLBACK dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK treeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+  void onInit(HWND window);
+  void onDestroy();
+  bool onCommand(int command);
+  LRESULT onNotify(const NMHDR& header);
+  void subclassTree();
+  void buildImageList();
+  HTREEITEM insertEntry(HTREEITEM parent, HTREEITEM after, const std::string& text,
+                        uint32_t value, int image, int selectedImage);
+  HTREEITEM findBankEntry(const std::string& bank) const;
+  void enableButtons();
+  void close(int32_t result, bool restore);
+  void leaveAskingToSave(int32_t result);
+  void updateSelected();
+  void deleteSelected();
+  void importFile();
+  void exportSelection();
+  void showContextMenu(POINT screen);
+  void moveSelected(int command);
+  int32_t largestId() const;
+
+  HTREEITEM root = nullptr;
+  HIMAGELIST images = nullptr;
+};
+
+// The rename dialog: renames the manager's selected bank or preset in the list itself.
+void runRenameDialog(PresetManagerDialog& manager);
+// The new-bank dialog for the selected preset: true with the typed name, false when cancelled.
+bool runNewBankDialog(PresetManagerDialog& manager, std::string& bank);
+
+}  // namespace presets

@@ -108,8 +108,11 @@ void openEditor(HWND box) {
   GetClientRect(box, &client);
   PixelRect place = valueBoxEditorRect(client.right, client.bottom);
   HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(box, GWLP_HINSTANCE));
+  // A single-line entry: a right-aligned multi-line EDIT loses ES_AUTOHSCROLL (Wine drops it),
+  // wraps at its narrow width and refuses every character that would start a second line, so
+  // "1000" could not be typed into a 40-pixel box.
   HWND editor = CreateWindowExA(
-      0, "EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL | ES_MULTILINE | ES_RIGHT,
+      0, "EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL | ES_RIGHT,
       place.left, place.top, place.width(), place.height(), box,
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(kValueEditorId)), instance, nullptr);
   if (!editor) {

@@ -261,6 +261,39 @@ TEST_F(ValueEditWindow, OnlyOneEditorIsOpenAtATime) {
   EXPECT_TRUE(taken().empty());
 }
 
+// The entry of a 40-pixel box is 36 pixels wide: longer texts than fit must still be taken,
+// typed or pasted, scrolling so that the end stays in view.
+TEST_F(ValueEditWindow, EntryTakesTextsWiderThanItself) {
+  struct Case {
+    const char* text;
+    bool paste;
+  } cases[] = {{"1000", false}, {"1000", true}, {"-1234.56", false}, {"20000.5", true}};
+  for (const Case& c : cases) {
+    SetFocus(box);
+    host.key(box, VK_SPACE);
+    HWND editor = editorOf(box);
+    ASSERT_TRUE(editor) << c.text;
+    RECT client;
+    GetClientRect(editor, &client);
+    if (c.paste)
+      SendMessageA(editor, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(c.text));
+    else
+      for (char ch : std::string(c.text)) SendMessageA(editor, WM_CHAR, ch, 1);
+    EXPECT_EQ(text(editor), c.text) << c.paste;
+    EXPECT_EQ(SendMessageA(editor, EM_GETLINECOUNT, 0, 0), 1) << c.text;
+    // The last character is drawn inside the entry.
+    LRESULT last = SendMessageA(editor, EM_POSFROMCHAR, std::string(c.text).size() - 1, 0);
+    EXPECT_GE(short(LOWORD(last)), 0) << c.text;
+    EXPECT_LT(short(LOWORD(last)), client.right) << c.text;
+    EXPECT_NE(GetWindowLongA(editor, GWL_STYLE) & ES_RIGHT, 0) << c.text;
+    taken();
+    host.key(editor, VK_RETURN);
+    EXPECT_EQ(text(box), c.text) << c.paste;
+    EXPECT_EQ(taken(), (Seq{textEntered(10004), step(10004, 0)})) << c.text;
+    SetWindowTextA(box, "40");
+  }
+}
+
 uint32_t pixelOf(HWND w, int x, int y) {
   int width = 0;
   std::vector<uint32_t> p = ControlTestHost::capture(w, &width);

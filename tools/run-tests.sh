@@ -13,6 +13,9 @@ cmake -S . -B build/native-asan -DQZ_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/
 cmake --build build/native-asan -j"$jobs" >/dev/null
 ctest --test-dir build/native-asan -j"$jobs" --output-on-failure --timeout 600
 
+echo "== native reliability: thread sanitizer, DSP fuzzer"
+bash tools/reliability-native.sh
+
 echo "== preset fuzzers (a fixed run of each)"
 tools/fuzz-presets.sh gate
 

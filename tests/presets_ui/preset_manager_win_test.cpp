@@ -433,3 +433,24 @@ TEST_F(PresetManager, RenamingBanksMergesThemAndPresetNamesAreCut) {
 }
 
 }  // namespace
+
+namespace {
+
+void CALLBACK closeManager(HWND window, UINT, UINT_PTR id, DWORD) {
+  KillTimer(window, id);
+  clickButton(window, IDC_PM_CANCEL);
+}
+
+// Not a check: holds the Preset Manager open for three seconds so that a screenshot can be
+// taken (run with --gtest_also_run_disabled_tests and capture the display meanwhile).
+TEST_F(PresetManager, DISABLED_HoldsTheManagerOpenForAScreenshot) {
+  writeStore({{"Kick", "Drums"}, {"Snare", "Drums"}, {"Pad", "Synth"}, {"Lead", ""}});
+  loadStore();
+  store->setCurrentId(idOf("Snare"));
+  onManager([&](HWND manager) {
+    SetTimer(manager, 1, 3000, closeManager);
+  });
+  store->presetManager();
+}
+
+}  // namespace

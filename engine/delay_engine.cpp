@@ -1,7 +1,8 @@
 #include "delay_engine.h"
 
+#include <emmintrin.h>
+
 #include <cmath>
-#include <cstring>
 #include <new>
 
 #include "core/parameters.h"
@@ -102,6 +103,7 @@ bool DelayEngine::allocateLines(float sampleRate) {
     linePos[k] = 0;
   }
   lowCutL = lowCutR = highCutL = highCutR = FilterState{};
+  crossover = CrossoverMemory{};
   return true;
 }
 
@@ -136,6 +138,27 @@ void DelayEngine::followHostTempo(const HostTempo& tempo) {
   steps[kDelayR].store(tempoDelayStep(beat, right), std::memory_order_relaxed);
 }
 
+// Reads the steps once for this block into derivedFrom; true when they or the rate differ from
+// the last derivation's (the values derived from them would then differ too). Compared four
+// steps at a time, unaligned (the effect object may sit on an 8-byte boundary): this runs on
+// every block.
+bool DelayEngine::derivationInputsChanged(int32_t fsInt) {
+  static_assert(kDerivedSteps % 4 == 0, "whole vectors of steps");
+  __m128i now[kDerivedSteps / 4];
+  __m128i same = _mm_set1_epi32(-1);
+  for (int v = 0; v < kDerivedSteps / 4; ++v) {
+    const std::atomic<int32_t>* s = steps + 4 * v;
+    now[v] = _mm_setr_epi32(s[0].load(std::memory_order_relaxed), s[1].load(std::memory_order_relaxed),
+                            s[2].load(std::memory_order_relaxed), s[3].load(std::memory_order_relaxed));
+    same = _mm_and_si128(same, _mm_cmpeq_epi32(now[v], _mm_loadu_si128(reinterpret_cast<const __m128i*>(derivedFrom) + v)));
+  }
+  if (derivedValid && fsInt == derivedRate && _mm_movemask_epi8(same) == 0xFFFF) return false;
+  for (int v = 0; v < kDerivedSteps / 4; ++v) _mm_storeu_si128(reinterpret_cast<__m128i*>(derivedFrom) + v, now[v]);
+  derivedRate = fsInt;
+  derivedValid = true;
+  return true;
+}
+
 void DelayEngine::deriveBlockValues(const int32_t* s, int32_t fsInt) {
   BlockValues& v = values;
   const int32_t lineMax[2] = {lineLengths[kLeftDelay], lineLengths[kRightDelay]};
@@ -155,6 +178,7 @@ void DelayEngine::deriveBlockValues(const int32_t* s, int32_t fsInt) {
   const float fs = static_cast<float>(fsInt);
   v.lowCut = computeFilterCoefficients(heldCorner(lowCutHz(s[kLowFreq]), fsInt), stepFraction(s[kLowQ]), fs);
   v.highCut = computeFilterCoefficients(heldCorner(highCutHz(s[kHighFreq]), fsInt), stepFraction(s[kHighQ]), fs);
+  setCrossoverCoefficients(crossoverK, v.highCut, v.lowCut);
   v.diffusionOn = s[kDiffAmnt] != 0;
   v.highCutOn = s[kHighFreq] != 301;
   v.lowCutOn = s[kLowFreq] != 0;
@@ -189,11 +213,11 @@ void DelayEngine::runPiece(const float* inL, const float* inR, float* outL, floa
     addDenormalGuard(inL, inR, work, frames);
   }
   if (v.highCutOn && v.lowCutOn)
-    runBothCuts(work, highOut, frames, v.highCut, highCutL, highCutR, v.lowCut, lowCutL, lowCutR);
+    runBothCuts(work, highOut, frames, crossoverK, crossover);
   else if (v.highCutOn)
-    runHighCut(work, frames, v.highCut, highCutL, highCutR);
+    runHighCut(work, frames, crossoverK, crossover);
   else if (v.lowCutOn)
-    runLowCut(work, frames, v.lowCut, lowCutL, lowCutR);
+    runLowCut(work, frames, crossoverK, crossover);
 
   LineCursor left = {lineBuffer[kLeftDelay], lineLengths[kLeftDelay], v.delayLength[0], &linePos[kLeftDelay]};
   LineCursor right = {lineBuffer[kRightDelay], lineLengths[kRightDelay], v.delayLength[1], &linePos[kRightDelay]};
@@ -212,14 +236,7 @@ void DelayEngine::runBlock(float** inputs, float** outputs, int32_t frames, floa
   }
   if (frames < 0) frames = 0;
 
-  int32_t snapshot[kDerivedSteps + 1];
-  for (int i = 0; i < kDerivedSteps; ++i) snapshot[i] = steps[i].load(std::memory_order_relaxed);
-  snapshot[kDerivedSteps] = fsInt;
-  if (!derivedValid || std::memcmp(snapshot, derivedFrom, sizeof snapshot) != 0) {
-    deriveBlockValues(snapshot, fsInt);
-    std::memcpy(derivedFrom, snapshot, sizeof snapshot);
-    derivedValid = true;
-  }
+  if (derivationInputsChanged(fsInt)) deriveBlockValues(derivedFrom, fsInt);
   const bool muted = steps[kMuteInpt].load(std::memory_order_relaxed) != 0;
   const float dryL = muted ? 0.0f : dryGainL;
   const float dryR = muted ? 0.0f : dryGainR;
@@ -232,14 +249,7 @@ void DelayEngine::runBlock(float** inputs, float** outputs, int32_t frames, floa
   }
   // The filters keep their history in registers through the block; what they store back is
   // held finite, so one bad sample costs at most the rest of its block.
-  if (values.highCutOn) {
-    scrubFilterState(highCutL);
-    scrubFilterState(highCutR);
-  }
-  if (values.lowCutOn) {
-    scrubFilterState(lowCutL);
-    scrubFilterState(lowCutR);
-  }
+  if (values.highCutOn || values.lowCutOn) finishCrossover(crossover, highCutL, highCutR, lowCutL, lowCutR);
 
   if (peaks[0] > 1.0f) clipHoldL.store(kClipHold, std::memory_order_relaxed);
   if (peaks[1] > 1.0f) clipHoldR.store(kClipHold, std::memory_order_relaxed);

@@ -22,6 +22,17 @@ struct FilterCoefficients {
   float k3;
 };
 
+// The four filter channels side by side, in lanes (high-cut left, high-cut right, low-cut left,
+// low-cut right), as the block runs them: their histories between blocks, and the block's
+// coefficients in the same lanes.
+struct CrossoverMemory {
+  float ap1Out[4], in1[4], in2[4], ap2Out1[4], ap2Out2[4];
+};
+struct CrossoverCoefficients {
+  float k1[4], k2[4], k3[4];
+  float sign[4];  // 0 in the high-cut's lanes (half the sum), -0 in the low-cut's (half the difference)
+};
+
 // The coefficients of both allpasses for a corner frequency below half the sample rate.
 FilterCoefficients computeFilterCoefficients(float frequency, float q, float sampleRate);
 
@@ -97,19 +108,28 @@ struct DelayEngine {
 
 private:
   static constexpr int kDerivedSteps = 16;  // the steps that the per-block values read
+  bool derivationInputsChanged(int32_t fsInt);
   void deriveBlockValues(const int32_t* snapshot, int32_t fsInt);
   void runPiece(const float* inL, const float* inR, float* outL, float* outR, int32_t frames,
                 OutputMode mode, float dryL, float dryR, float peaks[2]);
+  void finishFilters();
 
   std::atomic<int32_t>* steps;
   std::atomic<bool>* gainsDirty;
   int32_t lineLengths[kNumLines] = {};
   BlockValues values = {};
   // Inputs of the last derivation, so that unchanged blocks skip it (the results are the same).
-  int32_t derivedFrom[kDerivedSteps + 1] = {};
+  int32_t derivedFrom[kDerivedSteps] = {};
+  int32_t derivedRate = 0;
   bool derivedValid = false;
+  // The filters' working histories (the four FilterState records get them at the end of each
+  // block that ran a filter) and the coefficients of the current values in the same lanes.
+  CrossoverMemory crossover = {};
+  CrossoverCoefficients crossoverK = {};
   // Scratch for one piece of a block: the interleaved working signal between the sections, with
   // room for the filters' skew on both sides, and the high-cut outputs behind a zero lead-in.
-  alignas(16) float workBuffer[2 * (kPieceFrames + 2 * kSkewRoom)] = {};
-  alignas(16) float highOutBuffer[2 * (kPieceFrames + 2 * kSkewRoom)] = {};
+  // Aligned for the frame pairs (8 bytes), no more: the 32-bit Windows heap gives the effect
+  // object no more than that, so nothing here may need 16.
+  alignas(8) float workBuffer[2 * (kPieceFrames + 2 * kSkewRoom)] = {};
+  alignas(8) float highOutBuffer[2 * (kPieceFrames + 2 * kSkewRoom)] = {};
 };

@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 
 #include <cmath>
+#include <cstddef>
 
 // Every operation here is one IEEE single-precision operation in the order the network
 // defines, in vectors and in the scalar tails alike, so that both give the same samples.
@@ -42,54 +43,47 @@ inline float allpass1(float* slot, float s, float g) {
   return y;
 }
 
-// Crossover filter channels side by side in one vector: lanes (left, right) of one filter, or
-// (high-cut left, high-cut right, low-cut left, low-cut right).
+// The four filter channels in registers while a piece runs (lanes as in CrossoverMemory).
 struct CrossoverLanes {
   __m128 ap1Out, in1, in2, ap2Out1, ap2Out2;
-  __m128 k1, k2, k3;
-  __m128 sign;  // 0 in a high-cut's lanes (half the sum), the sign bit in a low-cut's
 };
 
-struct LaneSource {
-  const FilterState* state;
-  const FilterCoefficients* k;
-  bool difference;
+struct CrossoverK {
+  __m128 k1, k2, k3, sign;
 };
 
-CrossoverLanes loadCrossover(const LaneSource (&lanes)[4]) {
-  float v[9][4];
-  for (int c = 0; c < 4; ++c) {
-    const FilterState& s = *lanes[c].state;
-    const float values[9] = {s.ap1Out, s.in1, s.in2, s.ap2Out1, s.ap2Out2, lanes[c].k->k1,
-                             lanes[c].k->k2, lanes[c].k->k3, lanes[c].difference ? -0.0f : 0.0f};
-    for (int m = 0; m < 9; ++m) v[m][c] = values[m];
-  }
-  CrossoverLanes f;
-  __m128* members[9] = {&f.ap1Out, &f.in1, &f.in2, &f.ap2Out1, &f.ap2Out2, &f.k1, &f.k2, &f.k3, &f.sign};
-  for (int m = 0; m < 9; ++m) *members[m] = _mm_loadu_ps(v[m]);
-  return f;
+// The effect object is not always 16-byte aligned (32-bit Windows heaps give 8), so the lanes
+// in it are read and written unaligned.
+inline CrossoverLanes loadLanes(const CrossoverMemory& m) {
+  return {_mm_loadu_ps(m.ap1Out), _mm_loadu_ps(m.in1), _mm_loadu_ps(m.in2), _mm_loadu_ps(m.ap2Out1),
+          _mm_loadu_ps(m.ap2Out2)};
 }
 
-void storeLanes(const CrossoverLanes& f, FilterState* lanes[4]) {
-  float v[5][4];
-  const __m128 members[5] = {f.ap1Out, f.in1, f.in2, f.ap2Out1, f.ap2Out2};
-  for (int m = 0; m < 5; ++m) _mm_storeu_ps(v[m], members[m]);
-  for (int c = 0; c < 4; ++c) {
-    if (!lanes[c]) continue;
-    FilterState& s = *lanes[c];
-    s.ap1Out = v[0][c];
-    s.in1 = v[1][c];
-    s.in2 = v[2][c];
-    s.ap2Out1 = v[3][c];
-    s.ap2Out2 = v[4][c];
-    s.ap2Out = s.ap2Out1;
-  }
+inline void storeLanes(CrossoverMemory& m, const CrossoverLanes& f) {
+  _mm_storeu_ps(m.ap1Out, f.ap1Out);
+  _mm_storeu_ps(m.in1, f.in1);
+  _mm_storeu_ps(m.in2, f.in2);
+  _mm_storeu_ps(m.ap2Out1, f.ap2Out1);
+  _mm_storeu_ps(m.ap2Out2, f.ap2Out2);
 }
 
-inline __m128 crossoverStep(CrossoverLanes& f, __m128 s) {
-  __m128 a1 = _mm_add_ps(_mm_mul_ps(f.k1, _mm_sub_ps(s, f.ap1Out)), f.in1);
-  __m128 a2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(f.k2, _mm_sub_ps(s, f.ap2Out2)),
-                                    _mm_mul_ps(f.k3, _mm_sub_ps(f.in1, f.ap2Out1))),
+inline CrossoverK loadK(const CrossoverCoefficients& k) {
+  return {_mm_loadu_ps(k.k1), _mm_loadu_ps(k.k2), _mm_loadu_ps(k.k3), _mm_loadu_ps(k.sign)};
+}
+
+// Lanes 0 and 1 from a, lanes 2 and 3 from b.
+inline __m128 highFromLowFrom(__m128 a, __m128 b) { return _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 2, 1, 0)); }
+
+inline CrossoverLanes highFromLowFrom(const CrossoverLanes& a, const CrossoverLanes& b) {
+  return {highFromLowFrom(a.ap1Out, b.ap1Out), highFromLowFrom(a.in1, b.in1),
+          highFromLowFrom(a.in2, b.in2), highFromLowFrom(a.ap2Out1, b.ap2Out1),
+          highFromLowFrom(a.ap2Out2, b.ap2Out2)};
+}
+
+inline __m128 crossoverStep(CrossoverLanes& f, const CrossoverK& k, __m128 s) {
+  __m128 a1 = _mm_add_ps(_mm_mul_ps(k.k1, _mm_sub_ps(s, f.ap1Out)), f.in1);
+  __m128 a2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(k.k2, _mm_sub_ps(s, f.ap2Out2)),
+                                    _mm_mul_ps(k.k3, _mm_sub_ps(f.in1, f.ap2Out1))),
                          f.in2);
   f.ap1Out = a1;
   f.ap2Out2 = f.ap2Out1;
@@ -97,49 +91,33 @@ inline __m128 crossoverStep(CrossoverLanes& f, __m128 s) {
   f.in2 = f.in1;
   f.in1 = s;
   // a1 + (-a2) is exactly a1 - a2.
-  return _mm_mul_ps(_mm_add_ps(a1, _mm_xor_ps(a2, f.sign)), _mm_set1_ps(0.5f));
+  return _mm_mul_ps(_mm_add_ps(a1, _mm_xor_ps(a2, k.sign)), _mm_set1_ps(0.5f));
 }
 
 inline __m128 loadPair(const float* pair) { return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(pair))); }
 
+inline __m128 loadPairHigh(__m128 low, const float* pair) {
+  return _mm_loadh_pi(low, reinterpret_cast<const __m64*>(pair));
+}
+
 inline void storePair(float* pair, __m128 v) { _mm_storel_pi(reinterpret_cast<__m64*>(pair), v); }
 
-void runOneCut(float* work, int32_t frames, const FilterCoefficients& k, FilterState& stateL,
-               FilterState& stateR, bool difference) {
-  const FilterState zero = {};
-  const LaneSource lanes[4] = {{&stateL, &k, difference}, {&stateR, &k, difference},
-                               {&zero, &k, difference}, {&zero, &k, difference}};
-  CrossoverLanes f = loadCrossover(lanes);
-  for (int32_t i = 0; i < frames; ++i) storePair(work + 2 * i, crossoverStep(f, loadPair(work + 2 * i)));
-  FilterState* out[4] = {&stateL, &stateR, nullptr, nullptr};
-  if (frames > 0) storeLanes(f, out);
-}
-
-// Lanes 0 and 1 from a, lanes 2 and 3 from b.
-inline __m128 highFromLowFrom(__m128 a, __m128 b) { return _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 2, 1, 0)); }
-
-void takeLowCutLanes(CrossoverLanes& f, const CrossoverLanes& from) {
-  f.ap1Out = highFromLowFrom(f.ap1Out, from.ap1Out);
-  f.in1 = highFromLowFrom(f.in1, from.in1);
-  f.in2 = highFromLowFrom(f.in2, from.in2);
-  f.ap2Out1 = highFromLowFrom(f.ap2Out1, from.ap2Out1);
-  f.ap2Out2 = highFromLowFrom(f.ap2Out2, from.ap2Out2);
-}
+inline void storePairHigh(float* pair, __m128 v) { _mm_storeh_pi(reinterpret_cast<__m64*>(pair), v); }
 
 // Frames [from, to) of the skewed pair: the high-cut on frame k, the low-cut on frame k - skew.
-inline void runSkewed(CrossoverLanes& f, float* work, float* highOut, int32_t from, int32_t to) {
-  for (int32_t k = from; k < to; ++k) {
-    __m128 s = _mm_loadh_pi(loadPair(work + 2 * k), reinterpret_cast<const __m64*>(highOut + 2 * (k - kFilterSkew)));
-    __m128 y = crossoverStep(f, s);
-    storePair(highOut + 2 * k, y);
-    _mm_storeh_pi(reinterpret_cast<__m64*>(work + 2 * (k - kFilterSkew)), y);
+inline void runSkewed(CrossoverLanes& f, const CrossoverK& k, float* work, float* highOut,
+                      int32_t from, int32_t to) {
+  for (int32_t i = from; i < to; ++i) {
+    __m128 y = crossoverStep(f, k, loadPairHigh(loadPair(work + 2 * i), highOut + 2 * (i - kFilterSkew)));
+    storePair(highOut + 2 * i, y);
+    storePairHigh(work + 2 * (i - kFilterSkew), y);
   }
 }
 
-inline float lane(__m128 v, int index) {
-  alignas(16) float values[4];
-  _mm_store_ps(values, v);
-  return values[index];
+// The largest of the four lanes (none is NaN: see delayRun).
+inline float largestLane(__m128 v) {
+  v = _mm_max_ps(v, _mm_movehl_ps(v, v));
+  return _mm_cvtss_f32(_mm_max_ss(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1))));
 }
 
 const __m128 kAbsMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
@@ -215,11 +193,9 @@ void delayAndMixRuns(const float* inL, const float* inR, const float* work, floa
     advance(lineR, run);
     done += run;
   }
-  for (int k = 0; k < 4; ++k) {
-    float l = lane(peakL, k), r = lane(peakR, k);
-    if (l > peaks[0]) peaks[0] = l;
-    if (r > peaks[1]) peaks[1] = r;
-  }
+  const float l = largestLane(peakL), r = largestLane(peakR);
+  if (l > peaks[0]) peaks[0] = l;
+  if (r > peaks[1]) peaks[1] = r;
 }
 
 }  // namespace
@@ -267,45 +243,88 @@ void addDenormalGuard(const float* inL, const float* inR, float* work, int32_t f
   }
 }
 
-void runHighCut(float* work, int32_t frames, const FilterCoefficients& k, FilterState& stateL,
-                FilterState& stateR) {
-  runOneCut(work, frames, k, stateL, stateR, false);
+// The filter that is off runs in its lanes from zero on zeros (no denormals, nothing kept).
+void runHighCut(float* work, int32_t frames, const CrossoverCoefficients& k, CrossoverMemory& memory) {
+  const CrossoverK c = loadK(k);
+  const CrossoverLanes before = loadLanes(memory);
+  const CrossoverLanes zero = {};
+  CrossoverLanes f = highFromLowFrom(before, zero);
+  for (int32_t i = 0; i < frames; ++i) storePair(work + 2 * i, crossoverStep(f, c, loadPair(work + 2 * i)));
+  storeLanes(memory, highFromLowFrom(f, before));
 }
 
-void runLowCut(float* work, int32_t frames, const FilterCoefficients& k, FilterState& stateL,
-               FilterState& stateR) {
-  runOneCut(work, frames, k, stateL, stateR, true);
+void runLowCut(float* work, int32_t frames, const CrossoverCoefficients& k, CrossoverMemory& memory) {
+  const CrossoverK c = loadK(k);
+  const CrossoverLanes before = loadLanes(memory);
+  const CrossoverLanes zero = {};
+  CrossoverLanes f = highFromLowFrom(zero, before);
+  const __m128 none = _mm_setzero_ps();
+  for (int32_t i = 0; i < frames; ++i)
+    storePairHigh(work + 2 * i, crossoverStep(f, c, loadPairHigh(none, work + 2 * i)));
+  storeLanes(memory, highFromLowFrom(before, f));
 }
 
-void runBothCuts(float* work, float* highOut, int32_t frames, const FilterCoefficients& high,
-                 FilterState& highL, FilterState& highR, const FilterCoefficients& low,
-                 FilterState& lowL, FilterState& lowR) {
+void runBothCuts(float* work, float* highOut, int32_t frames, const CrossoverCoefficients& k,
+                 CrossoverMemory& memory) {
   if (frames <= 0) return;
-  const LaneSource lanes[4] = {{&highL, &high, false}, {&highR, &high, false},
-                               {&lowL, &low, true}, {&lowR, &low, true}};
-  CrossoverLanes f = loadCrossover(lanes);
-  const CrossoverLanes start = f;
+  const CrossoverK c = loadK(k);
+  const CrossoverLanes start = loadLanes(memory);
   // The first kFilterSkew steps have no high-cut output for the low-cut lanes yet, the last
   // kFilterSkew no input for the high-cut lanes: those lanes run on zeros and are put back.
-  for (int32_t k = 0; k < kFilterSkew; ++k) work[2 * (frames + k)] = work[2 * (frames + k) + 1] = 0.0f;
-  CrossoverLanes highDone = f;
+  for (int32_t i = 0; i < kFilterSkew; ++i) work[2 * (frames + i)] = work[2 * (frames + i) + 1] = 0.0f;
+  CrossoverLanes f = start;
+  CrossoverLanes highDone;
   if (frames >= kFilterSkew) {
-    runSkewed(f, work, highOut, 0, kFilterSkew);
-    takeLowCutLanes(f, start);
-    runSkewed(f, work, highOut, kFilterSkew, frames);
+    runSkewed(f, c, work, highOut, 0, kFilterSkew);
+    f = highFromLowFrom(f, start);
+    runSkewed(f, c, work, highOut, kFilterSkew, frames);
     highDone = f;
-    runSkewed(f, work, highOut, frames, frames + kFilterSkew);
+    runSkewed(f, c, work, highOut, frames, frames + kFilterSkew);
   } else {
-    runSkewed(f, work, highOut, 0, frames);
+    runSkewed(f, c, work, highOut, 0, frames);
     highDone = f;
-    runSkewed(f, work, highOut, frames, kFilterSkew);
-    takeLowCutLanes(f, start);
-    runSkewed(f, work, highOut, kFilterSkew, frames + kFilterSkew);
+    runSkewed(f, c, work, highOut, frames, kFilterSkew);
+    f = highFromLowFrom(f, start);
+    runSkewed(f, c, work, highOut, kFilterSkew, frames + kFilterSkew);
   }
-  FilterState* highLanes[4] = {&highL, &highR, nullptr, nullptr};
-  FilterState* lowLanes[4] = {nullptr, nullptr, &lowL, &lowR};
-  storeLanes(highDone, highLanes);
-  storeLanes(f, lowLanes);
+  storeLanes(memory, highFromLowFrom(highDone, f));
+}
+
+void setCrossoverCoefficients(CrossoverCoefficients& lanes, const FilterCoefficients& high,
+                              const FilterCoefficients& low) {
+  for (int c = 0; c < 4; ++c) {
+    const bool lowCut = c >= 2;
+    const FilterCoefficients& k = lowCut ? low : high;
+    lanes.k1[c] = k.k1;
+    lanes.k2[c] = k.k2;
+    lanes.k3[c] = k.k3;
+    lanes.sign[c] = lowCut ? -0.0f : 0.0f;
+  }
+}
+
+static_assert(offsetof(FilterState, ap2Out) == 4 && offsetof(FilterState, in2) == 8 &&
+                  offsetof(FilterState, in1) == 12 && offsetof(FilterState, ap2Out2) == 16 &&
+                  offsetof(FilterState, ap2Out1) == 20,
+              "a record is ap1Out, ap2Out, in2, in1, ap2Out2, ap2Out1");
+
+void finishCrossover(CrossoverMemory& memory, FilterState& highL, FilterState& highR,
+                     FilterState& lowL, FilterState& lowR) {
+  CrossoverLanes f = loadLanes(memory);
+  f = {finiteOrZero(f.ap1Out), finiteOrZero(f.in1), finiteOrZero(f.in2), finiteOrZero(f.ap2Out1),
+       finiteOrZero(f.ap2Out2)};
+  storeLanes(memory, f);
+  // Lanes to records: the first four floats of a record (ap1Out, ap2Out, in2, in1) as one
+  // column of the transposed rows, then its last two (ap2Out2, ap2Out1) as a pair.
+  __m128 first[4] = {f.ap1Out, f.ap2Out1, f.in2, f.in1};
+  _MM_TRANSPOSE4_PS(first[0], first[1], first[2], first[3]);
+  const __m128 lastLow = _mm_unpacklo_ps(f.ap2Out2, f.ap2Out1);
+  const __m128 lastHigh = _mm_unpackhi_ps(f.ap2Out2, f.ap2Out1);
+  const __m128 last[4] = {lastLow, _mm_movehl_ps(lastLow, lastLow), lastHigh, _mm_movehl_ps(lastHigh, lastHigh)};
+  FilterState* records[4] = {&highL, &highR, &lowL, &lowR};
+  for (int c = 0; c < 4; ++c) {
+    _mm_storeu_ps(&records[c]->ap1Out, first[c]);
+    storePair(&records[c]->ap2Out2, last[c]);
+  }
 }
 
 void delayAndMix(const float* inL, const float* inR, const float* work, float* outL, float* outR,
@@ -320,10 +339,4 @@ void delayAndMix(const float* inL, const float* inR, const float* work, float* o
     delayAndMixRuns<false, true>(inL, inR, nullptr, outL, outR, frames, lineL, lineR, mix, peaks);
   else
     delayAndMixRuns<false, false>(inL, inR, nullptr, outL, outR, frames, lineL, lineR, mix, peaks);
-}
-
-void scrubFilterState(FilterState& state) {
-  float* values[6] = {&state.ap1Out, &state.ap2Out, &state.in2,
-                      &state.in1,    &state.ap2Out2, &state.ap2Out1};
-  for (float* v : values) *v = finiteOrZero(*v);
 }

@@ -36,21 +36,27 @@ void diffuse(const float* inL, const float* inR, float* work, int32_t frames, Li
 // work = in + guard, for the filters when the diffusers are off.
 void addDenormalGuard(const float* inL, const float* inR, float* work, int32_t frames);
 
-// One crossover filter on work in place: the high-cut (half the sum of the allpasses) or the
-// low-cut (half their difference).
-void runHighCut(float* work, int32_t frames, const FilterCoefficients& k, FilterState& stateL,
-                FilterState& stateR);
-void runLowCut(float* work, int32_t frames, const FilterCoefficients& k, FilterState& stateL,
-               FilterState& stateR);
+// One crossover filter on work in place, in its own lanes of the histories: the high-cut (half
+// the sum of the allpasses) or the low-cut (half their difference). The other filter's lanes
+// are left as they were.
+void runHighCut(float* work, int32_t frames, const CrossoverCoefficients& k, CrossoverMemory& memory);
+void runLowCut(float* work, int32_t frames, const CrossoverCoefficients& k, CrossoverMemory& memory);
 
 // The high-cut, then the low-cut on its output, on work in place. The four filter channels run
 // in one vector, the low-cut kFilterSkew frames behind the high-cut, whose outputs wait in
-// highOut. work needs kFilterSkew frames of room before and after the piece, highOut
-// kFilterSkew frames of zeros before it and room for the piece after them.
+// highOut. work needs kFilterSkew frames of room after the piece, highOut kFilterSkew frames
+// of zeros before it and room for the piece after them.
 constexpr int32_t kFilterSkew = 3;
-void runBothCuts(float* work, float* highOut, int32_t frames, const FilterCoefficients& high,
-                 FilterState& highL, FilterState& highR, const FilterCoefficients& low,
-                 FilterState& lowL, FilterState& lowR);
+void runBothCuts(float* work, float* highOut, int32_t frames, const CrossoverCoefficients& k,
+                 CrossoverMemory& memory);
+
+// The coefficients of both filters in their lanes.
+void setCrossoverCoefficients(CrossoverCoefficients& lanes, const FilterCoefficients& high,
+                              const FilterCoefficients& low);
+
+// Holds the histories finite (a value that is not becomes 0) and copies them into the records.
+void finishCrossover(CrossoverMemory& memory, FilterState& highL, FilterState& highR,
+                     FilterState& lowL, FilterState& lowR);
 
 // The delay lines with feedback and cross-feed, fed with the working signal (work, or the
 // guarded input when work is null), and the output mix stored or added into out. peaks[0..1]
@@ -58,6 +64,3 @@ void runBothCuts(float* work, float* highOut, int32_t frames, const FilterCoeffi
 void delayAndMix(const float* inL, const float* inR, const float* work, float* outL, float* outR,
                  int32_t frames, LineCursor& lineL, LineCursor& lineR, const MixFactors& mix,
                  OutputMode mode, float peaks[2]);
-
-// Holds a stored filter history finite: a value that is not becomes 0.
-void scrubFilterState(FilterState& state);

@@ -43,23 +43,24 @@ echo "reference loop, every section: $ipf_reference instructions/frame"
 echo "== ns per frame (DSP alone, best of several rounds)"
 "$work/engine_bench" time
 
-echo "== whole-process render of a 60 s stereo 48 kHz float file, every section on"
+echo "== whole-process render of a 60 s stereo 48 kHz float file, every section on (best of 5)"
 "$native/qzrender" gen "$work/in60.wav" --kind music --seconds 60 --rate 48000 >/dev/null
 every="DelayL=step:1234 DelayR=step:877 FeedbkL=step:60 FeedbkR=step:45 XfeedL=step:30 XfeedR=step:25
 MixL=step:55 MixR=step:40 DiffTime=step:60 DiffAmnt=step:80 LowFreq=step:60 LowQ=step:70
 HighFreq=step:230 HighQ=step:120 Output=step:-20 UseTempo=step:0"
-seconds() {  # best wall time of three runs
-  local best=""
-  for _ in 1 2 3; do
-    local t0 t1
-    t0=$(date +%s.%N); "$@" >/dev/null 2>&1; t1=$(date +%s.%N)
-    best=$(awk -v a="$t0" -v b="$t1" -v best="$best" 'BEGIN { t = b - a; if (best == "" || t < best) best = t; printf "%.4f", best }')
-  done
-  echo "$best"
+wall() {  # wall time of one run, in seconds
+  local t0 t1
+  t0=$(date +%s.%N); "$@" >/dev/null 2>&1; t1=$(date +%s.%N)
+  awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", b - a }'
 }
-# shellcheck disable=SC2086
-t_native=$(seconds "$native/qzrender" render "$work/in60.wav" "$work/out_native.wav" --quiet $every)
-t_sox=$(seconds sox "$work/in60.wav" "$work/out_sox.wav" echos 0.8 0.7 500 0.4)
+better() { awk -v t="$1" -v best="$2" 'BEGIN { printf "%.4f", (best == "" || t < best) ? t : best }'; }
+# The machine is shared: our renderer and sox take turns in every round, each keeps its best.
+t_native="" t_sox=""
+for _ in 1 2 3 4 5; do
+  # shellcheck disable=SC2086
+  t_native=$(better "$(wall "$native/qzrender" render "$work/in60.wav" "$work/out_native.wav" --quiet $every)" "$t_native")
+  t_sox=$(better "$(wall sox "$work/in60.wav" "$work/out_sox.wav" echos 0.8 0.7 500 0.4)" "$t_sox")
+done
 # shellcheck disable=SC2086
 t_dll=$(tools/with-display.sh bash -c "
   '$root/tools/wine-run.sh' '$win/qzhost.exe' info '$win/qzDelay.dll' >/dev/null 2>&1
@@ -73,7 +74,7 @@ t_dll=$(tools/with-display.sh bash -c "
   echo \$best" 2>/dev/null | tail -1)
 awk -v n="$t_native" -v d="$t_dll" -v s="$t_sox" 'BEGIN {
   printf "native renderer: %.3f s, %.0fx realtime\n", n, 60 / n
-  printf "DLL under Wine:  %.3f s, %.0fx realtime (Wine start-up included)\n", d, 60 / d
+  printf "DLL under Wine:  %.3f s, %.0fx realtime (Wine start-up included; best of 3)\n", d, 60 / d
   printf "sox echos:       %.3f s, %.0fx realtime\n", s, 60 / s
   printf "native renderer / sox: %.2fx   DLL under Wine / sox: %.2fx\n", s / n, s / d
 }'

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -587,4 +588,33 @@ TEST_F(EngineTest, BeforeResumeTheInputPassesThrough) {
   EXPECT_FALSE(engine().linesReady()) << "no lines for a rate of 0";
   out = renderWhole(in);
   EXPECT_EQ(firstDifference(in, out), "");
+}
+
+// The 32-bit Windows heap places the effect on 8-byte boundaries only: the engine must run,
+// exactly, at an address that is 8 past a multiple of 16.
+TEST(EngineAlignment, RunsExactlyOnAnEightByteBoundary) {
+  static_assert(alignof(DelayEngine) <= 8, "the heap gives no more than 8");
+  std::atomic<int32_t> steps[kNumParams];
+  for (int i = 0; i < kNumParams; ++i) steps[i].store(kTable[i].defaultStep);
+  for (const Setting& s : kEverySection) steps[s.index].store(s.step);
+  std::atomic<bool> gainsDirty{true};
+  std::vector<unsigned char> storage(sizeof(DelayEngine) + 32);
+  uintptr_t at = reinterpret_cast<uintptr_t>(storage.data());
+  at = (at + 15) / 16 * 16 + 8;
+  DelayEngine* engine = new (reinterpret_cast<void*>(at)) DelayEngine(steps, &gainsDirty);
+  ASSERT_TRUE(engine->allocateLines(48000.0f));
+  const Signal in = noiseWithClicks(6000, 4);
+  const std::vector<int32_t> sizes = blockSizes(Blocks::Split, in.left.size(), 5);
+  Signal out{std::vector<float>(in.left.size()), std::vector<float>(in.left.size())};
+  size_t pos = 0;
+  for (int32_t n : sizes) {
+    float* inputs[2] = {const_cast<float*>(in.left.data()) + pos, const_cast<float*>(in.right.data()) + pos};
+    float* outputs[2] = {out.left.data() + pos, out.right.data() + pos};
+    if (gainsDirty.load()) engine->recomputeGains();
+    engine->runBlock(inputs, outputs, n, 48000.0f, OutputMode::Replace);
+    pos += n;
+  }
+  engine->~DelayEngine();
+  reference::Delay r = referenceFor(48000, kEverySection);
+  EXPECT_EQ(firstDifference(out, renderReference(r, in, sizes)), "");
 }

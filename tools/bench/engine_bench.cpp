@@ -73,58 +73,47 @@ __attribute__((noinline)) void runEngine(AEffect* effect, Signal& in, Signal& ou
   }
 }
 
-double nsPerFrameEngine(const std::vector<Setting>& settings, Signal& in, Signal& out, int32_t block) {
-  AEffect* effect = openEffect(settings);
-  runEngine(effect, in, out, block);  // warm up: lines and caches
-  double best = 1e30;
-  for (int round = 0; round < 5; ++round) {
-    auto start = std::chrono::steady_clock::now();
-    runEngine(effect, in, out, block);
-    double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-    best = std::min(best, ns / in.left.size());
-  }
-  dispatch(effect, effClose);
-  return best;
-}
-
-double nsPerFrameReference(const std::vector<Setting>& settings, Signal& in, Signal& out) {
-  reference::Delay r(kRate);
-  r.steps[kUseTempo] = 0;
-  for (const Setting& s : settings) r.steps[s.index] = s.step;
-  const int32_t block = 512;
-  double best = 1e30;
-  for (int round = 0; round < 6; ++round) {
-    auto start = std::chrono::steady_clock::now();
-    for (size_t pos = 0; pos + block <= in.left.size(); pos += block)
-      r.process(in.left.data() + pos, in.right.data() + pos, out.left.data() + pos,
-                out.right.data() + pos, block, false);
-    double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-    if (round > 0) best = std::min(best, ns / in.left.size());
-  }
-  return best;
-}
-
-int timeAll() {
-  Signal in = noise(static_cast<size_t>(kRate) * 10);
-  Signal out = in;
-  for (const char* name : {"default", "every"}) {
-    const std::vector<Setting>& s = settingsNamed(name);
-    double e32 = nsPerFrameEngine(s, in, out, 32);
-    double e512 = nsPerFrameEngine(s, in, out, 512);
-    double e4096 = nsPerFrameEngine(s, in, out, 4096);
-    double ref = nsPerFrameReference(s, in, out);
-    std::printf("%-8s engine ns/frame: 32 %.2f  512 %.2f  4096 %.2f   reference loop %.2f\n", name,
-                e32, e512, e4096, ref);
-    std::printf("%-8s speed-up over reference (512): %.2fx   cost 32 vs 4096: %.2fx\n", name,
-                ref / e512, e32 / e4096);
-  }
-  return 0;
-}
-
 __attribute__((noinline)) void runReference(reference::Delay& r, Signal& in, Signal& out) {
   for (size_t pos = 0; pos + 512 <= in.left.size(); pos += 512)
     r.process(in.left.data() + pos, in.right.data() + pos, out.left.data() + pos,
               out.right.data() + pos, 512, false);
+}
+
+template <typename Run>
+double nsPerFrame(Run run, size_t frames) {
+  auto start = std::chrono::steady_clock::now();
+  run();
+  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / frames;
+}
+
+// The machine is shared: the engine at each block size and the reference loop take turns in
+// every round, so that a busy moment slows all of them, and each keeps its best round.
+int timeAll() {
+  Signal in = noise(static_cast<size_t>(kRate) * 10);
+  Signal out = in;
+  const int32_t blocks[3] = {32, 512, 4096};
+  constexpr int kRounds = 9;
+  for (const char* name : {"default", "every"}) {
+    const std::vector<Setting>& s = settingsNamed(name);
+    AEffect* effects[3];
+    double best[4] = {1e30, 1e30, 1e30, 1e30};  // 32, 512, 4096, reference
+    reference::Delay r(kRate);
+    r.steps[kUseTempo] = 0;
+    for (const Setting& x : s) r.steps[x.index] = x.step;
+    for (int b = 0; b < 3; ++b) effects[b] = openEffect(s);
+    for (int round = 0; round <= kRounds; ++round) {  // round 0 warms the lines and caches
+      double ns[4];
+      for (int b = 0; b < 3; ++b) ns[b] = nsPerFrame([&] { runEngine(effects[b], in, out, blocks[b]); }, in.left.size());
+      ns[3] = nsPerFrame([&] { runReference(r, in, out); }, in.left.size());
+      for (int k = 0; round > 0 && k < 4; ++k) best[k] = std::min(best[k], ns[k]);
+    }
+    for (AEffect* e : effects) dispatch(e, effClose);
+    std::printf("%-8s engine ns/frame: 32 %.2f  512 %.2f  4096 %.2f   reference loop %.2f\n", name,
+                best[0], best[1], best[2], best[3]);
+    std::printf("%-8s speed-up over reference (512): %.2fx   cost 32 vs 4096: %.2fx\n", name,
+                best[3] / best[1], best[0] / best[2]);
+  }
+  return 0;
 }
 
 int countFrames(const std::string& name, long frames, bool reference, int32_t block) {

@@ -126,7 +126,9 @@ void DelayEngine::followHostTempo(const HostTempo& tempo) {
   const double tenths = tempo.bpm * 10.0 + 0.5;
   // A tempo that is not a number or does not fit the step counts as no tempo.
   if (!(tenths > -2147483648.0 && tenths < 2147483648.0)) return;
-  const int32_t t = static_cast<int32_t>(tenths);
+  // Held to the Tempo parameter's range: a host reporting 0 or a negative tempo would give no
+  // beat length at all, and a step the editor and the host could not show.
+  const int32_t t = params::clampStep(kTempo, static_cast<int32_t>(tenths));
   if (steps[kUseTempo].load(std::memory_order_relaxed) != 2) return;
   if (t == steps[kTempo].load(std::memory_order_relaxed)) return;
   steps[kTempo].store(t, std::memory_order_relaxed);

@@ -187,7 +187,7 @@ void delayAndMixRuns(const float* inL, const float* inR, const float* work, floa
   __m128 peakL = _mm_setzero_ps(), peakR = _mm_setzero_ps();
   for (int32_t done = 0; done < frames;) {
     int32_t run = minInt(frames - done, minInt(framesToWrap(lineL), framesToWrap(lineR)));
-    delayRun<kFromWork, kAdd>(inL + done, inR + done, work + 2 * done, outL + done, outR + done, run, slotOf(lineL), slotOf(lineR), vectors, mix, peakL,
+    delayRun<kFromWork, kAdd>(inL + done, inR + done, kFromWork ? work + 2 * done : nullptr, outL + done, outR + done, run, slotOf(lineL), slotOf(lineR), vectors, mix, peakL,
                               peakR, peaks);
     advance(lineL, run);
     advance(lineR, run);

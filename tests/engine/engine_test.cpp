@@ -446,6 +446,9 @@ TEST_F(EngineTest, HostTempoFollow) {
       {2, true, kVstTempoValid, 120.06, 12, 1201, 4996, 4996, true},
       {2, true, kVstTempoValid, 50.0, 19, 500, 40000, 12000, true},  // 96000 held at 40000
       {2, true, kVstTempoValid, 60.0, 0, 600, 313, 10000, true},
+      {2, true, kVstTempoValid, 0.0, 12, 50, 40000, 40000, true},     // held to 5.0 BPM
+      {2, true, kVstTempoValid, -120.0, 12, 50, 40000, 40000, true},  // likewise
+      {2, true, kVstTempoValid, 5000.0, 12, 9999, 600, 600, true},    // held to 999.9 BPM
       {2, false, kVstTempoValid, 60.0, 12, 1200, 5000, 5000, false},        // no time info
       {2, true, kVstTransportPlaying, 60.0, 12, 1200, 5000, 5000, false},  // no valid tempo
       {1, true, kVstTempoValid, 60.0, 12, 1200, 5000, 5000, false},
@@ -563,13 +566,15 @@ TEST_F(EngineTest, OutOfRangeStepsStayInsideTheTables) {
   set(kFactorL, -3);
   set(kFactorR, 57);
   set(kDiffTime, 100000);
-  hostState().tempo = 0.0;  // a beat of infinite length
+  hostState().tempo = 0.0;  // no beat at all: held to 5.0 BPM, factor row 0 (1/32)
   renderWhole(noiseWithClicks(2000, 1));
-  EXPECT_EQ(delay->getParameterStep(kDelayL), 40000);
+  EXPECT_EQ(delay->getParameterStep(kTempo), 50);
+  EXPECT_EQ(delay->getParameterStep(kDelayL), 3750);
   EXPECT_EQ(engine().blockValues().diffuserLength[2], 1024);
-  hostState().tempo = 99999.0;  // a beat shorter than one sample
+  hostState().tempo = 99999.0;  // held to 999.9 BPM: 1/32 of its beat is 1.9 ms
   renderWhole(noiseWithClicks(2000, 1));
-  EXPECT_EQ(engine().blockValues().delayLength[0], 1);
+  EXPECT_EQ(delay->getParameterStep(kTempo), 9999);
+  EXPECT_EQ(engine().blockValues().delayLength[0], 19 * 44100 / 10000);
   set(kDiffTime, -5);
   hostState().tempo = NAN;
   renderWhole(noiseWithClicks(2000, 1));

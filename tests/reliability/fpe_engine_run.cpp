@@ -105,7 +105,7 @@ int main() {
     double tempo;
     bool knownTrap;
   };
-  const TempoCase kTempos[] = {{0.0, true}, {0.01, true}, {1.0, false}, {999.9, false},
+  const TempoCase kTempos[] = {{0.0, false}, {0.01, false}, {1.0, false}, {999.9, false},
                                {37500.0, false}, {1e9, false}, {1e300, false}, {-120.0, false}};
   int failures = 0;
   for (const TempoCase& c : kTempos) {

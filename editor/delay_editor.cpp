@@ -16,6 +16,8 @@
 #include "controls/value_edit.h"
 #include "controls/value_edit_math.h"
 #include "editor_ids.h"
+#include "help_logic.h"
+#include "help_viewer.h"
 #include "level_logic.h"
 #include "presets/data_line.h"
 #include "presets/preset_store.h"
@@ -100,13 +102,6 @@ bool isTypedTextBox(int id) {
   }
 }
 
-// The controls whose steps make the data line, in parameter order.
-const int kDataLineControls[params::kNumParams] = {
-    kDelayBoxL, kFactorBoxL, kFeedbkBoxL, kXfeedBoxL, kMixBoxL,
-    kDelayBoxR, kFactorBoxR, kFeedbkBoxR, kXfeedBoxR, kMixBoxR,
-    kDiffTimeBox, kDiffAmntBox, kLowFreqBox, kLowQBox, kHighFreqBox, kHighQBox, kOutputBox,
-    kTempoModeButton, kTempoBox, kLinkButton, kMuteButton};
-
 }  // namespace
 
 AEffEditor* createDelayEditor(DelayEffect* effect) {
@@ -114,7 +109,8 @@ AEffEditor* createDelayEditor(DelayEffect* effect) {
 }
 
 DelayEditor::DelayEditor(DelayEffect* effect)
-    : AEffEditor(effect), delayEffect(effect), binding(effect, this) {
+    : AEffEditor(effect), delayEffect(effect), binding(effect, this),
+      commands(effect, &binding, this) {
   effect->setEditor(this);
 }
 
@@ -374,14 +370,20 @@ void DelayEditor::onTypedText(int boxId) {
   binding.textTyped(boxId, text);
 }
 
-// The preset store asks for the current steps. The answer writes through the pointer in
-// wParam, so it is given only to a caller on this thread, never to a message sent from
-// another thread or process.
+// The preset store asks for the current steps: wParam is the address of a text pointer that
+// receives a new[] buffer with the data line, which the store then owns. The answer writes
+// through that pointer, so it is given only to a caller on this thread, never to a message
+// sent from another thread or process.
 void DelayEditor::onDataRequest(WPARAM target) {
   if (InSendMessage() || !target) return;
   int32_t steps[params::kNumParams];
-  for (int i = 0; i < params::kNumParams; ++i) steps[i] = getControlValue(kDataLineControls[i]);
-  *reinterpret_cast<std::string*>(target) = presets::formatDataLine(steps);
+  for (int i = 0; i < params::kNumParams; ++i) steps[i] = getControlValue(kParameterControls[i]);
+  const std::string line = presets::formatDataLine(steps);
+  constexpr size_t kBufferChars = 1024;
+  char* text = new (std::nothrow) char[kBufferChars];
+  if (!text) return;
+  std::snprintf(text, kBufferChars, "%s", line.c_str());
+  *reinterpret_cast<char**>(target) = text;
 }
 
 // --- Level display --------------------------------------------------------------------------
@@ -558,20 +560,164 @@ void DelayEditor::onCommand(int id, int code, HWND from) {
   }
 }
 
-// The commands are built on top of the binding; until then they do nothing, and the menu
-// buttons are released so they do not stay drawn down.
-void DelayEditor::onBypassClicked() {}
-void DelayEditor::onUndoClicked() {}
-void DelayEditor::onSetupClicked() {}
-void DelayEditor::onSetupMenu() { releaseButton(kSetupArrow); }
-void DelayEditor::onResetClicked() {}
-void DelayEditor::onPresetsMenu() { releaseButton(kPresetsButton); }
-void DelayEditor::onHelpClicked() {}
-void DelayEditor::onFactorMenu(int arrowId) { releaseButton(arrowId); }
-void DelayEditor::onTempoModeClicked() {}
-void DelayEditor::onLinkClicked() {}
-void DelayEditor::onMuteClicked() {}
-void DelayEditor::onSliderDefault(int) {}
+// --- Commands -------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kFactorCommandBase = 1000;
+constexpr int kPresetManagerCommand = 10500;
+constexpr int kAddPresetCommand = 10501;
+
+struct SetupMenuEntry {
+  UINT command;
+  const char* whenA;  // text with Setup A active
+  const char* whenB;  // text with Setup B active
+};
+// clang-format off
+const SetupMenuEntry kSetupMenu[] = {
+  {10502, "Setup A", "Setup A"},
+  {10503, "Setup B", "Setup B"},
+  {0, nullptr, nullptr},  // separator
+  {10504, "Copy to B", "Copy to A"},
+  {10505, "Copy from B", "Copy from A"},
+};
+// clang-format on
+constexpr int kSetupACommand = 10502;
+constexpr int kSetupBCommand = 10503;
+constexpr int kCopyToCommand = 10504;
+constexpr int kCopyFromCommand = 10505;
+
+}  // namespace
+
+void DelayEditor::reapplySteps() { ::reapplySteps(*delayEffect); }
+
+// Tracks a popup menu with its top-left corner just inside the anchor control's bottom-left
+// corner; returns the chosen command, 0 for none.
+int DelayEditor::trackMenu(HMENU menu, int anchorId) {
+  RECT anchor = {0, 0, 0, 0};
+  GetWindowRect(control(anchorId), &anchor);
+  return static_cast<int>(TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON |
+                                                   TPM_RETURNCMD,
+                                         anchor.left + 1, anchor.bottom - 1, 0, editorWindow,
+                                         nullptr));
+}
+
+void DelayEditor::setSetupCaption() {
+  SetWindowTextA(control(kSetupButton), delayEffect->activeSetup == 1 ? "Setup B" : "Setup A");
+}
+
+void DelayEditor::onBypassClicked() {
+  const int32_t state = commands.toggleBypass();
+  SendMessageA(control(kBypassButton), PUSHBTNM_SETLATCH, static_cast<WPARAM>(state), 0);
+}
+
+void DelayEditor::onUndoClicked() { commands.undo(); }
+
+void DelayEditor::onSetupClicked() {
+  commands.switchSetups();
+  setSetupCaption();
+  refreshControls(0);
+}
+
+void DelayEditor::onSetupMenu() {
+  if (HMENU menu = CreatePopupMenu()) {
+    const bool setupB = delayEffect->activeSetup == 1;
+    for (const SetupMenuEntry& e : kSetupMenu) {
+      if (e.command == 0)
+        AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+      else
+        AppendMenuA(menu, MF_STRING, e.command, setupB ? e.whenB : e.whenA);
+    }
+    CheckMenuRadioItem(menu, 0, 1, setupB ? 1 : 0, MF_BYPOSITION);
+    const int command = trackMenu(menu, kSetupButton);
+    if (command == kSetupACommand || command == kSetupBCommand) {
+      commands.selectSetup(command == kSetupBCommand ? 1 : 0);
+      setSetupCaption();
+      refreshControls(0);
+    } else if (command == kCopyToCommand) {
+      commands.copyToOtherSetup();
+    } else if (command == kCopyFromCommand) {
+      commands.copyFromOtherSetup();
+    }
+    DestroyMenu(menu);
+  }
+  releaseButton(kSetupArrow);
+}
+
+void DelayEditor::onResetClicked() { commands.reset(); }
+
+void DelayEditor::onFactorMenu(int arrowId) {
+  const int boxId = arrowId - 1;
+  if (HMENU menu = CreatePopupMenu()) {
+    char text[16];
+    for (int32_t row = 0; row < params::kNumTempoFactors; ++row) {
+      formatFactor(text, sizeof text, row);
+      AppendMenuA(menu, MF_STRING, static_cast<UINT_PTR>(kFactorCommandBase + row), text);
+    }
+    const int32_t current = getControlValue(boxId);
+    if (current >= 0 && current < params::kNumTempoFactors)
+      CheckMenuRadioItem(menu, 0, params::kNumTempoFactors - 1, static_cast<UINT>(current),
+                         MF_BYPOSITION);
+    const int command = trackMenu(menu, boxId);
+    if (command >= kFactorCommandBase && command < kFactorCommandBase + params::kNumTempoFactors)
+      commands.chooseFactor(boxId, command - kFactorCommandBase);
+    DestroyMenu(menu);
+  }
+  releaseButton(arrowId);
+}
+
+void DelayEditor::onTempoModeClicked() { commands.nextTempoMode(); }
+void DelayEditor::onLinkClicked() { commands.toggleLink(); }
+void DelayEditor::onMuteClicked() { commands.toggleMute(); }
+void DelayEditor::onSliderDefault(int sliderId) { commands.sliderDefault(sliderId); }
+
+// The presets menu: the store adds its entries to the two fixed ones and acts on the choice;
+// a preset's data line that comes back is applied as one undoable change.
+void DelayEditor::onPresetsMenu() {
+  if (!presetStore) {
+    releaseButton(kPresetsButton);
+    return;
+  }
+  int command = 0;
+  if (HMENU menu = CreatePopupMenu()) {
+    AppendMenuA(menu, MF_STRING, kAddPresetCommand, "Add Preset...");
+    AppendMenuA(menu, MF_STRING, kPresetManagerCommand, "Preset Manager...");
+    presetStore->buildPresetsMenu(menu);
+    command = trackMenu(menu, kPresetsButton);
+    DestroyMenu(menu);
+  }
+  if (command != 0) applyPresetCommand(command);
+  releaseButton(kPresetsButton);
+}
+
+void DelayEditor::applyPresetCommand(int command) {
+  if (command == kPresetManagerCommand) command = presetStore->presetManager();
+  else if (command == kAddPresetCommand) presetStore->addPresetFromEditor();
+  std::string data;
+  if (command != 0 && presetStore && presetStore->choosePreset(command, data))
+    commands.applyDataLine(data.c_str());
+}
+
+void DelayEditor::onHelpClicked() { showHelp(); }
+
+// --- Help -----------------------------------------------------------------------------------
+
+// The help file is the one beside the plug-in, found as the store file is. The viewer runs on
+// a thread of its own (help_viewer.h); what it cannot show comes back as kHelpFailedMessage.
+void DelayEditor::showHelp() {
+  const std::string path = helpFilePath(
+      presets::systemPresetPlatform().storeLocation(presets::kIdentifier, moduleInstance()));
+  // A path longer than the buffer is never cut to a different file's name: it is reported.
+  const DWORD attributes = helpPathFits(path) ? GetFileAttributesA(path.c_str())
+                                              : INVALID_FILE_ATTRIBUTES;
+  const bool isFile =
+      attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  if (!isFile || !startHelpViewer(editorWindow, path)) showHelpError(path);
+}
+
+void DelayEditor::showHelpError(const std::string& path) {
+  MessageBoxA(editorWindow, helpErrorText(path).c_str(), "Error", MB_OK | MB_ICONEXCLAMATION);
+}
 
 void DelayEditor::releaseButton(int buttonId) {
   SendMessageA(control(buttonId), PUSHBTNM_RELEASE, 0, 0);
@@ -591,6 +737,11 @@ LRESULT DelayEditor::handleMessage(HWND window, UINT message, WPARAM wParam, LPA
     case WM_DESTROY:
       onDestroy();
       break;
+    case kHelpFailedMessage: {
+      const std::string path = takeHelpFailure();
+      if (!path.empty()) showHelpError(path);
+      return 0;
+    }
     case WM_TIMER:
       if (wParam != kTimerId) break;
       onTimer();

@@ -9,9 +9,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "../core/aeff_editor.h"
 #include "binding_logic.h"
+#include "command_logic.h"
 #include "layout_logic.h"
 #include "controls/skin_math.h"
 
@@ -64,6 +66,13 @@ public:
   int32_t eraseCheckPending = 0;
   // The change paths, holding the eight link references.
   ControlBinding binding;
+  // What the buttons and menus do to the steps, the undo state and the setups.
+  EditorCommands commands;
+
+  // Shared step of Undo, the setup switch and copy from: the whole step array onto itself.
+  void reapplySteps();
+  // Opens the help file in the system's help viewer, or says why it cannot.
+  void showHelp();
 
 private:
   static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -103,6 +112,10 @@ private:
   void onMuteClicked();
   void onSliderDefault(int sliderId);
   void releaseButton(int buttonId);
+  int trackMenu(HMENU menu, int anchorId);
+  void setSetupCaption();
+  void applyPresetCommand(int command);
+  void showHelpError(const std::string& path);
 
   static constexpr int kImageCount = 15;
   SkinImage images[kImageCount] = {};

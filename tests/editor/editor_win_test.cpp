@@ -89,7 +89,7 @@ protected:
 
 struct DataRequest {
   HWND editor;
-  std::string line;
+  char* line;
 };
 
 DWORD WINAPI requestFromAnotherThread(void* parameter) {
@@ -353,17 +353,19 @@ TEST_F(Editor, LevelDisplayFollowsTheAudio) {
 
 TEST_F(Editor, DataRequestIsAnsweredOnlyOnTheWindowThread) {
   open();
-  std::string line;
+  // The answer is a new[] text that the asking store owns from then on.
+  char* line = nullptr;
   SendMessageA(session.editor, 10900, reinterpret_cast<WPARAM>(&line), 0);
-  EXPECT_EQ(line, "5000,12,40,10,30, 5000,12,40,10,30, 40,0,0,100,301,100,0, 2,1200,1,0");
-  DataRequest request = {session.editor, ""};
+  ASSERT_NE(line, nullptr);
+  EXPECT_STREQ(line, "5000,12,40,10,30, 5000,12,40,10,30, 40,0,0,100,301,100,0, 2,1200,1,0");
+  delete[] line;
+  DataRequest request = {session.editor, nullptr};
   HANDLE other = CreateThread(nullptr, 0, requestFromAnotherThread, &request, 0, nullptr);
   ASSERT_NE(other, nullptr);
   // The other thread's send is handled while this thread pumps.
   while (WaitForSingleObject(other, 10) == WAIT_TIMEOUT) pumpMessages(5);
   CloseHandle(other);
-  std::string fromElsewhere = request.line;
-  EXPECT_TRUE(fromElsewhere.empty());
+  EXPECT_EQ(request.line, nullptr);
 }
 
 // Fails when the editor paints nothing, paints outside its rectangle, or leaves a control

@@ -1,0 +1,22 @@
+// Where the help file is looked for: the plug-in's folder from the registry (the same two
+// values as the preset store file), else the folder of the plug-in's own library.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "presets/preset_platform.h"
+
+constexpr char kHelpFileName[] = "OrvaneqzDelay.chm";
+// The help path buffer holds 259 characters and the terminator.
+constexpr std::size_t kHelpPathChars = 260;
+
+// The help file's full path from what the registry and the module say; empty when nothing
+// names a folder.
+std::string helpFilePath(const presets::StoreLocation& location);
+
+// Whether the path fits the help path buffer.
+bool helpPathFits(const std::string& path);
+
+// "Unable to open the Orvane:qz Delay help file:\n<path>".
+std::string helpErrorText(const std::string& path);

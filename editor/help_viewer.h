@@ -1,0 +1,19 @@
+// The HTML Help viewer, run on a thread of its own so that a viewer that blocks (a missing or
+// broken HTML engine, an installer prompt) can never stop the editor's window thread.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// Posted to the window given to startHelpViewer when the viewer could not show the file:
+// the system has no HTML Help control, HtmlHelpA returned no window, or the viewer has no
+// page view to render the file with. takeHelpFailure gives the path that was tried.
+constexpr UINT kHelpFailedMessage = WM_APP + 0x3A5;
+
+// Starts the viewer for a help file that exists. False when no thread could be started.
+// While a viewer runs, a further call brings its window to the front.
+bool startHelpViewer(HWND reportTo, const std::string& path);
+
+// The path of the last failure reported with kHelpFailedMessage, once; empty when none waits.
+std::string takeHelpFailure();

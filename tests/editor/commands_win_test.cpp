@@ -1,0 +1,447 @@
+// The editor's buttons, menus, defaults, presets apply and help on the real DLL in real
+// windows under Wine: the buttons are pressed with mouse messages, the popup menus and message
+// boxes are answered by ui_driver, and the results are read back from the effect and the
+// controls.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/delay_effect.h"
+#include "editor/editor_ids.h"
+#include "tests/editor/ui_driver.h"
+#include "tools/host/editor_host.h"
+#include "tools/host/host_core.h"
+
+using namespace editor_ids;
+
+namespace {
+
+typedef AEffect*(VSTCALL* PluginMain)(audioMasterCallback);
+
+const char kClassKey[] = "SOFTWARE\\Classes\\CLSID\\{6E2C91A7-0B4F-4D35-8E17-C3A950F4D218}";
+constexpr UINT kGetLatch = WM_USER + 1002;  // PUSHBTNM_GETLATCH
+constexpr UINT kSliderGetPos = WM_USER + 1101;
+
+std::string windowsPath(const char* unixPath) {
+  std::string path = std::string("Z:") + unixPath;
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return path;
+}
+
+HMODULE pluginModule() {
+  static HMODULE module = LoadLibraryA(windowsPath(QZ_DLL_PATH).c_str());
+  return module;
+}
+
+AEffect* newEffect() {
+  auto entry = reinterpret_cast<PluginMain>(reinterpret_cast<void*>(GetProcAddress(pluginModule(), "main")));
+  return entry ? entry(hostCallback) : nullptr;
+}
+
+std::string textOf(HWND window) {
+  char text[256] = {};
+  GetWindowTextA(window, text, sizeof text);
+  return text;
+}
+
+// HKEY_LOCAL_MACHINE of this process only, redirected to a key of its own, so that the lookups
+// of the plug-in in this process see exactly the values a test sets and nothing else does.
+class MachineKeyOverride {
+public:
+  MachineKeyOverride() {
+    path = "Software\\qzDelayTests\\" + std::to_string(GetCurrentProcessId());
+    RegDeleteTreeA(HKEY_CURRENT_USER, path.c_str());
+    RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &root,
+                    nullptr);
+    overridden = root && RegOverridePredefKey(HKEY_LOCAL_MACHINE, root) == ERROR_SUCCESS;
+  }
+  ~MachineKeyOverride() {
+    RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
+    if (root) RegCloseKey(root);
+    RegDeleteTreeA(HKEY_CURRENT_USER, path.c_str());
+  }
+  // A string value under the plug-in's class key (subkey "" or "\\InProcserver32").
+  void set(const char* subkey, const char* name, const std::string& value) {
+    HKEY key = nullptr;
+    std::string keyPath = std::string(kClassKey) + subkey;
+    ASSERT_EQ(RegCreateKeyExA(root, keyPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>(value.size() + 1));
+    RegCloseKey(key);
+  }
+  void clear() { RegDeleteTreeA(root, "SOFTWARE"); }
+
+  bool overridden = false;
+
+private:
+  std::string path;
+  HKEY root = nullptr;
+};
+
+std::string tempFolder(const char* name) {
+  char base[MAX_PATH];
+  GetTempPathA(MAX_PATH, base);
+  std::string folder = std::string(base) + name + std::to_string(GetCurrentProcessId()) + "\\";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  return folder;
+}
+
+class Commands : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_NE(pluginModule(), nullptr) << QZ_DLL_PATH;
+    ASSERT_TRUE(registry.overridden);
+    hostState() = HostState();
+    effect = newEffect();
+    ASSERT_NE(effect, nullptr);
+    delay = static_cast<DelayEffect*>(effect->object);
+  }
+  void TearDown() override {
+    closeEditorSession(session);
+    if (effect) effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+  }
+  // Opens the editor and lets the first tick take the initial snapshot and setup copy.
+  void open() {
+    std::string error;
+    ASSERT_TRUE(openEditorSession(session, effect, EditorHostOptions(), error)) << error;
+    pumpMessages(150);
+    hostState().automation.clear();
+  }
+  HWND control(int id) { return editorControl(session, id); }
+  std::string text(int id) { return textOf(control(id)); }
+  int32_t step(int32_t index) { return delay->getParameterStep(index); }
+  void setStep(int32_t index, int32_t step) {
+    effect->setParameter(effect, index, params::stepToValue(index, step));
+    effect->dispatcher(effect, effEditIdle, 0, 0, nullptr, 0.0f);
+  }
+  void click(int id) {
+    clickControl(control(id), 5, 5);
+    pumpMessages(20);
+  }
+  // Presses a menu button and answers its menu.
+  MenuSeen menu(int buttonId, UINT command) {
+    HWND button = control(buttonId);
+    return answerMenu([&] { SendMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4)); },
+                      command);
+  }
+  bool released(int buttonId) { return GetCapture() != control(buttonId); }
+  void type(int box, const char* typed) {
+    typeIntoBox(control(box), typed);
+    pumpMessages(30);
+  }
+
+  MachineKeyOverride registry;
+  AEffect* effect = nullptr;
+  DelayEffect* delay = nullptr;
+  EditorSession session;
+};
+
+}  // namespace
+
+TEST_F(Commands, UndoFollowsRunsAndForcedSnapshots) {
+  setStep(params::kLink, 0);
+  open();
+  // A run of moves on one slider, after another control changed: Undo goes back before the run.
+  click(kResetButton);
+  setStep(params::kLink, 0);
+  dragControl(control(kFeedbkSliderL), 60, 8, 30, 0, 15);
+  pumpMessages(20);
+  const int32_t dragged = step(params::kFeedbkL);
+  EXPECT_GT(dragged, 40);
+  click(kUndoButton);
+  EXPECT_EQ(step(params::kFeedbkL), 40);
+  EXPECT_EQ(text(kFeedbkBoxL), "40");
+  click(kUndoButton);
+  EXPECT_EQ(step(params::kFeedbkL), dragged);
+
+  // Two drags of the same slider with nothing between are one run.
+  click(kMuteButton);  // a forced snapshot ends the run above
+  click(kMuteButton);
+  const int32_t before = step(params::kMixL);
+  dragControl(control(kMixSliderL), 40, 8, 20, 0, 10);
+  dragControl(control(kMixSliderL), 60, 8, 20, 0, 10);
+  pumpMessages(20);
+  EXPECT_NE(step(params::kMixL), before);
+  click(kUndoButton);
+  EXPECT_EQ(step(params::kMixL), before);
+
+  // A typed value: Undo gives back the value just before the typing.
+  type(kXfeedBoxL, "77");
+  EXPECT_EQ(step(params::kXfeedL), 77);
+  click(kUndoButton);
+  EXPECT_EQ(step(params::kXfeedL), 10);
+  EXPECT_EQ(text(kXfeedBoxL), "10");
+  click(kUndoButton);  // back to 77 for what follows
+  EXPECT_EQ(step(params::kXfeedL), 77);
+
+  // Bypass and the Setup button take no snapshot: Undo after a setup switch exchanges with the
+  // last edit's snapshot (XfeedL 10), not with the other setup.
+  type(kXfeedBoxL, "55");
+  const size_t automated = hostState().automation.size();
+  click(kBypassButton);
+  EXPECT_EQ(delay->bypassed.load(), 1);
+  EXPECT_EQ(SendMessageA(control(kBypassButton), kGetLatch, 0, 0), 1);
+  click(kSetupButton);
+  EXPECT_EQ(delay->activeSetup, 1);
+  EXPECT_EQ(text(kSetupButton), "Setup B");
+  click(kUndoButton);
+  EXPECT_EQ(step(params::kXfeedL), 77);
+  EXPECT_EQ(text(kXfeedBoxL), "77");
+  EXPECT_EQ(delay->undoControlId, -2);
+  click(kBypassButton);
+  EXPECT_EQ(delay->bypassed.load(), 0);
+  EXPECT_EQ(SendMessageA(control(kBypassButton), kGetLatch, 0, 0), 0);
+  // Undo, Bypass and the setup switch do not notify the host; only the XfeedL box, which the
+  // Bypass button's press took the focus from, sets its value once more.
+  for (size_t i = automated; i < hostState().automation.size(); ++i)
+    EXPECT_EQ(hostState().automation[i].index, params::kXfeedL) << i;
+}
+
+TEST_F(Commands, SetupMenuTextsChecksAndCopies) {
+  open();
+  MenuSeen seen = menu(kSetupArrow, 0);
+  ASSERT_TRUE(seen.opened);
+  ASSERT_EQ(seen.entries.size(), 5u);
+  const char* textsA[] = {"Setup A", "Setup B", "", "Copy to B", "Copy from B"};
+  const UINT commands[] = {10502, 10503, 0, 10504, 10505};
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(seen.entries[i].text, textsA[i]) << i;
+    if (i != 2) {
+      EXPECT_EQ(seen.entries[i].command, commands[i]) << i;
+    }
+  }
+  EXPECT_TRUE(seen.entries[2].separator);
+  EXPECT_TRUE(seen.entries[0].checked);
+  EXPECT_FALSE(seen.entries[1].checked);
+  EXPECT_TRUE(released(kSetupArrow));
+  EXPECT_EQ(delay->undoControlId, -2);
+
+  // "Copy to B": no visible change; switching to B shows the same values.
+  setStep(params::kMixL, 66);
+  const int32_t undoMix = delay->undoSteps[params::kMixL];
+  menu(kSetupArrow, 10504);
+  EXPECT_EQ(delay->otherSetupSteps[params::kMixL], 66);
+  EXPECT_EQ(delay->undoSteps[params::kMixL], undoMix);  // no snapshot
+  setStep(params::kMixL, 11);
+  menu(kSetupArrow, 10503);  // "Setup B"
+  EXPECT_EQ(delay->activeSetup, 1);
+  EXPECT_EQ(text(kSetupButton), "Setup B");
+  EXPECT_EQ(step(params::kMixL), 66);
+  EXPECT_EQ(text(kMixBoxL), "66");
+  EXPECT_EQ(delay->undoSteps[params::kMixL], 11);  // the choice is undoable
+  EXPECT_TRUE(released(kSetupArrow));
+
+  seen = menu(kSetupArrow, 0);
+  ASSERT_EQ(seen.entries.size(), 5u);
+  EXPECT_EQ(seen.entries[3].text, "Copy to A");
+  EXPECT_EQ(seen.entries[4].text, "Copy from A");
+  EXPECT_FALSE(seen.entries[0].checked);
+  EXPECT_TRUE(seen.entries[1].checked);
+
+  // "Copy from A" brings A's steps (MixL 11) into B.
+  menu(kSetupArrow, 10505);
+  EXPECT_EQ(delay->activeSetup, 1);
+  EXPECT_EQ(step(params::kMixL), 11);
+  EXPECT_EQ(text(kMixBoxL), "11");
+  EXPECT_EQ(delay->undoSteps[params::kMixL], 66);
+  menu(kSetupArrow, 10502);
+  EXPECT_EQ(delay->activeSetup, 0);
+  EXPECT_EQ(text(kSetupButton), "Setup A");
+}
+
+TEST_F(Commands, ResetKeepsTempo) {
+  // The host's tempo is not the editor's: with no transport tempo, host mode leaves Tempo alone.
+  hostState().timeFlags = 0;
+  setStep(params::kTempo, 1350);
+  setStep(params::kUseTempo, 0);
+  setStep(params::kOutput, -100);
+  open();
+  click(kResetButton);
+  EXPECT_EQ(step(params::kTempo), 1350);
+  EXPECT_EQ(step(params::kUseTempo), 2);
+  EXPECT_EQ(step(params::kOutput), 0);
+  EXPECT_EQ(text(kTempoModeButton), "Host");
+  EXPECT_EQ(text(kTempoBox), "135.0");
+  EXPECT_EQ(text(kOutputBox), "0.0");
+  EXPECT_EQ(delay->undoSteps[params::kOutput], -100);
+}
+
+TEST_F(Commands, TempoModeCyclesAndReenablesTheDelays) {
+  open();
+  EXPECT_EQ(text(kTempoModeButton), "Host");
+  EXPECT_FALSE(IsWindowEnabled(control(kDelaySliderL)));
+  const char* captions[] = {"Off", "Man", "Host", "Off"};
+  for (int i = 0; i < 4; ++i) {
+    click(kTempoModeButton);
+    EXPECT_EQ(text(kTempoModeButton), captions[i]) << i;
+    const bool off = i == 0 || i == 3;
+    EXPECT_EQ(IsWindowEnabled(control(kDelayBoxL)) != 0, off) << i;
+    EXPECT_EQ(IsWindowEnabled(control(kDelaySliderR)) != 0, off) << i;
+    EXPECT_EQ(IsWindowEnabled(control(kTempoBox)) != 0, !off) << i;
+  }
+  // Manual tempo at 120 BPM with factor 1/1 derives 500.0 ms.
+  click(kTempoModeButton);
+  EXPECT_EQ(step(params::kUseTempo), 1);
+  EXPECT_EQ(step(params::kDelayL), 5000);
+}
+
+TEST_F(Commands, LinkAndMuteButtons) {
+  open();
+  click(kLinkButton);
+  EXPECT_EQ(step(params::kLink), 0);
+  EXPECT_EQ(SendMessageA(control(kLinkButton), kGetLatch, 0, 0), 0);
+  click(kMuteButton);
+  EXPECT_EQ(step(params::kMuteInpt), 1);
+  EXPECT_EQ(text(kMuteButton), "Delay");
+  EXPECT_EQ(SendMessageA(control(kMuteButton), kGetLatch, 0, 0), 1);
+  click(kMuteButton);
+  EXPECT_EQ(text(kMuteButton), "Mix");
+}
+
+TEST_F(Commands, SliderDoubleClickDefaults) {
+  setStep(params::kUseTempo, 0);
+  setStep(params::kXfeedL, 80);
+  setStep(params::kXfeedR, 90);
+  open();  // Link on, references XfeedL 80 / XfeedR 90
+  doubleClickControl(control(kXfeedSliderL), 60, 8);
+  pumpMessages(30);
+  EXPECT_EQ(step(params::kXfeedL), 40);
+  EXPECT_EQ(step(params::kXfeedR), 50);
+  EXPECT_EQ(text(kXfeedBoxR), "50");
+
+  setStep(params::kFactorL, 12);  // 1/1
+  setStep(params::kFactorR, 9);   // 1/2
+  setStep(params::kDelayL, 1234);
+  doubleClickControl(control(kDelaySliderL), 20, 8);
+  pumpMessages(30);
+  EXPECT_EQ(step(params::kDelayL), 5000);
+  EXPECT_EQ(step(params::kDelayR), 2500);
+  EXPECT_EQ(text(kDelayBoxR), "250.0");
+  EXPECT_EQ(SendMessageA(control(kDelaySliderR), kSliderGetPos, 0, 0), 2500);
+  EXPECT_EQ(delay->undoControlId, -2);
+}
+
+TEST_F(Commands, FactorMenuChoosesARow) {
+  setStep(params::kUseTempo, 1);
+  setStep(params::kTempo, 1200);
+  open();
+  MenuSeen seen = menu(kFactorArrowL, 0);  // closed without a choice
+  ASSERT_EQ(seen.entries.size(), 20u);
+  EXPECT_EQ(seen.entries[0].text, "1/32");
+  EXPECT_EQ(seen.entries[0].command, 1000u);
+  EXPECT_EQ(seen.entries[12].text, "1");
+  EXPECT_TRUE(seen.entries[12].checked);
+  EXPECT_EQ(seen.entries[19].command, 1019u);
+  EXPECT_TRUE(released(kFactorArrowL));
+  EXPECT_EQ(step(params::kFactorL), 12);
+
+  menu(kFactorArrowL, 1009);  // 1/2
+  EXPECT_EQ(step(params::kFactorL), 9);
+  EXPECT_EQ(text(kFactorBoxL), "1/2");
+  EXPECT_EQ(step(params::kDelayL), 2500);
+  EXPECT_EQ(delay->undoSteps[params::kFactorL], 12);
+  EXPECT_TRUE(released(kFactorArrowL));
+  seen = menu(kFactorArrowR, 0);
+  ASSERT_EQ(seen.entries.size(), 20u);
+  EXPECT_TRUE(seen.entries[12].checked);
+}
+
+// The editor's share of a preset chosen from the Presets menu: one snapshot, the 21 values
+// clamped and sent to the host, every control redrawn, the button released.
+TEST_F(Commands, PresetFromTheMenuIsAppliedAsOneChange) {
+  const std::string folder = tempFolder("qzcmds");
+  const std::string store = folder + "qzDelayVST.ini";
+  {
+    std::ofstream file(store, std::ios::trunc);
+    file << "[Plug-in]\r\nPluginName=qz:Delay\r\nCLSID=" << kClassKey << "\r\n"
+         << "[Preset1]\r\nVersion=3\r\nName=Far\r\nBank=\r\n"
+         << "Data=50000,3,90,20,70, 2500,4,80,30,60, 99,50,20,120,250,80,-20, 0,1500,0,1\r\n";
+  }
+  registry.set("", "PluginPath", folder);
+  setStep(params::kMixL, 44);
+  open();
+  MenuSeen seen = menu(kPresetsButton, 3501);
+  ASSERT_TRUE(seen.opened);
+  ASSERT_GE(seen.entries.size(), 4u);
+  EXPECT_EQ(seen.entries[0].text, "Add Preset...");
+  EXPECT_EQ(seen.entries[0].command, 10501u);
+  EXPECT_EQ(seen.entries[1].text, "Preset Manager...");
+  EXPECT_EQ(seen.entries[1].command, 10500u);
+  EXPECT_EQ(seen.entries.back().text, "Far");
+  const int32_t expected[params::kNumParams] = {40000, 3,  90, 20,  70,  2500, 4,
+                                                80,    30, 60, 99,  50,  20,   120,
+                                                250,   80, -20, 0, 1500, 0,    1};
+  for (int32_t i = 0; i < params::kNumParams; ++i) EXPECT_EQ(step(i), expected[i]) << i;
+  EXPECT_EQ(delay->undoControlId, -2);
+  EXPECT_EQ(delay->undoSteps[params::kMixL], 44);
+  EXPECT_EQ(hostState().automation.size(), size_t(params::kNumParams));
+  EXPECT_EQ(text(kDelayBoxL), "4000.0");
+  EXPECT_EQ(text(kMuteButton), "Delay");
+  EXPECT_EQ(text(kTempoModeButton), "Off");
+  EXPECT_TRUE(released(kPresetsButton));
+  click(kUndoButton);
+  EXPECT_EQ(step(params::kMixL), 44);
+  EXPECT_EQ(step(params::kDelayL), 5000);
+  closeEditorSession(session);
+  DeleteFileA(store.c_str());
+  RemoveDirectoryA(folder.c_str());
+}
+
+TEST_F(Commands, HelpNamesThePathItTried) {
+  open();
+  struct Case {
+    const char* subkey;
+    const char* name;
+    std::string value;
+    std::string shown;
+  } cases[] = {
+      {"", "PluginPath", "C:\\qz missing\\", "C:\\qz missing\\OrvaneqzDelay.chm"},
+      {"", "PluginPath", "C:\\qz missing", "C:\\qz missing\\OrvaneqzDelay.chm"},
+      {"\\InProcserver32", nullptr, "C:\\Plugins\\Delay.dll", "C:\\Plugins\\OrvaneqzDelay.chm"},
+      {"", "PluginPath", "C:\\" + std::string(250, 'x'), "C:\\" + std::string(250, 'x') + "\\OrvaneqzDelay.chm"},
+  };
+  for (const Case& c : cases) {
+    registry.clear();
+    registry.set(c.subkey, c.name, c.value);
+    Watchdog dog("the help error box", 30000);
+    DialogSeen box = answerDialog([&] { click(kHelpButton); }, IDOK, 5000);
+    ASSERT_TRUE(box.opened) << c.value;
+    EXPECT_EQ(box.title, "Error");
+    EXPECT_EQ(box.text, "Unable to open the Orvane:qz Delay help file:\n" + c.shown);
+  }
+}
+
+// The real help file beside the DLL (no registry values: the DLL's own folder). The viewer may
+// show it, or, where the system cannot render it (Wine without its HTML engine), the error box
+// names it; either way the editor goes on working at once.
+TEST_F(Commands, RealHelpFileNeverBlocksTheEditor) {
+  ASSERT_NE(GetFileAttributesA(windowsPath(QZ_HELP_FILE).c_str()), INVALID_FILE_ATTRIBUTES);
+  open();
+  Watchdog dog("opening the help file", 60000);
+  DWORD clicked = 0;
+  DialogSeen box = answerDialog(
+      [&] {
+        const DWORD start = GetTickCount();
+        clickControl(control(kHelpButton), 5, 5);
+        clicked = GetTickCount() - start;
+        // The window thread is free: other controls answer while the viewer starts.
+        clickControl(control(kMuteButton), 5, 5);
+      },
+      IDOK, 15000);
+  EXPECT_LT(clicked, 2000u);
+  EXPECT_EQ(step(params::kMuteInpt), 1);
+  if (box.opened) {
+    EXPECT_EQ(box.title, "Error");
+    EXPECT_EQ(box.text, "Unable to open the Orvane:qz Delay help file:\n" + windowsPath(QZ_HELP_FILE));
+    EXPECT_EQ(FindWindowA("HH Parent", nullptr), nullptr);  // the empty viewer was closed
+  } else {
+    EXPECT_NE(FindWindowA("HH Parent", nullptr), nullptr);
+  }
+}

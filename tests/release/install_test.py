@@ -59,7 +59,7 @@ check(reg_query(CLSID + r"\InProcServer32") == r"C:\Program Files\VstPlugins\qzD
       "InProcServer32 names the DLL")
 
 if a.lookup:
-    r = sh("wine", a.lookup)
+    r = sh("wine", a.lookup, r"C:\Program Files\VstPlugins\qzDelay.dll")
     found = dict(line.split("=", 1) for line in r.stdout.splitlines() if "=" in line)
     check(found.get("store", "").lower() == r"c:\program files\vstplugins\qzdelayvst.ini",
           "the plug-in finds its store file through the registry (%s)" % found.get("store"))

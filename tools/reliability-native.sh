@@ -2,13 +2,13 @@
 # Native reliability runs with clang: the parameter/engine exchange under the thread
 # sanitizer, and the DSP operations fuzzer (libFuzzer + address and undefined sanitizers),
 # each in a build folder of its own.
-#   tools/reliability-native.sh            gate: TSan run, corpus replay, 20 s of fuzzing
+#   tools/reliability-native.sh            gate: TSan run, corpus replay, a fixed fuzzing run
 #   tools/reliability-native.sh --soak N   N seconds of TSan stress and of every fuzzer found
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 jobs=$(nproc)
-seconds=20
+seconds=60
 soak=""
 if [ "${1:-}" = "--soak" ]; then soak=1; seconds=${2:-3600}; fi
 
@@ -55,8 +55,17 @@ for f in "${fuzzers[@]}"; do
     "$f" -runs=0 "$seed_dir" >>"$log" 2>&1 || status=1
   fi
   if [ -n "$soak" ] || [ "$f" = "$fuzz/tests/reliability/dsp_ops_fuzzer" ]; then
-    echo "-- $name: fuzzing for $seconds s"
-    "$f" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=20 -print_final_stats=1 \
+    # The gate is a fixed run (a fresh corpus, one seed, a set number of executions), so the
+    # same tree always gives the same verdict; the soak explores for as long as it is given.
+    limits=()
+    if [ -z "$soak" ]; then
+      rm -rf "${work:?}/$name" && mkdir -p "$work/$name"
+      limits=(-seed=1 -runs=3000)
+      echo "-- $name: fuzzing 3000 executions (seed 1, at most $seconds s)"
+    else
+      echo "-- $name: fuzzing for $seconds s"
+    fi
+    "$f" -max_total_time="$seconds" "${limits[@]}" -rss_limit_mb=2048 -timeout=20 -print_final_stats=1 \
       -artifact_prefix="$work/$name-" "$work/$name" ${seed_dir:+"$seed_dir"} >>"$log" 2>&1 || status=1
     grep -E "^stat::(number_of_executed_units|new_units_added)" "$log" | tail -2 | sed 's/^/   /' 
   fi

@@ -23,6 +23,8 @@ shutil.copy(os.path.join(a.root, "resources", "presets", "qzDelayVST.ini"), rele
 
 env = dict(os.environ, WINEPREFIX=os.path.join(a.work, "prefix"), WINEARCH="win32", WINEDEBUG="-all",
            WINEDLLOVERRIDES="mscoree,mshtml=")
+# Installing needs no windows: keep this prefix's server off the desktop the other tests drive.
+env.pop("DISPLAY", None)
 failures = []
 
 

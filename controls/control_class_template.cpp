@@ -1,7 +1,7 @@
 // The class attributes every control class shares.
 #include "controls/control_classes.h"
 
-WNDCLASSA ControlClassTemplate(HINSTANCE instance) {
+bool RegisterControlClass(HINSTANCE instance, const char* name, WNDPROC procedure) {
   WNDCLASSA cls = {};
   cls.style = CS_DBLCLKS | CS_PARENTDC;
   cls.cbClsExtra = 0;
@@ -11,5 +11,7 @@ WNDCLASSA ControlClassTemplate(HINSTANCE instance) {
   cls.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
   cls.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   cls.lpszMenuName = nullptr;
-  return cls;
+  cls.lpszClassName = name;
+  cls.lpfnWndProc = procedure;
+  return RegisterClassA(&cls) != 0;
 }

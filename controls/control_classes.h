@@ -9,5 +9,5 @@
 bool RegisterControlClasses(HINSTANCE instance);
 void UnregisterControlClasses(HINSTANCE instance);
 
-// The attributes every control class shares; each unit fills in its name and procedure.
-WNDCLASSA ControlClassTemplate(HINSTANCE instance);
+// Registers one control class with the attributes every control class shares.
+bool RegisterControlClass(HINSTANCE instance, const char* name, WNDPROC procedure);

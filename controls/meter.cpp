@@ -152,10 +152,7 @@ LRESULT CALLBACK meterProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 }  // namespace
 
 bool registerMeterClass(HINSTANCE instance) {
-  WNDCLASSA cls = ControlClassTemplate(instance);
-  cls.lpszClassName = kMeterClassName;
-  cls.lpfnWndProc = meterProc;
-  return RegisterClassA(&cls) != 0;
+  return RegisterControlClass(instance, kMeterClassName, meterProc);
 }
 
 void unregisterMeterClass(HINSTANCE instance) { UnregisterClassA(kMeterClassName, instance); }

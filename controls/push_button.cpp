@@ -277,10 +277,7 @@ LRESULT CALLBACK pushButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM
 }  // namespace
 
 bool registerPushButtonClass(HINSTANCE instance) {
-  WNDCLASSA cls = ControlClassTemplate(instance);
-  cls.lpszClassName = kPushButtonClassName;
-  cls.lpfnWndProc = pushButtonProc;
-  return RegisterClassA(&cls) != 0;
+  return RegisterControlClass(instance, kPushButtonClassName, pushButtonProc);
 }
 
 void unregisterPushButtonClass(HINSTANCE instance) {

@@ -355,10 +355,7 @@ LRESULT CALLBACK sliderProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 }  // namespace
 
 bool registerSliderClass(HINSTANCE instance) {
-  WNDCLASSA cls = ControlClassTemplate(instance);
-  cls.lpszClassName = kSliderClassName;
-  cls.lpfnWndProc = sliderProc;
-  return RegisterClassA(&cls) != 0;
+  return RegisterControlClass(instance, kSliderClassName, sliderProc);
 }
 
 void unregisterSliderClass(HINSTANCE instance) { UnregisterClassA(kSliderClassName, instance); }

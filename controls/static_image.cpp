@@ -96,17 +96,10 @@ LRESULT CALLBACK staticNoHitImageProc(HWND window, UINT message, WPARAM wParam, 
   return handle(window, message, wParam, lParam, false);
 }
 
-bool registerWith(HINSTANCE instance, const char* name, WNDPROC procedure) {
-  WNDCLASSA cls = ControlClassTemplate(instance);
-  cls.lpszClassName = name;
-  cls.lpfnWndProc = procedure;
-  return RegisterClassA(&cls) != 0;
-}
-
 }  // namespace
 
 bool registerStaticImageClass(HINSTANCE instance) {
-  return registerWith(instance, kStaticImageClassName, staticImageProc);
+  return RegisterControlClass(instance, kStaticImageClassName, staticImageProc);
 }
 
 void unregisterStaticImageClass(HINSTANCE instance) {
@@ -114,7 +107,7 @@ void unregisterStaticImageClass(HINSTANCE instance) {
 }
 
 bool registerStaticNoHitImageClass(HINSTANCE instance) {
-  return registerWith(instance, kStaticNoHitImageClassName, staticNoHitImageProc);
+  return RegisterControlClass(instance, kStaticNoHitImageClassName, staticNoHitImageProc);
 }
 
 void unregisterStaticNoHitImageClass(HINSTANCE instance) {

@@ -81,10 +81,7 @@ LRESULT CALLBACK staticTextProc(HWND window, UINT message, WPARAM wParam, LPARAM
 }  // namespace
 
 bool registerStaticTextClass(HINSTANCE instance) {
-  WNDCLASSA cls = ControlClassTemplate(instance);
-  cls.lpszClassName = kStaticTextClassName;
-  cls.lpfnWndProc = staticTextProc;
-  return RegisterClassA(&cls) != 0;
+  return RegisterControlClass(instance, kStaticTextClassName, staticTextProc);
 }
 
 void unregisterStaticTextClass(HINSTANCE instance) {

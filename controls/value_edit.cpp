@@ -320,10 +320,7 @@ void CloseValueEditor() {
 bool IsValueEditorOpen() { return openValueEditor != nullptr; }
 
 bool registerValueEditClass(HINSTANCE instance) {
-  WNDCLASSA cls = ControlClassTemplate(instance);
-  cls.lpszClassName = kValueEditClassName;
-  cls.lpfnWndProc = valueEditProc;
-  return RegisterClassA(&cls) != 0;
+  return RegisterControlClass(instance, kValueEditClassName, valueEditProc);
 }
 
 void unregisterValueEditClass(HINSTANCE instance) {

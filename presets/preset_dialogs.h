@@ -26,6 +26,11 @@ constexpr int kMoveToNewBankCommand = 5001;
 // Dialog edit boxes are read into this many characters, terminator included.
 constexpr int kNameBufferChars = 128;
 
+// The question before a preset's data is replaced, from the presets menu or the Manager.
+constexpr char kUpdateQuestion[] =
+    "Would you like to update the stored parameters for\nthe \"%s\" preset with the current "
+    "settings?";
+
 void centreOverOwner(HWND dialog);
 std::string dialogItemText(HWND dialog, int id);
 // True for an item value that names a preset rather than the root, a bank or nothing.

@@ -20,9 +20,6 @@ const char kManagerTitle[] = "%s Preset Manager";
 const char kRootText[] = "Available %s presets";
 const char kNoBackup[] = "Failed to create backup preset list, changes can not be cancelled!";
 const char kSaveBeforeExit[] = "Save changes before exiting the Preset Manager?";
-const char kUpdateQuestion[] =
-    "Would you like to update the stored parameters for\nthe \"%s\" preset with the current "
-    "settings?";
 const char kDeleteAll[] = "Are you sure you want to delete ALL the %s banks and presets?";
 const char kDeleteBank[] =
     "Do you want to delete the %s preset bank \"%s\"?\nAll presets contained in this bank will "

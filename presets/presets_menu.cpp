@@ -15,9 +15,6 @@ constexpr int kUpdateCommand = 1503;
 constexpr int kMenuTextChars = 256;
 
 const char kUpdateEntry[] = "Update Preset: %s...";
-const char kUpdateQuestion[] =
-    "Would you like to update the stored parameters for\nthe \"%s\" preset with the current "
-    "settings?";
 const char kAddTitle[] = "Add %s preset";
 const char kAddWithoutName[] = "Unable to add preset because no name was specified.";
 

@@ -12,6 +12,7 @@
 
 #include "core/delay_effect.h"
 #include "editor/editor_ids.h"
+#include "tests/common/plugin_dll.h"
 #include "tests/editor/ui_driver.h"
 #include "tools/host/editor_host.h"
 #include "tools/host/host_core.h"
@@ -20,28 +21,10 @@ using namespace editor_ids;
 
 namespace {
 
-typedef AEffect*(VSTCALL* PluginMain)(audioMasterCallback);
-
 const char kClassKey[] = "SOFTWARE\\Classes\\CLSID\\{6E2C91A7-0B4F-4D35-8E17-C3A950F4D218}";
 constexpr UINT kGetLatch = WM_USER + 1002;  // PUSHBTNM_GETLATCH
 constexpr UINT kSliderGetPos = WM_USER + 1101;
 
-std::string windowsPath(const char* unixPath) {
-  std::string path = std::string("Z:") + unixPath;
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return path;
-}
-
-HMODULE pluginModule() {
-  static HMODULE module = LoadLibraryA(windowsPath(QZ_DLL_PATH).c_str());
-  return module;
-}
-
-AEffect* newEffect() {
-  auto entry = reinterpret_cast<PluginMain>(reinterpret_cast<void*>(GetProcAddress(pluginModule(), "main")));
-  return entry ? entry(hostCallback) : nullptr;
-}
 
 std::string textOf(HWND window) {
   char text[256] = {};

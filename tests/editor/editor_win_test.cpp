@@ -11,30 +11,13 @@
 #include "editor/editor_ids.h"
 #include "editor/layout_logic.h"
 #include "tools/host/editor_host.h"
+#include "tests/common/plugin_dll.h"
 #include "tools/host/host_core.h"
 
 using namespace editor_ids;
 
 namespace {
 
-typedef AEffect*(VSTCALL* PluginMain)(audioMasterCallback);
-
-std::string windowsPath(const char* unixPath) {
-  std::string path = std::string("Z:") + unixPath;
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return path;
-}
-
-HMODULE pluginModule() {
-  static HMODULE module = LoadLibraryA(windowsPath(QZ_DLL_PATH).c_str());
-  return module;
-}
-
-AEffect* newEffect() {
-  auto entry = reinterpret_cast<PluginMain>(reinterpret_cast<void*>(GetProcAddress(pluginModule(), "main")));
-  return entry ? entry(hostCallback) : nullptr;
-}
 
 // The effect object as the DLL built it, from the same headers: read-only views of the state
 // the editor keeps in the effect.

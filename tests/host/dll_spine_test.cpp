@@ -5,18 +5,10 @@
 #include <cstring>
 #include <string>
 
+#include "tests/common/plugin_dll.h"
 #include "tools/host/host_core.h"
 
 namespace {
-
-typedef AEffect*(VSTCALL* PluginMain)(audioMasterCallback);
-
-std::string windowsPath(const char* unixPath) {
-  std::string path = std::string("Z:") + unixPath;
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return path;
-}
 
 intptr_t VSTCALL refusingHost(AEffect*, int32_t, int32_t, intptr_t, void*, float) { return 0; }
 

@@ -88,7 +88,7 @@ bool DelayEngine::allocateLines(float sampleRate) {
   releaseLines();
   clipHoldL.store(0, std::memory_order_relaxed);
   clipHoldR.store(0, std::memory_order_relaxed);
-  derivedValid = false;
+  derivationDue = true;
   const int32_t fsInt = sampleRateInt(sampleRate);
   if (fsInt == 0) return false;
   const int32_t lengths[kNumLines] = {4 * fsInt,        4 * fsInt,        kDiffuserBuffer1,
@@ -108,7 +108,10 @@ bool DelayEngine::allocateLines(float sampleRate) {
 }
 
 void DelayEngine::recomputeGains() {
-  gainsDirty->store(false, std::memory_order_relaxed);
+  // Lowered with an exchange, so that a step stored while this block reads the steps raises
+  // the flag again for the next block instead of being lost under this block's lowering.
+  gainsDirty->exchange(false, std::memory_order_acq_rel);
+  derivationDue = true;
   const int32_t output = steps[kOutput].load(std::memory_order_relaxed);
   const int32_t mixL = steps[kMixL].load(std::memory_order_relaxed);
   const int32_t mixR = steps[kMixR].load(std::memory_order_relaxed);
@@ -122,15 +125,15 @@ void DelayEngine::recomputeGains() {
 }
 
 void DelayEngine::followHostTempo(const HostTempo& tempo) {
-  if (!tempo.valid) return;
+  if (!tempo.valid || steps[kUseTempo].load(std::memory_order_relaxed) != 2) return;
   const double tenths = tempo.bpm * 10.0 + 0.5;
   // A tempo that is not a number or does not fit the step counts as no tempo.
   if (!(tenths > -2147483648.0 && tenths < 2147483648.0)) return;
   // Held to the Tempo parameter's range: a host reporting 0 or a negative tempo would give no
   // beat length at all, and a step the editor and the host could not show.
   const int32_t t = params::clampStep(kTempo, static_cast<int32_t>(tenths));
-  if (steps[kUseTempo].load(std::memory_order_relaxed) != 2) return;
   if (t == steps[kTempo].load(std::memory_order_relaxed)) return;
+  derivationDue = true;
   steps[kTempo].store(t, std::memory_order_relaxed);
   hostTempoUpdated.store(1, std::memory_order_relaxed);
   const double beat = 60.0 / (t * 0.1) * 10000.0;
@@ -140,28 +143,9 @@ void DelayEngine::followHostTempo(const HostTempo& tempo) {
   steps[kDelayR].store(tempoDelayStep(beat, right), std::memory_order_relaxed);
 }
 
-// Reads the steps once for this block into derivedFrom; true when they or the rate differ from
-// the last derivation's (the values derived from them would then differ too). Compared four
-// steps at a time, unaligned (the effect object may sit on an 8-byte boundary): this runs on
-// every block.
-bool DelayEngine::derivationInputsChanged(int32_t fsInt) {
-  static_assert(kDerivedSteps % 4 == 0, "whole vectors of steps");
-  __m128i now[kDerivedSteps / 4];
-  __m128i same = _mm_set1_epi32(-1);
-  for (int v = 0; v < kDerivedSteps / 4; ++v) {
-    const std::atomic<int32_t>* s = steps + 4 * v;
-    now[v] = _mm_setr_epi32(s[0].load(std::memory_order_relaxed), s[1].load(std::memory_order_relaxed),
-                            s[2].load(std::memory_order_relaxed), s[3].load(std::memory_order_relaxed));
-    same = _mm_and_si128(same, _mm_cmpeq_epi32(now[v], _mm_loadu_si128(reinterpret_cast<const __m128i*>(derivedFrom) + v)));
-  }
-  if (derivedValid && fsInt == derivedRate && _mm_movemask_epi8(same) == 0xFFFF) return false;
-  for (int v = 0; v < kDerivedSteps / 4; ++v) _mm_storeu_si128(reinterpret_cast<__m128i*>(derivedFrom) + v, now[v]);
-  derivedRate = fsInt;
-  derivedValid = true;
-  return true;
-}
-
-void DelayEngine::deriveBlockValues(const int32_t* s, int32_t fsInt) {
+void DelayEngine::deriveBlockValues(int32_t fsInt) {
+  int32_t s[kDerivedSteps];
+  for (int i = 0; i < kDerivedSteps; ++i) s[i] = steps[i].load(std::memory_order_relaxed);
   BlockValues& v = values;
   const int32_t lineMax[2] = {lineLengths[kLeftDelay], lineLengths[kRightDelay]};
   v.delayLength[0] = holdWithin(static_cast<int64_t>(s[kDelayL]) * fsInt / 10000, 1, lineMax[0]);
@@ -204,22 +188,20 @@ void DelayEngine::runPiece(const float* inL, const float* inR, float* outL, floa
   const BlockValues& v = values;
   const bool filters = v.highCutOn || v.lowCutOn;
   float* work = workBuffer + 2 * kSkewRoom;
-  float* highOut = highOutBuffer + 2 * kSkewRoom;  // the lead-in before it stays zero
+  const Cuts cuts = v.highCutOn && v.lowCutOn ? Cuts::Both
+                    : v.highCutOn             ? Cuts::High
+                    : v.lowCutOn              ? Cuts::Low
+                                              : Cuts::None;
+  const CrossoverRun crossoverRun = {cuts, &crossoverK, &crossover};
   if (v.diffusionOn) {
     LineCursor diffusers[4];
     const int lines[4] = {kLeftDiffuser1, kRightDiffuser1, kLeftDiffuser2, kRightDiffuser2};
     for (int k = 0; k < 4; ++k)
       diffusers[k] = {lineBuffer[lines[k]], lineLengths[lines[k]], v.diffuserLength[k], &linePos[lines[k]]};
-    diffuse(inL, inR, work, frames, diffusers, v.diffuserGain[0], v.diffuserGain[1]);
+    diffuseAndCut(inL, inR, work, frames, diffusers, v.diffuserGain[0], v.diffuserGain[1], crossoverRun);
   } else if (filters) {
-    addDenormalGuard(inL, inR, work, frames);
+    guardAndCut(inL, inR, work, frames, crossoverRun);
   }
-  if (v.highCutOn && v.lowCutOn)
-    runBothCuts(work, highOut, frames, crossoverK, crossover);
-  else if (v.highCutOn)
-    runHighCut(work, frames, crossoverK, crossover);
-  else if (v.lowCutOn)
-    runLowCut(work, frames, crossoverK, crossover);
 
   LineCursor left = {lineBuffer[kLeftDelay], lineLengths[kLeftDelay], v.delayLength[0], &linePos[kLeftDelay]};
   LineCursor right = {lineBuffer[kRightDelay], lineLengths[kRightDelay], v.delayLength[1], &linePos[kRightDelay]};
@@ -238,7 +220,11 @@ void DelayEngine::runBlock(float** inputs, float** outputs, int32_t frames, floa
   }
   if (frames < 0) frames = 0;
 
-  if (derivationInputsChanged(fsInt)) deriveBlockValues(derivedFrom, fsInt);
+  if (derivationDue || fsInt != derivedRate) {
+    derivationDue = false;
+    derivedRate = fsInt;
+    deriveBlockValues(fsInt);
+  }
   const bool muted = steps[kMuteInpt].load(std::memory_order_relaxed) != 0;
   const float dryL = muted ? 0.0f : dryGainL;
   const float dryR = muted ? 0.0f : dryGainR;

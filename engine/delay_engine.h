@@ -75,7 +75,8 @@ struct DelayEngine {
   void releaseLines();
   bool linesReady() const { return lineBuffer[kLeftDelay] != nullptr; }
 
-  // Audio thread, in this order for each block that is not bypassed.
+  // Audio thread, in this order for each block that is not bypassed. recomputeGains runs when
+  // the change flag is up (any step changed): the gains at once, the block values in runBlock.
   void recomputeGains();
   void followHostTempo(const HostTempo& tempo);
   void runBlock(float** inputs, float** outputs, int32_t frames, float sampleRate, OutputMode mode);
@@ -104,12 +105,11 @@ struct DelayEngine {
   int32_t lineLength(int line) const { return lineLengths[line]; }
 
   static constexpr int32_t kPieceFrames = 256;  // blocks run in pieces of at most this many frames
-  static constexpr int32_t kSkewRoom = 4;       // scratch room for the filters' skew
+  static constexpr int32_t kSkewRoom = 2;       // scratch room for the filters' skew
 
 private:
   static constexpr int kDerivedSteps = 16;  // the steps that the per-block values read
-  bool derivationInputsChanged(int32_t fsInt);
-  void deriveBlockValues(const int32_t* snapshot, int32_t fsInt);
+  void deriveBlockValues(int32_t fsInt);
   void runPiece(const float* inL, const float* inR, float* outL, float* outR, int32_t frames,
                 OutputMode mode, float dryL, float dryR, float peaks[2]);
   void finishFilters();
@@ -118,18 +118,17 @@ private:
   std::atomic<bool>* gainsDirty;
   int32_t lineLengths[kNumLines] = {};
   BlockValues values = {};
-  // Inputs of the last derivation, so that unchanged blocks skip it (the results are the same).
-  int32_t derivedFrom[kDerivedSteps] = {};
+  // Blocks derive their values only when the steps or the rate changed since the last
+  // derivation (the results would be the same): every step change raises the effect's change
+  // flag (see recomputeGains), and a tempo the engine follows changes steps itself.
+  bool derivationDue = true;
   int32_t derivedRate = 0;
-  bool derivedValid = false;
   // The filters' working histories (the four FilterState records get them at the end of each
   // block that ran a filter) and the coefficients of the current values in the same lanes.
   CrossoverMemory crossover = {};
   CrossoverCoefficients crossoverK = {};
   // Scratch for one piece of a block: the interleaved working signal between the sections, with
-  // room for the filters' skew on both sides, and the high-cut outputs behind a zero lead-in.
-  // Aligned for the frame pairs (8 bytes), no more: the 32-bit Windows heap gives the effect
-  // object no more than that, so nothing here may need 16.
-  alignas(8) float workBuffer[2 * (kPieceFrames + 2 * kSkewRoom)] = {};
-  alignas(8) float highOutBuffer[2 * (kPieceFrames + 2 * kSkewRoom)] = {};
+  // room for the filters' skew before it. Aligned for the frame pairs (8 bytes), no more: the
+  // 32-bit Windows heap gives the effect object no more than that, so nothing here may need 16.
+  alignas(8) float workBuffer[2 * (kPieceFrames + kSkewRoom)] = {};
 };

@@ -104,13 +104,79 @@ inline void storePair(float* pair, __m128 v) { _mm_storel_pi(reinterpret_cast<__
 
 inline void storePairHigh(float* pair, __m128 v) { _mm_storeh_pi(reinterpret_cast<__m64*>(pair), v); }
 
-// Frames [from, to) of the skewed pair: the high-cut on frame k, the low-cut on frame k - skew.
-inline void runSkewed(CrossoverLanes& f, const CrossoverK& k, float* work, float* highOut,
-                      int32_t from, int32_t to) {
-  for (int32_t i = from; i < to; ++i) {
-    __m128 y = crossoverStep(f, k, loadPairHigh(loadPair(work + 2 * i), highOut + 2 * (i - kFilterSkew)));
-    storePair(highOut + 2 * i, y);
+// The filter lanes of one piece in registers. start: the histories as the piece found them.
+// When both filters run, the low-cut's lanes take the high-cut's output of kFilterSkew frames
+// before (the low half of y2), and highDone keeps the high-cut's lanes after the piece's last
+// frame while they run on past it for the low-cut's last frames.
+struct CrossoverPass {
+  CrossoverK c;
+  CrossoverLanes start, f, highDone;
+  __m128 y1, y2;  // the outputs of the last two steps, newest first
+};
+static_assert(kFilterSkew == 2, "CrossoverPass keeps two outputs");
+
+template <Cuts kCuts>
+inline CrossoverPass beginCuts(const CrossoverRun& run) {
+  CrossoverPass p = {};
+  if (kCuts == Cuts::None) return p;
+  p.c = loadK(*run.k);
+  p.start = loadLanes(*run.memory);
+  const CrossoverLanes zero = {};
+  // The filter that is off runs in its lanes from zero on zeros (no denormals, nothing kept).
+  p.f = kCuts == Cuts::High ? highFromLowFrom(p.start, zero)
+        : kCuts == Cuts::Low ? highFromLowFrom(zero, p.start)
+                             : p.start;
+  return p;
+}
+
+// One frame of the filters: pair holds the frame's left and right in its low half. The result
+// goes into work in place, or kFilterSkew frames back when both run.
+template <Cuts kCuts>
+inline void cutFrame(CrossoverPass& p, __m128 pair, float* work, int32_t i) {
+  const __m128 zero = _mm_setzero_ps();
+  if (kCuts == Cuts::High) {
+    storePair(work + 2 * i, crossoverStep(p.f, p.c, _mm_movelh_ps(pair, zero)));
+  } else if (kCuts == Cuts::Low) {
+    storePairHigh(work + 2 * i, crossoverStep(p.f, p.c, _mm_movelh_ps(zero, pair)));
+  } else if (kCuts == Cuts::Both) {
+    const __m128 y = crossoverStep(p.f, p.c, _mm_movelh_ps(pair, p.y2));
+    p.y2 = p.y1;
+    p.y1 = y;
     storePairHigh(work + 2 * (i - kFilterSkew), y);
+  }
+}
+
+// The same for one of a piece's first frames: when both run, the low-cut's lanes have had
+// no high-cut output before frame kFilterSkew (they ran on zeros) and start over there.
+template <Cuts kCuts>
+inline void cutFirstFrame(CrossoverPass& p, __m128 pair, float* work, int32_t i) {
+  cutFrame<kCuts>(p, pair, work, i);
+  if (kCuts == Cuts::Both && i == kFilterSkew - 1) p.f = highFromLowFrom(p.f, p.start);
+}
+
+// Four frames as two vectors of successive samples, left and right.
+template <Cuts kCuts>
+inline void cutGroup(CrossoverPass& p, __m128 l, __m128 r, float* work, int32_t i) {
+  const __m128 low = _mm_unpacklo_ps(l, r), high = _mm_unpackhi_ps(l, r);
+  const __m128 pairs[4] = {low, _mm_movehl_ps(low, low), high, _mm_movehl_ps(high, high)};
+  if (kCuts == Cuts::Both && i < kFilterSkew) {
+    for (int k = 0; k < 4; ++k) cutFirstFrame<kCuts>(p, pairs[k], work, i + k);
+  } else {
+    for (int k = 0; k < 4; ++k) cutFrame<kCuts>(p, pairs[k], work, i + k);
+  }
+}
+
+template <Cuts kCuts>
+inline void endCuts(CrossoverPass& p, float* work, int32_t frames, CrossoverMemory& memory) {
+  if (kCuts == Cuts::High) {
+    storeLanes(memory, highFromLowFrom(p.f, p.start));
+  } else if (kCuts == Cuts::Low) {
+    storeLanes(memory, highFromLowFrom(p.start, p.f));
+  } else if (kCuts == Cuts::Both) {
+    // The low-cut's last kFilterSkew frames: the high-cut lanes run on zeros and are put back.
+    p.highDone = p.f;
+    for (int32_t i = frames; i < frames + kFilterSkew; ++i) cutFirstFrame<kCuts>(p, _mm_setzero_ps(), work, i);
+    storeLanes(memory, highFromLowFrom(p.highDone, p.f));
   }
 }
 
@@ -200,12 +266,16 @@ void delayAndMixRuns(const float* inL, const float* inR, const float* work, floa
 
 }  // namespace
 
-void diffuse(const float* inL, const float* inR, float* work, int32_t frames, LineCursor lines[4],
-             float g1, float g2) {
+namespace {
+
+template <Cuts kCuts>
+void diffuseAndCutPiece(const float* inL, const float* inR, float* work, int32_t frames, LineCursor lines[4],
+                        float g1, float g2, const CrossoverRun& cuts) {
   bool vectors = true;
   for (int k = 0; k < 4; ++k) vectors = vectors && lines[k].length >= 4;
   const __m128 tiny = _mm_set1_ps(kDenormalGuard);
   const __m128 vg1 = _mm_set1_ps(g1), vg2 = _mm_set1_ps(g2);
+  CrossoverPass pass = beginCuts<kCuts>(cuts);
   for (int32_t done = 0; done < frames;) {
     int32_t run = frames - done;
     for (int k = 0; k < 4; ++k) run = minInt(run, framesToWrap(lines[k]));
@@ -223,71 +293,57 @@ void diffuse(const float* inL, const float* inR, float* work, int32_t frames, Li
         l = allpass4(left2 + i, allpass4(left1 + i, l, vg1), vg2);
         __m128 r = _mm_add_ps(_mm_loadu_ps(xR + i), tiny);
         r = allpass4(right2 + i, allpass4(right1 + i, r, vg1), vg2);
-        _mm_storeu_ps(s + 2 * i, _mm_unpacklo_ps(l, r));
-        _mm_storeu_ps(s + 2 * i + 4, _mm_unpackhi_ps(l, r));
+        if (kCuts == Cuts::None) {
+          _mm_storeu_ps(s + 2 * i, _mm_unpacklo_ps(l, r));
+          _mm_storeu_ps(s + 2 * i + 4, _mm_unpackhi_ps(l, r));
+        } else {
+          cutGroup<kCuts>(pass, l, r, work, done + i);
+        }
       }
     }
     for (; i < run; ++i) {
       s[2 * i] = allpass1(left2 + i, allpass1(left1 + i, xL[i] + kDenormalGuard, g1), g2);
       s[2 * i + 1] = allpass1(right2 + i, allpass1(right1 + i, xR[i] + kDenormalGuard, g1), g2);
+      cutFirstFrame<kCuts>(pass, loadPair(s + 2 * i), work, done + i);
     }
     for (int k = 0; k < 4; ++k) advance(lines[k], run);
     done += run;
   }
+  endCuts<kCuts>(pass, work, frames, *cuts.memory);
 }
 
-void addDenormalGuard(const float* inL, const float* inR, float* work, int32_t frames) {
+template <Cuts kCuts>
+void guardAndCutPiece(const float* inL, const float* inR, float* work, int32_t frames, const CrossoverRun& cuts) {
   for (int32_t i = 0; i < frames; ++i) {
     work[2 * i] = inL[i] + kDenormalGuard;
     work[2 * i + 1] = inR[i] + kDenormalGuard;
   }
+  CrossoverPass pass = beginCuts<kCuts>(cuts);
+  int32_t i = 0;
+  for (; i < frames && i < kFilterSkew; ++i) cutFirstFrame<kCuts>(pass, loadPair(work + 2 * i), work, i);
+  for (; i < frames; ++i) cutFrame<kCuts>(pass, loadPair(work + 2 * i), work, i);
+  endCuts<kCuts>(pass, work, frames, *cuts.memory);
 }
 
-// The filter that is off runs in its lanes from zero on zeros (no denormals, nothing kept).
-void runHighCut(float* work, int32_t frames, const CrossoverCoefficients& k, CrossoverMemory& memory) {
-  const CrossoverK c = loadK(k);
-  const CrossoverLanes before = loadLanes(memory);
-  const CrossoverLanes zero = {};
-  CrossoverLanes f = highFromLowFrom(before, zero);
-  for (int32_t i = 0; i < frames; ++i) storePair(work + 2 * i, crossoverStep(f, c, loadPair(work + 2 * i)));
-  storeLanes(memory, highFromLowFrom(f, before));
-}
+}  // namespace
 
-void runLowCut(float* work, int32_t frames, const CrossoverCoefficients& k, CrossoverMemory& memory) {
-  const CrossoverK c = loadK(k);
-  const CrossoverLanes before = loadLanes(memory);
-  const CrossoverLanes zero = {};
-  CrossoverLanes f = highFromLowFrom(zero, before);
-  const __m128 none = _mm_setzero_ps();
-  for (int32_t i = 0; i < frames; ++i)
-    storePairHigh(work + 2 * i, crossoverStep(f, c, loadPairHigh(none, work + 2 * i)));
-  storeLanes(memory, highFromLowFrom(before, f));
-}
-
-void runBothCuts(float* work, float* highOut, int32_t frames, const CrossoverCoefficients& k,
-                 CrossoverMemory& memory) {
-  if (frames <= 0) return;
-  const CrossoverK c = loadK(k);
-  const CrossoverLanes start = loadLanes(memory);
-  // The first kFilterSkew steps have no high-cut output for the low-cut lanes yet, the last
-  // kFilterSkew no input for the high-cut lanes: those lanes run on zeros and are put back.
-  for (int32_t i = 0; i < kFilterSkew; ++i) work[2 * (frames + i)] = work[2 * (frames + i) + 1] = 0.0f;
-  CrossoverLanes f = start;
-  CrossoverLanes highDone;
-  if (frames >= kFilterSkew) {
-    runSkewed(f, c, work, highOut, 0, kFilterSkew);
-    f = highFromLowFrom(f, start);
-    runSkewed(f, c, work, highOut, kFilterSkew, frames);
-    highDone = f;
-    runSkewed(f, c, work, highOut, frames, frames + kFilterSkew);
-  } else {
-    runSkewed(f, c, work, highOut, 0, frames);
-    highDone = f;
-    runSkewed(f, c, work, highOut, frames, kFilterSkew);
-    f = highFromLowFrom(f, start);
-    runSkewed(f, c, work, highOut, kFilterSkew, frames + kFilterSkew);
+void diffuseAndCut(const float* inL, const float* inR, float* work, int32_t frames, LineCursor lines[4],
+                   float g1, float g2, const CrossoverRun& cuts) {
+  switch (cuts.cuts) {
+    case Cuts::None: diffuseAndCutPiece<Cuts::None>(inL, inR, work, frames, lines, g1, g2, cuts); break;
+    case Cuts::High: diffuseAndCutPiece<Cuts::High>(inL, inR, work, frames, lines, g1, g2, cuts); break;
+    case Cuts::Low: diffuseAndCutPiece<Cuts::Low>(inL, inR, work, frames, lines, g1, g2, cuts); break;
+    case Cuts::Both: diffuseAndCutPiece<Cuts::Both>(inL, inR, work, frames, lines, g1, g2, cuts); break;
   }
-  storeLanes(memory, highFromLowFrom(highDone, f));
+}
+
+void guardAndCut(const float* inL, const float* inR, float* work, int32_t frames, const CrossoverRun& cuts) {
+  switch (cuts.cuts) {
+    case Cuts::None: guardAndCutPiece<Cuts::None>(inL, inR, work, frames, cuts); break;
+    case Cuts::High: guardAndCutPiece<Cuts::High>(inL, inR, work, frames, cuts); break;
+    case Cuts::Low: guardAndCutPiece<Cuts::Low>(inL, inR, work, frames, cuts); break;
+    case Cuts::Both: guardAndCutPiece<Cuts::Both>(inL, inR, work, frames, cuts); break;
+  }
 }
 
 void setCrossoverCoefficients(CrossoverCoefficients& lanes, const FilterCoefficients& high,

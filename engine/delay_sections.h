@@ -28,27 +28,30 @@ struct MixFactors {
 
 // The working signal between the sections is interleaved: work[2 i] left, work[2 i + 1] right.
 
-// in + guard through the two allpass stages of each channel into work.
-// lines: left 1, right 1, left 2, right 2.
-void diffuse(const float* inL, const float* inR, float* work, int32_t frames, LineCursor lines[4],
-             float g1, float g2);
+// Which crossover filters run on the working signal.
+enum class Cuts { None, High, Low, Both };
 
-// work = in + guard, for the filters when the diffusers are off.
-void addDenormalGuard(const float* inL, const float* inR, float* work, int32_t frames);
+// The crossover filters as a piece runs them: which of them, and their coefficients and
+// histories in lanes. Both filters run in one vector, the low-cut kFilterSkew frames behind the
+// high-cut, so work then needs kFilterSkew frames of room before the piece. Two frames are
+// enough for the high-cut's output to reach the low-cut's lanes without slowing the
+// recursion. A single filter runs in its own lanes and leaves the other filter's lanes as
+// they were.
+constexpr int32_t kFilterSkew = 2;
+struct CrossoverRun {
+  Cuts cuts;
+  const CrossoverCoefficients* k;
+  CrossoverMemory* memory;
+};
 
-// One crossover filter on work in place, in its own lanes of the histories: the high-cut (half
-// the sum of the allpasses) or the low-cut (half their difference). The other filter's lanes
-// are left as they were.
-void runHighCut(float* work, int32_t frames, const CrossoverCoefficients& k, CrossoverMemory& memory);
-void runLowCut(float* work, int32_t frames, const CrossoverCoefficients& k, CrossoverMemory& memory);
+// in + guard through the two allpass stages of each channel, then the filters, into work.
+// lines: left 1, right 1, left 2, right 2. The filters run frame by frame right behind the
+// diffusers, so that the filters' recursion and the diffusers' independent work overlap.
+void diffuseAndCut(const float* inL, const float* inR, float* work, int32_t frames, LineCursor lines[4],
+                   float g1, float g2, const CrossoverRun& cuts);
 
-// The high-cut, then the low-cut on its output, on work in place. The four filter channels run
-// in one vector, the low-cut kFilterSkew frames behind the high-cut, whose outputs wait in
-// highOut. work needs kFilterSkew frames of room after the piece, highOut kFilterSkew frames
-// of zeros before it and room for the piece after them.
-constexpr int32_t kFilterSkew = 3;
-void runBothCuts(float* work, float* highOut, int32_t frames, const CrossoverCoefficients& k,
-                 CrossoverMemory& memory);
+// work = in + guard, then the filters (the diffusers being off).
+void guardAndCut(const float* inL, const float* inR, float* work, int32_t frames, const CrossoverRun& cuts);
 
 // The coefficients of both filters in their lanes.
 void setCrossoverCoefficients(CrossoverCoefficients& lanes, const FilterCoefficients& high,

@@ -196,6 +196,8 @@ TEST_F(EngineTest, MatchesTheReferenceExactly) {
       {"diffusion only", 44100, {{kDiffAmnt, 100}, {kDiffTime, 100}, {kDelayL, 300}}},
       {"high-cut only", 44100, {{kHighFreq, 170}, {kHighQ, 130}, {kDelayL, 30}, {kDelayR, 31}}},
       {"low-cut only", 44100, {{kLowFreq, 250}, {kLowQ, 30}, {kDelayL, 30}}},
+      {"diffusion into the high-cut", 32000, {{kDiffAmnt, 70}, {kDiffTime, 7}, {kHighFreq, 120}, {kHighQ, 40}}},
+      {"diffusion into the low-cut", 22050, {{kDiffAmnt, 45}, {kDiffTime, 99}, {kLowFreq, 200}, {kLowQ, 130}}},
       {"short lines, runaway loop", 8000,
        {{kDelayL, 1}, {kDelayR, 3}, {kFeedbkL, 100}, {kXfeedL, 100}, {kXfeedR, 100},
         {kDiffAmnt, 100}, {kDiffTime, 1}, {kHighFreq, 300}, {kLowFreq, 301}}},
@@ -484,6 +486,12 @@ TEST_F(EngineTest, TempoFollowLeavesUnchangedTempoAlone) {
   renderWhole(impulse(64));
   EXPECT_EQ(delay->getParameterStep(kTempo), 1200);
   EXPECT_EQ(delay->getParameterStep(kDelayL), 5000);
+  // The host's tempo alone changes, with no parameter set in between: the block's delay
+  // lengths follow in the same block.
+  hostState().tempo = 60.0;
+  renderWhole(impulse(64));
+  EXPECT_EQ(delay->getParameterStep(kDelayL), 10000);
+  EXPECT_EQ(engine().blockValues().delayLength[0], 44100);
 }
 
 // One bad sample, or a loop that ran away to infinity, must not stay in the network: after it

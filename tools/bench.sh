@@ -14,12 +14,12 @@ mkdir -p "$work"
 
 echo "== building (release)"
 cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$native" -j"$(nproc)" --target qzrender qz_engine qz_core qz_hostcore >/dev/null
+cmake --build "$native" -j"$(nproc)" --target qzrender qz_engine qz_core qz_hostcore qz_params >/dev/null
 cmake -S . -B "$win" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
 cmake --build "$win" -j"$(nproc)" --target qzDelay qzhost >/dev/null
 g++ -O2 -std=c++17 -msse2 -mfpmath=sse -ffp-contract=off -I. tools/bench/engine_bench.cpp \
   -Wl,--start-group "$native"/libqz_hostcore.a "$native"/libqz_core.a "$native"/engine/libqz_engine.a \
-  -Wl,--end-group -o "$work/engine_bench"
+  "$native"/libqz_params.a -Wl,--end-group -o "$work/engine_bench"
 
 echo "== instructions per frame (callgrind, 48 kHz, 512-frame blocks)"
 frames=480000

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The long reliability run: the validator's soak scale over the real DLL under Wine, repeated
-# with new seeds, then the native thread-sanitizer stress and every fuzzer found, each for the
-# given time, merging new corpus entries.
+# The long reliability run. Half the time under Wine: one long presets run (save/load cycles of
+# a 500-preset store, as many as a third of that half holds, up to 1000), then the validator's
+# soak scale over the real DLL, repeated with new seeds. The other half natively: the
+# thread-sanitizer stress and the DSP fuzzer (a quarter each), the preset fuzzers (half), new
+# corpus entries merged into tests/reliability/corpus/.
 #   tools/soak.sh [HOURS]      (default 1; fractions allowed)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -15,18 +17,33 @@ mkdir -p "$log_dir"
 
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
 cmake --build "$build" --target qzvalidate -j"$(nproc)" >/dev/null
+validator=("$build/tools/validator/qzvalidate.exe" "$root/$build/qzDelay.dll")
 
 start=$(date +%s)
 half=$((seconds / 2))
 runs=0
 failed=0
 seed=$(date +%s)
-echo "== soak: validator under Wine for $((half / 60)) min, then native runs for $(((seconds - half) / 60)) min"
+# A save and a load of 500 presets take about 9 s under Wine.
+preset_cycles=$(( half / 3 / 9 ))
+[ "$preset_cycles" -gt 1000 ] && preset_cycles=1000
+[ "$preset_cycles" -lt 20 ] && preset_cycles=20
+echo "== soak: under Wine for $((half / 60)) min ($preset_cycles preset save/load cycles, then validator runs)," \
+  "then native runs for $(((seconds - half) / 60)) min"
+log="$log_dir/presets.log"
+if QZ_PRESET_CYCLES=$preset_cycles tools/with-display.sh tools/wine-run.sh "${validator[@]}" --soak --seed "$seed" \
+    --section presets >"$log" 2>&1; then
+  echo "presets run (seed $seed, $preset_cycles cycles): ok"
+else
+  failed=$((failed + 1))
+  echo "presets run (seed $seed): FAILED, see $log"
+fi
+grep -E "figures:|FAIL|CRASH" "$log" | head -20
 while [ $(( $(date +%s) - start )) -lt "$half" ] || [ "$runs" -eq 0 ]; do
   runs=$((runs + 1))
   log="$log_dir/validator-$runs.log"
-  if tools/with-display.sh tools/wine-run.sh "$build/tools/validator/qzvalidate.exe" "$root/$build/qzDelay.dll" \
-      --soak --seed $((seed + runs)) >"$log" 2>&1; then
+  if QZ_PRESET_CYCLES=20 tools/with-display.sh tools/wine-run.sh "${validator[@]}" --soak --seed $((seed + runs)) \
+      >"$log" 2>&1; then
     echo "run $runs (seed $((seed + runs))): ok"
   else
     failed=$((failed + 1))
@@ -35,7 +52,9 @@ while [ $(( $(date +%s) - start )) -lt "$half" ] || [ "$runs" -eq 0 ]; do
   fi
 done
 native_seconds=$(( seconds - ( $(date +%s) - start ) ))
-[ "$native_seconds" -lt 60 ] && native_seconds=60
-bash tools/reliability-native.sh --soak "$native_seconds" || failed=$((failed + 1))
-echo "soak: $runs validator runs, $failed failed, $(( ($(date +%s) - start) / 60 )) min in all"
+[ "$native_seconds" -lt 120 ] && native_seconds=120
+# reliability-native.sh --soak N runs the TSan stress for N s and then the DSP fuzzer for N s.
+bash tools/reliability-native.sh --soak $((native_seconds / 4)) || failed=$((failed + 1))
+QZ_FUZZ_BUILD=build/soak-fuzz-presets bash tools/fuzz-presets.sh soak $((native_seconds / 2)) || failed=$((failed + 1))
+echo "soak: 1 presets run, $runs validator runs, $failed failed, $(( ($(date +%s) - start) / 60 )) min in all"
 [ "$failed" -eq 0 ]

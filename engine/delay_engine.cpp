@@ -183,32 +183,41 @@ void DelayEngine::passThrough(float** inputs, float** outputs, int32_t frames, O
   peakR.store(0.0f, std::memory_order_relaxed);
 }
 
-void DelayEngine::runPiece(const float* inL, const float* inR, float* outL, float* outR,
-                           int32_t frames, OutputMode mode, float dryL, float dryR, float peaks[2]) {
+void DelayEngine::planSections() {
   const BlockValues& v = values;
-  const bool filters = v.highCutOn || v.lowCutOn;
-  float* work = workBuffer + 2 * kSkewRoom;
+  SectionPlan& p = plan;
+  p.diffusionOn = v.diffusionOn;
+  p.fromWork = v.diffusionOn || v.highCutOn || v.lowCutOn;
+  const int diffuserLines[4] = {kLeftDiffuser1, kRightDiffuser1, kLeftDiffuser2, kRightDiffuser2};
+  for (int k = 0; k < 4; ++k) {
+    const int line = diffuserLines[k];
+    p.diffusers[k] = {lineBuffer[line], lineLengths[line], v.diffuserLength[k], &linePos[line]};
+  }
+  for (int k = 0; k < 2; ++k) {
+    const int line = k == 0 ? kLeftDelay : kRightDelay;
+    p.delays[k] = {lineBuffer[line], lineLengths[line], v.delayLength[k], &linePos[line]};
+  }
   const Cuts cuts = v.highCutOn && v.lowCutOn ? Cuts::Both
                     : v.highCutOn             ? Cuts::High
                     : v.lowCutOn              ? Cuts::Low
                                               : Cuts::None;
-  const CrossoverRun crossoverRun = {cuts, &crossoverK, &crossover};
-  if (v.diffusionOn) {
-    LineCursor diffusers[4];
-    const int lines[4] = {kLeftDiffuser1, kRightDiffuser1, kLeftDiffuser2, kRightDiffuser2};
-    for (int k = 0; k < 4; ++k)
-      diffusers[k] = {lineBuffer[lines[k]], lineLengths[lines[k]], v.diffuserLength[k], &linePos[lines[k]]};
-    diffuseAndCut(inL, inR, work, frames, diffusers, v.diffuserGain[0], v.diffuserGain[1], crossoverRun);
-  } else if (filters) {
-    guardAndCut(inL, inR, work, frames, crossoverRun);
-  }
+  p.crossover = {cuts, &crossoverK, &crossover};
+  p.mix.feedbackL = v.feedback[0];
+  p.mix.feedbackR = v.feedback[1];
+  p.mix.crossFeedL = v.crossFeed[0];
+  p.mix.crossFeedR = v.crossFeed[1];
+}
 
-  LineCursor left = {lineBuffer[kLeftDelay], lineLengths[kLeftDelay], v.delayLength[0], &linePos[kLeftDelay]};
-  LineCursor right = {lineBuffer[kRightDelay], lineLengths[kRightDelay], v.delayLength[1], &linePos[kRightDelay]};
-  MixFactors mix = {v.feedback[0], v.feedback[1], v.crossFeed[0], v.crossFeed[1],
-                    dryL,          dryR,          wetGainL,       wetGainR};
-  const bool fromWork = v.diffusionOn || filters;
-  delayAndMix(inL, inR, fromWork ? work : nullptr, outL, outR, frames, left, right, mix, mode, peaks);
+void DelayEngine::runPiece(const float* inL, const float* inR, float* outL, float* outR,
+                           int32_t frames, OutputMode mode, float peaks[2]) {
+  SectionPlan& p = plan;
+  float* work = workBuffer + 2 * kSkewRoom;
+  if (p.diffusionOn)
+    diffuseAndCut(inL, inR, work, frames, p.diffusers, values.diffuserGain[0], values.diffuserGain[1], p.crossover);
+  else if (p.crossover.cuts != Cuts::None)
+    guardAndCut(inL, inR, work, frames, p.crossover);
+  delayAndMix(inL, inR, p.fromWork ? work : nullptr, outL, outR, frames, p.delays[0], p.delays[1], p.mix, mode,
+              peaks);
 }
 
 void DelayEngine::runBlock(float** inputs, float** outputs, int32_t frames, float sampleRate,
@@ -224,19 +233,21 @@ void DelayEngine::runBlock(float** inputs, float** outputs, int32_t frames, floa
     derivationDue = false;
     derivedRate = fsInt;
     deriveBlockValues(fsInt);
+    planSections();
   }
   const bool muted = steps[kMuteInpt].load(std::memory_order_relaxed) != 0;
-  const float dryL = muted ? 0.0f : dryGainL;
-  const float dryR = muted ? 0.0f : dryGainR;
+  plan.mix.dryL = muted ? 0.0f : dryGainL;
+  plan.mix.dryR = muted ? 0.0f : dryGainR;
+  plan.mix.wetL = wetGainL;
+  plan.mix.wetR = wetGainR;
 
   float peaks[2] = {0.0f, 0.0f};
   for (int32_t done = 0; done < frames; done += kPieceFrames) {
     const int32_t n = frames - done < kPieceFrames ? frames - done : kPieceFrames;
-    runPiece(inputs[0] + done, inputs[1] + done, outputs[0] + done, outputs[1] + done, n, mode,
-             dryL, dryR, peaks);
+    runPiece(inputs[0] + done, inputs[1] + done, outputs[0] + done, outputs[1] + done, n, mode, peaks);
   }
-  // The filters keep their history in registers through the block; what they store back is
-  // held finite, so one bad sample costs at most the rest of its block.
+  // The filters keep their histories in registers through each piece; what the block leaves
+  // in them is held finite, so one bad sample costs at most the rest of its block.
   if (values.highCutOn || values.lowCutOn) finishCrossover(crossover, highCutL, highCutR, lowCutL, lowCutR);
 
   if (peaks[0] > 1.0f) clipHoldL.store(kClipHold, std::memory_order_relaxed);

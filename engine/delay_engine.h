@@ -6,32 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
-// One channel of one crossover filter: a first-order and a second-order allpass on one input.
-struct FilterState {
-  float ap1Out;   // last output of the first-order allpass
-  float ap2Out;   // second-order allpass output of the sample just processed
-  float in2;      // section input two samples back
-  float in1;      // section input one sample back
-  float ap2Out2;  // second-order allpass output two samples back
-  float ap2Out1;  // second-order allpass output one sample back
-};
-
-struct FilterCoefficients {
-  float k1;  // first-order allpass
-  float k2;  // second-order allpass
-  float k3;
-};
-
-// The four filter channels side by side, in lanes (high-cut left, high-cut right, low-cut left,
-// low-cut right), as the block runs them: their histories between blocks, and the block's
-// coefficients in the same lanes.
-struct CrossoverMemory {
-  float ap1Out[4], in1[4], in2[4], ap2Out1[4], ap2Out2[4];
-};
-struct CrossoverCoefficients {
-  float k1[4], k2[4], k3[4];
-  float sign[4];  // 0 in the high-cut's lanes (half the sum), -0 in the low-cut's (half the difference)
-};
+#include "section_types.h"
 
 // The coefficients of both allpasses for a corner frequency below half the sample rate.
 FilterCoefficients computeFilterCoefficients(float frequency, float q, float sampleRate);
@@ -41,8 +16,6 @@ struct HostTempo {
   bool valid;  // the host gave time info with a valid tempo
   double bpm;
 };
-
-enum class OutputMode { Replace, Add };
 
 // The six circular lines, in the order of lineBuffer and linePos.
 enum LineIndex { kLeftDelay, kRightDelay, kLeftDiffuser1, kRightDiffuser1, kLeftDiffuser2,
@@ -110,9 +83,9 @@ struct DelayEngine {
 private:
   static constexpr int kDerivedSteps = 16;  // the steps that the per-block values read
   void deriveBlockValues(int32_t fsInt);
+  void planSections();
   void runPiece(const float* inL, const float* inR, float* outL, float* outR, int32_t frames,
-                OutputMode mode, float dryL, float dryR, float peaks[2]);
-  void finishFilters();
+                OutputMode mode, float peaks[2]);
 
   std::atomic<int32_t>* steps;
   std::atomic<bool>* gainsDirty;
@@ -127,6 +100,17 @@ private:
   // block that ran a filter) and the coefficients of the current values in the same lanes.
   CrossoverMemory crossover = {};
   CrossoverCoefficients crossoverK = {};
+  // What the sections of every piece are handed, made with the block values (the block sets
+  // the mix's dry and wet gains), so that a short block does not build it again.
+  struct SectionPlan {
+    bool diffusionOn;
+    bool fromWork;  // the delay lines take the working signal rather than the input
+    LineCursor diffusers[4];
+    LineCursor delays[2];
+    CrossoverRun crossover;
+    MixFactors mix;
+  };
+  SectionPlan plan = {};
   // Scratch for one piece of a block: the interleaved working signal between the sections, with
   // room for the filters' skew before it. Aligned for the frame pairs (8 bytes), no more: the
   // 32-bit Windows heap gives the effect object no more than that, so nothing here may need 16.

@@ -273,6 +273,7 @@ void checkDllCycles(const RunContext& run, int cycles, int count) {
   HWND host = createHostWindow(false);
   Rng rng(seed);
   int done = 0, menusMatching = 0;
+  DWORD openMs = 0, menuMs = 0;  // the editor opening (it loads the store), the add and its save
   for (int cycle = 0; cycle < cycles; ++cycle) {
     report::setStep("add-preset save %d through the DLL", cycle + 1);
     int32_t steps[params::kNumParams];
@@ -283,7 +284,9 @@ void checkDllCycles(const RunContext& run, int cycles, int count) {
     steps[params::kUseTempo] = 0;  // tempo modes rewrite the delays from a tempo
     for (int i = 0; i < params::kNumParams; ++i) fx.setParameter(i, params::stepToValue(i, steps[i]));
 
+    DWORD opening = GetTickCount();
     fx.dispatch(effEditOpen, 0, 0, host);
+    openMs += GetTickCount() - opening;
     pumpMessages();
     HWND button = GetDlgItem(editorWindowOf(host), editor_ids::kPresetsButton);
     if (!CHECK(button != nullptr, "cycle %d: no Presets button in the editor", cycle + 1)) break;
@@ -294,7 +297,9 @@ void checkDllCycles(const RunContext& run, int cycles, int count) {
     job.bank = cycle % 2 ? "Validator" : "";
     addJob = &job;
     UINT_PTR timer = SetTimer(nullptr, 0, 20, answerAddByMenu);
+    DWORD pressing = GetTickCount();
     SendMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+    menuMs += GetTickCount() - pressing;
     SendMessageA(button, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
     KillTimer(nullptr, timer);
     addJob = nullptr;
@@ -341,8 +346,10 @@ void checkDllCycles(const RunContext& run, int cycles, int count) {
   pumpMessages();
   fx.close();
   report::figure("DLL: %d add-preset saves through the Presets menu of an open editor (store of %d..%d presets), "
-                 "%d reopened menus matching the file, store file read back after each",
-                 done, count, count + done, menusMatching);
+                 "%d reopened menus matching the file, store file read back after each; editor opening %.0f ms, "
+                 "menu, add and save %.0f ms on average",
+                 done, count, count + done, menusMatching, done ? static_cast<double>(openMs) / done : 0.0,
+                 done ? static_cast<double>(menuMs) / done : 0.0);
   stress::removeFolder(folder);
 }
 

@@ -128,7 +128,7 @@ void checkSaveLoadCycles(const Scale& scale, int cycles) {
   report::figure("store code: %d save/load cycles of %d presets, %lld presets compared, %d failed; "
                  "save %.0f ms, load %.0f ms on average",
                  cycles, kStorePresets, static_cast<long long>(compared), failedCycles,
-                 static_cast<double>(saveMs) / cycles, static_cast<double>(loadMs) / cycles);
+                 cycles ? static_cast<double>(saveMs) / cycles : 0.0, cycles ? static_cast<double>(loadMs) / cycles : 0.0);
   stress::removeFolder(folder);
 }
 

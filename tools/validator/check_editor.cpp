@@ -7,6 +7,8 @@
 #include <atomic>
 
 #include "block_runner.h"
+#include "editor_modal.h"
+#include "editor_sandbox.h"
 #include "plugin.h"
 #include "process_state.h"
 #include "report.h"
@@ -53,8 +55,13 @@ void idleFor(Instance& fx, int idles) {
 }  // namespace
 
 void runEditor(const RunContext& run) {
+  preferUnmanagedWindowsUnderWine();
+  // Every store file the editor reads or writes is the sandbox's, never one beside the DLL.
+  StoreSandbox sandbox;
+  if (!CHECK(sandbox.ready(), "cannot set up a private store folder and registry key")) return;
   PluginLibrary library(run.dllPath);
   if (!CHECK(library.load(), "cannot load %s", run.dllPath.c_str())) return;
+  if (runEditorModalChild(run, library)) return;
   {
     Instance probe;
     if (!probe.create(library)) return;
@@ -213,6 +220,5 @@ void runEditor(const RunContext& run) {
   CHECK(after.windows == before.windows, "windows left behind: %d -> %d", before.windows, after.windows);
   CHECK(after.gdiObjects <= before.gdiObjects + 4, "GDI objects grew %lu -> %lu", before.gdiObjects, after.gdiObjects);
   CHECK(after.threads == before.threads, "threads left behind: %d -> %d", before.threads, after.threads);
-  report::notYetAvailable("a modal menu, dialog or message box open while the host idles and sets parameters",
-                          "needs the editor's Presets menu and Preset Manager");
+  runEditorModal(run, library);
 }

@@ -143,6 +143,7 @@ void runEditor(const RunContext& run) {
     }
     pumpMessages();
   }
+  const DWORD cyclesMs = GetTickCount() - startTicks;
   DestroyWindow(normalHost);
   DestroyWindow(toolHost);
   pumpMessages();
@@ -209,7 +210,7 @@ void runEditor(const RunContext& run) {
   report::figure("%d open/close cycles in %d variants, editor with %d child controls, then 4 editors at once",
                  cycles, static_cast<int>(kNumVariants), controls);
   report::figure("%.1f s for the cycles: effEditOpen %.0f ms, effEditIdle with a redraw pending %.0f ms "
-                 "(means)", (GetTickCount() - startTicks) / 1000.0, cycles ? openMs / double(cycles) : 0.0,
+                 "(means)", cyclesMs / 1000.0, cycles ? openMs / double(cycles) : 0.0,
                  cycles ? idleMs / double(cycles) : 0.0);
   report::figure("host window creation %lu ms, effEditClose %lu ms, parent destruction %lu ms (totals)",
                  createMs, closeMs, destroyMs);

@@ -38,7 +38,7 @@ else
   failed=$((failed + 1))
   echo "presets run (seed $seed): FAILED, see $log"
 fi
-grep -E "figures:|FAIL|CRASH" "$log" | head -20
+grep -E "figures:|^  (FAIL|CRASH)" "$log" | head -20
 while [ $(( $(date +%s) - start )) -lt "$half" ] || [ "$runs" -eq 0 ]; do
   runs=$((runs + 1))
   log="$log_dir/validator-$runs.log"
@@ -48,7 +48,7 @@ while [ $(( $(date +%s) - start )) -lt "$half" ] || [ "$runs" -eq 0 ]; do
   else
     failed=$((failed + 1))
     echo "run $runs (seed $((seed + runs))): FAILED, see $log"
-    grep -E "FAIL|CRASH" "$log" | head -10
+    grep -E "^  (FAIL|CRASH)" "$log" | head -10
   fi
 done
 native_seconds=$(( seconds - ( $(date +%s) - start ) ))

@@ -505,10 +505,22 @@ void DelayEditor::onDestroy() {
   skinPalette = nullptr;
   labelFont = nullptr;
   labelFontCreated = false;
+  // Closed from inside a loop of our own: a menu ends with the editor; a dialog or message box
+  // runs on until it is answered (nothing of the window is left for it to use).
+  if (modalDepth > 0) EndMenu();
   if (presetStore) {
     delayEffect->currentPresetId = presetStore->currentId();
+    if (modalDepth > 0)
+      retiredStores.push_back(std::move(presetStore));  // a dialog still works on it
     presetStore.reset();
   }
+}
+
+DelayEditor::ModalScope::~ModalScope() {
+  if (--editor.modalDepth > 0) return;
+  for (const auto& store : editor.retiredStores)
+    editor.delayEffect->currentPresetId = store->currentId();
+  editor.retiredStores.clear();
 }
 
 void DelayEditor::onCommand(int id, int code, HWND from) {
@@ -620,6 +632,7 @@ void DelayEditor::onSetupClicked() {
 }
 
 void DelayEditor::onSetupMenu() {
+  ModalScope modal(*this);
   if (HMENU menu = CreatePopupMenu()) {
     const bool setupB = delayEffect->activeSetup == 1;
     for (const SetupMenuEntry& e : kSetupMenu) {
@@ -647,6 +660,7 @@ void DelayEditor::onSetupMenu() {
 void DelayEditor::onResetClicked() { commands.reset(); }
 
 void DelayEditor::onFactorMenu(int arrowId) {
+  ModalScope modal(*this);
   const int boxId = arrowId - 1;
   if (HMENU menu = CreatePopupMenu()) {
     char text[16];
@@ -674,6 +688,7 @@ void DelayEditor::onSliderDefault(int sliderId) { commands.sliderDefault(sliderI
 // The presets menu: the store adds its entries to the two fixed ones and acts on the choice;
 // a preset's data line that comes back is applied as one undoable change.
 void DelayEditor::onPresetsMenu() {
+  ModalScope modal(*this);
   if (!presetStore) {
     releaseButton(kPresetsButton);
     return;
@@ -691,11 +706,13 @@ void DelayEditor::onPresetsMenu() {
 }
 
 void DelayEditor::applyPresetCommand(int command) {
-  if (command == kPresetManagerCommand) command = presetStore->presetManager();
-  else if (command == kAddPresetCommand) presetStore->addPresetFromEditor();
+  presets::PresetStore* store = presetStore.get();
+  if (command == kPresetManagerCommand) command = store->presetManager();
+  else if (command == kAddPresetCommand) store->addPresetFromEditor();
+  // A choice made in a dialog that outlived the editor is not applied.
+  if (store != presetStore.get()) return;
   std::string data;
-  if (command != 0 && presetStore && presetStore->choosePreset(command, data))
-    commands.applyDataLine(data.c_str());
+  if (command != 0 && store->choosePreset(command, data)) commands.applyDataLine(data.c_str());
 }
 
 void DelayEditor::onHelpClicked() { showHelp(); }
@@ -716,6 +733,7 @@ void DelayEditor::showHelp() {
 }
 
 void DelayEditor::showHelpError(const std::string& path) {
+  ModalScope modal(*this);
   MessageBoxA(editorWindow, helpErrorText(path).c_str(), "Error", MB_OK | MB_ICONEXCLAMATION);
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "../core/aeff_editor.h"
 #include "binding_logic.h"
@@ -117,7 +118,23 @@ private:
   void applyPresetCommand(int command);
   void showHelpError(const std::string& path);
 
+  // Menus, dialogs and message boxes run message loops of their own, inside which the host
+  // may close the editor. While one runs, closing ends the menus and keeps the preset stores
+  // that the dialogs work on until the last loop has returned.
+  class ModalScope {
+  public:
+    explicit ModalScope(DelayEditor& editor) : editor(editor) { ++editor.modalDepth; }
+    ~ModalScope();
+    ModalScope(const ModalScope&) = delete;
+    ModalScope& operator=(const ModalScope&) = delete;
+
+  private:
+    DelayEditor& editor;
+  };
+
   static constexpr int kImageCount = 15;
   SkinImage images[kImageCount] = {};
   bool labelFontCreated = false;
+  int modalDepth = 0;
+  std::vector<std::unique_ptr<presets::PresetStore>> retiredStores;
 };

@@ -184,14 +184,6 @@ const ModalCase kCases[] = {
 };
 constexpr int kNumCases = sizeof kCases / sizeof kCases[0];
 
-const char* knownIdUnderClose(UnderClose kind) {
-  switch (kind) {
-    case UnderClose::Menu: return "editor-close-under-menu";
-    case UnderClose::StoreDialog: return "editor-close-under-dialog";
-    case UnderClose::MessageBox: return nullptr;
-  }
-  return nullptr;
-}
 
 void press(HWND control, bool opensOnPress) {
   SendMessageA(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
@@ -271,12 +263,13 @@ void runCase(const ModalCase& mc, Ending ending, Instance& fx, HostTicks& host, 
     CHECK(c.closedByHost, "modal %s: the host's close never ran", mc.name);
     CHECK(c.goneAtOnce, "modal %s: effEditClose left the editor window standing", mc.name);
     if (!c.survivors.empty()) ++totals.survivedClose;
-    // A message box stays until it is answered (the system's own modal loop; nothing of the
-    // closed editor is used by a No or an OK); menus and dialogs must end with the editor.
-    if (mc.underClose != UnderClose::MessageBox)
-      report::expect(c.survivors.empty(), knownIdUnderClose(mc.underClose),
-                     "modal %s: effEditClose with %s open left %s open on a closed editor", mc.name,
-                     c.openAtClose.c_str(), c.survivors.c_str());
+    // A menu must end with the editor. A store dialog or a message box stays until it is
+    // answered, working on what the editor keeps for it until its loop has returned; it is
+    // then ended as a user would, which must not crash (the cases run in processes of their
+    // own for that).
+    if (mc.underClose == UnderClose::Menu)
+      CHECK(c.survivors.empty(), "modal %s: effEditClose with %s open left %s open on a closed editor", mc.name,
+            c.openAtClose.c_str(), c.survivors.c_str());
   }
   pumpMessages();
   CHECK(childCount(container) == 0, "modal %s (%s): a window was left in the editor's parent", mc.name, endingName);
@@ -440,14 +433,8 @@ void runEditorModal(const RunContext& run, const PluginLibrary& library) {
     report::setStep("modal: %s, host closes the editor (child process)", kCases[i].name);
     DWORD code = runCaseInChild(run, i);
     ++children;
-    if (code == 3) {
-      CHECK_KNOWN(knownIdUnderClose(kCases[i].underClose), false,
-                  "modal %s: effEditClose with it open, then ending it as a user, crashed the host (CRASH above)",
-                  kCases[i].name);
-    } else {
-      CHECK(code == 0, "modal %s with effEditClose under it: the child process failed (exit %lu)", kCases[i].name,
-            code);
-    }
+    CHECK(code == 0, "modal %s with effEditClose under it, then ended as a user: the child process %s (exit %lu)",
+          kCases[i].name, code == 3 ? "crashed (CRASH above)" : "failed", code);
   }
   report::figure("modal: %d cases with effEditClose under a store dialog, each in a process of its own", children);
 }

@@ -7,11 +7,6 @@ namespace {
 
 const KnownFailure kKnownFailures[] = {
     {"none", "-", "placeholder: no fault is open"},
-    {"editor-close-under-menu", "editor/delay_editor.cpp",
-     "effEditClose while a popup menu of the editor is tracked leaves the menu open on the destroyed window"},
-    {"editor-close-under-dialog", "editor/delay_editor.cpp, presets/",
-     "effEditClose while the Preset Manager, the add-preset or a name dialog is open destroys the preset store "
-     "under it: the dialog stays open on freed memory; Cancel in the add-preset dialog crashes"},
     {"presets-save-not-crash-safe", "presets/preset_format.cpp (writeStoreFile)",
      "a save deletes every preset section, then rewrites the file key by key: a process killed "
      "mid-save leaves presets lost, mostly the whole store"},

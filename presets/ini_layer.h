@@ -22,6 +22,9 @@ public:
 
   // Removes the first section of that name with all its keys.
   virtual bool deleteSection(const char* file, const char* section) = 0;
+
+  // Puts every write made to file so far on the disk (for layers that hold writes back).
+  virtual void flush(const char* file) { (void)file; }
 };
 
 }  // namespace presets

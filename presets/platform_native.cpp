@@ -2,6 +2,7 @@
 // QZ_PRESET_DIR, and no windows, so messages go to the standard error stream.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "portable_ini.h"
 #include "preset_platform.h"
@@ -26,6 +27,23 @@ StoreLocation SystemPresetPlatform::storeLocation(const char*, ModuleHandle) {
   if (const char* folder = std::getenv("QZ_PRESET_DIR")) location.fallbackFolder = folder;
   return location;
 }
+
+bool SystemPresetPlatform::fileExists(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(path, error);
+}
+
+bool SystemPresetPlatform::copyFile(const std::string& from, const std::string& to) {
+  std::error_code error;
+  return std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
+}
+
+// rename replaces an existing file in one step on the systems the native build runs on.
+bool SystemPresetPlatform::replaceFile(const std::string& from, const std::string& to) {
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+void SystemPresetPlatform::removeFile(const std::string& path) { std::remove(path.c_str()); }
 
 PresetPlatform& systemPresetPlatform() {
   static SystemPresetPlatform platform;

@@ -84,6 +84,21 @@ StoreLocation SystemPresetPlatform::storeLocation(const char* identifier, Module
   return location;
 }
 
+bool SystemPresetPlatform::fileExists(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool SystemPresetPlatform::copyFile(const std::string& from, const std::string& to) {
+  return CopyFileA(from.c_str(), to.c_str(), FALSE) != FALSE;
+}
+
+bool SystemPresetPlatform::replaceFile(const std::string& from, const std::string& to) {
+  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+}
+
+void SystemPresetPlatform::removeFile(const std::string& path) { DeleteFileA(path.c_str()); }
+
 PresetPlatform& systemPresetPlatform() {
   static SystemPresetPlatform platform;
   return platform;

@@ -41,6 +41,14 @@ public:
   virtual bool requestCurrentData(WindowHandle owner, std::string& data) = 0;
   // identifier is the class key path under HKEY_LOCAL_MACHINE; module the plug-in's module.
   virtual StoreLocation storeLocation(const char* identifier, ModuleHandle module) = 0;
+
+  // Files, for saving the store in one step: whether path names an existing file; a copy of
+  // a file (false when it could not be made); from moved over to, replacing it at once (false
+  // when it could not be); a file removed, if there is one.
+  virtual bool fileExists(const std::string& path) = 0;
+  virtual bool copyFile(const std::string& from, const std::string& to) = 0;
+  virtual bool replaceFile(const std::string& from, const std::string& to) = 0;
+  virtual void removeFile(const std::string& path) = 0;
 };
 
 // The build's own: private-profile, MessageBoxA, SendMessageA and the registry on Windows; our
@@ -53,6 +61,10 @@ public:
                     MessageKind kind) override;
   bool requestCurrentData(WindowHandle owner, std::string& data) override;
   StoreLocation storeLocation(const char* identifier, ModuleHandle module) override;
+  bool fileExists(const std::string& path) override;
+  bool copyFile(const std::string& from, const std::string& to) override;
+  bool replaceFile(const std::string& from, const std::string& to) override;
+  void removeFile(const std::string& path) override;
 };
 
 PresetPlatform& systemPresetPlatform();

@@ -77,9 +77,26 @@ void PresetStore::load(const char* identifierText, const char* storeFileName) {
   sort();
 }
 
+// The list is written into a copy of the store file beside it, which then replaces the store
+// in one step: a save cut short (a crash, a host killed) and a reader at the same moment find
+// the old list or the new one, never a part of it. Where no file can be made beside the store,
+// the store is written in place.
+bool PresetStore::writeWholeList() {
+  IniLayer& ini = platform.ini();
+  const std::string temporary = storePath + ".new";
+  platform.removeFile(temporary);
+  const bool copied = platform.fileExists(storePath) ? platform.copyFile(storePath, temporary) : true;
+  if (copied && writeStoreFile(ini, temporary.c_str(), presets, identity())) {
+    ini.flush(temporary.c_str());
+    if (platform.replaceFile(temporary, storePath)) return true;
+  }
+  platform.removeFile(temporary);
+  return writeStoreFile(ini, storePath.c_str(), presets, identity());
+}
+
 bool PresetStore::save() {
   if (storePath.empty()) return false;
-  if (writeStoreFile(platform.ini(), storePath.c_str(), presets, identity())) return true;
+  if (writeWholeList()) return true;
   // Saving is the only way presets reach the disk: a silent failure would lose them all.
   WindowHandle owner = managerWindow ? managerWindow : ownerWindow;
   showMessage(owner, MessageKind::Error, formatText(kStoreNotWritten, storePath.c_str()));

@@ -80,6 +80,7 @@ public:
 
 private:
   void readPresetSections(const char* file, bool importing);
+  bool writeWholeList();
   bool isDuplicate(const Preset& preset) const;
   FileIdentity identity() const { return FileIdentity{pluginName, identifier}; }
 

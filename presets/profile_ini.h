@@ -12,6 +12,7 @@ public:
   bool writeString(const char* file, const char* section, const char* key,
                    const char* value) override;
   bool deleteSection(const char* file, const char* section) override;
+  void flush(const char* file) override;
 };
 
 }  // namespace presets

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,16 @@ public:
     return location;
   }
 
+  // Sees the files at the moment a save replaces the store; failReplace makes the replacing fail.
+  bool replaceFile(const std::string& from, const std::string& to) override {
+    ++replacements;
+    if (beforeReplace) beforeReplace(from, to);
+    return !failReplace && presets::SystemPresetPlatform::replaceFile(from, to);
+  }
+
+  std::function<void(const std::string& from, const std::string& to)> beforeReplace;
+  bool failReplace = false;
+  int replacements = 0;
   std::vector<ShownMessage> shown;
   std::deque<presets::Reply> answers;
   std::string currentData;

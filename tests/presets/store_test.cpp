@@ -157,6 +157,36 @@ TEST_F(StoreTest, SavingFewerPresetsRemovesTheStaleSections) {
   EXPECT_EQ(names(), "p1/ renamed/");
 }
 
+// A save builds the new file beside the store and then puts it in the store's place in one
+// step, so that a save cut short leaves the old list whole; the result is the same file the
+// key-by-key writing gives, other sections kept. Where the replacing fails, the store is
+// written in place.
+TEST_F(StoreTest, ASaveReplacesTheStoreInOneStep) {
+  const std::string other = "[Other]\r\nKept=yes\r\n";
+  const std::string before = kPluginSection + other + presetSection(1, "a", "", "1") + presetSection(2, "b", "", "2");
+  const std::string after = kPluginSection + "DefaultPreset=1\r\n" + other + presetSection(1, "a", "", "1");
+  for (bool failReplace : {false, true}) {
+    loadStore(before);
+    store->presets.resize(1);
+    platform.failReplace = failReplace;
+    platform.replacements = 0;
+    std::string storeAtReplace, newAtReplace;
+    platform.beforeReplace = [&](const std::string& from, const std::string& to) {
+      storeAtReplace = readFile(to);
+      newAtReplace = readFile(from);
+    };
+    ASSERT_TRUE(store->save()) << "replace fails: " << failReplace;
+    EXPECT_EQ(platform.replacements, 1);
+    EXPECT_EQ(visible(storeAtReplace), visible(before)) << "the store is untouched until it is replaced";
+    EXPECT_EQ(visible(newAtReplace), visible(after));
+    EXPECT_EQ(visible(readFile(storeFile())), visible(after)) << "replace fails: " << failReplace;
+    EXPECT_FALSE(platform.fileExists(storeFile() + ".new")) << "replace fails: " << failReplace;
+    EXPECT_TRUE(platform.shown.empty());
+  }
+  platform.beforeReplace = nullptr;
+  platform.failReplace = false;
+}
+
 TEST_F(StoreTest, ABankExportKeepsTheFileSectionsBeyondTheOnesWritten) {
   loadStore(kPluginSection + presetSection(1, "kick", "Drums", "1") + presetSection(2, "pad", "", "2") +
             presetSection(3, "snare", "drums", "3"));

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "portable_ini.h"
 #include "preset_platform.h"
 
@@ -44,6 +46,22 @@ bool SystemPresetPlatform::replaceFile(const std::string& from, const std::strin
 }
 
 void SystemPresetPlatform::removeFile(const std::string& path) { std::remove(path.c_str()); }
+
+bool SystemPresetPlatform::snapshotFile(const std::string& path, std::string& snapshot) {
+  if (!fileExists(path)) return false;
+  std::error_code error;
+  std::string name = (std::filesystem::temp_directory_path(error) / "qzDelay-XXXXXX").string();
+  if (error) return false;
+  const int descriptor = mkstemp(&name[0]);
+  if (descriptor < 0) return false;
+  close(descriptor);
+  if (copyFile(path, name)) {
+    snapshot = name;
+    return true;
+  }
+  removeFile(name);
+  return false;
+}
 
 PresetPlatform& systemPresetPlatform() {
   static SystemPresetPlatform platform;

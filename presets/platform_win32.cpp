@@ -93,11 +93,35 @@ bool SystemPresetPlatform::copyFile(const std::string& from, const std::string& 
   return CopyFileA(from.c_str(), to.c_str(), FALSE) != FALSE;
 }
 
+// A reader that has the file open at that moment (each profile read opens it) makes the
+// replacing fail for a moment; it is tried again for up to a tenth of a second.
 bool SystemPresetPlatform::replaceFile(const std::string& from, const std::string& to) {
-  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+  constexpr int kAttempts = 20;
+  constexpr DWORD kPauseMs = 5;
+  for (int attempt = 1;; ++attempt) {
+    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    const DWORD error = GetLastError();
+    const bool busy = error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION;
+    if (!busy || attempt == kAttempts) return false;
+    Sleep(kPauseMs);
+  }
 }
 
 void SystemPresetPlatform::removeFile(const std::string& path) { DeleteFileA(path.c_str()); }
+
+bool SystemPresetPlatform::snapshotFile(const std::string& path, std::string& snapshot) {
+  if (!fileExists(path)) return false;
+  char folder[MAX_PATH + 1];
+  char name[MAX_PATH + 1];
+  const DWORD length = GetTempPathA(sizeof folder, folder);
+  if (length == 0 || length > MAX_PATH || !GetTempFileNameA(folder, "qzd", 0, name)) return false;
+  if (copyFile(path, name)) {
+    snapshot = name;
+    return true;
+  }
+  removeFile(name);
+  return false;
+}
 
 PresetPlatform& systemPresetPlatform() {
   static SystemPresetPlatform platform;

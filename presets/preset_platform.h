@@ -49,6 +49,9 @@ public:
   virtual bool copyFile(const std::string& from, const std::string& to) = 0;
   virtual bool replaceFile(const std::string& from, const std::string& to) = 0;
   virtual void removeFile(const std::string& path) = 0;
+  // A copy of path, taken in one read, in a new file of the system's temporary folder, for
+  // reading a file that another process may replace meanwhile. False when none was made.
+  virtual bool snapshotFile(const std::string& path, std::string& snapshot) = 0;
 };
 
 // The build's own: private-profile, MessageBoxA, SendMessageA and the registry on Windows; our
@@ -65,6 +68,7 @@ public:
   bool copyFile(const std::string& from, const std::string& to) override;
   bool replaceFile(const std::string& from, const std::string& to) override;
   void removeFile(const std::string& path) override;
+  bool snapshotFile(const std::string& path, std::string& snapshot) override;
 };
 
 PresetPlatform& systemPresetPlatform();

@@ -63,17 +63,28 @@ PresetStore::PresetStore(ModuleHandle module, WindowHandle owner, const char* na
       moduleHandle(module),
       platform(platform) {}
 
+// The list is read key by key, each read opening the file again; another process saving
+// meanwhile would hand over parts of two lists. So the list is read from a copy of the store
+// taken in one read (a save replaces the store in one step), or from the store itself when no
+// copy can be made.
 void PresetStore::load(const char* identifierText, const char* storeFileName) {
   identifier = identifierText;
   storePath = findStoreFile(platform.storeLocation(identifierText, moduleHandle), storeFileName);
   if (storePath.empty()) return;
-  FileOwner owner = checkIdentifier(platform.ini(), storePath.c_str(), identifier);
+  std::string snapshot;
+  const bool fromSnapshot = platform.snapshotFile(storePath, snapshot);
+  readStoreList(fromSnapshot ? snapshot.c_str() : storePath.c_str());
+  if (fromSnapshot) platform.removeFile(snapshot);
+}
+
+void PresetStore::readStoreList(const char* file) {
+  FileOwner owner = checkIdentifier(platform.ini(), file, identifier);
   if (owner == FileOwner::None) return;
   if (owner == FileOwner::Other) {
     showMessage(nullptr, MessageKind::Error, formatText(kIncompatibleStore, storePath.c_str()));
     return;
   }
-  readPresetSections(storePath.c_str(), false);
+  readPresetSections(file, false);
   sort();
 }
 

@@ -81,6 +81,7 @@ public:
 private:
   void readPresetSections(const char* file, bool importing);
   bool writeWholeList();
+  void readStoreList(const char* file);
   bool isDuplicate(const Preset& preset) const;
   FileIdentity identity() const { return FileIdentity{pluginName, identifier}; }
 

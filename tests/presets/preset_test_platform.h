@@ -43,6 +43,16 @@ public:
     return !failReplace && presets::SystemPresetPlatform::replaceFile(from, to);
   }
 
+  // Runs once a load has taken its copy of the store (as another process saving would).
+  bool snapshotFile(const std::string& path, std::string& snapshot) override {
+    const bool taken = presets::SystemPresetPlatform::snapshotFile(path, snapshot);
+    lastSnapshot = taken ? snapshot : "";
+    if (afterSnapshot) afterSnapshot();
+    return taken;
+  }
+
+  std::function<void()> afterSnapshot;
+  std::string lastSnapshot;
   std::function<void(const std::string& from, const std::string& to)> beforeReplace;
   bool failReplace = false;
   int replacements = 0;

@@ -187,6 +187,22 @@ TEST_F(StoreTest, ASaveReplacesTheStoreInOneStep) {
   platform.failReplace = false;
 }
 
+// A load reads the list from a copy taken in one read: a save by another process that
+// replaces the store while the load reads key by key does not mix two lists.
+TEST_F(StoreTest, ALoadReadsOneWholeListWhileTheStoreIsReplaced) {
+  const std::string older = kPluginSection + presetSection(1, "old1", "", "1") + presetSection(2, "old2", "", "2");
+  const std::string newer = kPluginSection + presetSection(1, "new1", "", "3") + presetSection(2, "new2", "", "4");
+  platform.afterSnapshot = [&] { writeFile(storeFile(), newer); };
+  loadStore(older);
+  platform.afterSnapshot = nullptr;
+  EXPECT_EQ(names(), "old1/ old2/");
+  ASSERT_FALSE(platform.lastSnapshot.empty());
+  EXPECT_NE(platform.lastSnapshot, storeFile());
+  EXPECT_FALSE(platform.fileExists(platform.lastSnapshot)) << "the copy is removed after the load";
+  reload();
+  EXPECT_EQ(names(), "new1/ new2/");
+}
+
 TEST_F(StoreTest, ABankExportKeepsTheFileSectionsBeyondTheOnesWritten) {
   loadStore(kPluginSection + presetSection(1, "kick", "Drums", "1") + presetSection(2, "pad", "", "2") +
             presetSection(3, "snare", "drums", "3"));

@@ -429,24 +429,24 @@ void checkKilledSaves(const Scale& scale, int kills, int count) {
   CopyFileA(store.c_str(), whole.c_str(), FALSE);
   Rng rng(seed);
   int intact = 0, allOld = 0, allNew = 0, mixed = 0, losing = 0, wholeLost = 0, withMessages = 0;
-  int presetsLost = 0, corrupted = 0, killed = 0;
+  int presetsLost = 0, corrupted = 0, killed = 0, afterASave = 0;
   for (int kill = 0; kill < kills; ++kill) {
     report::setStep("killed save %d", kill + 1);
     // Each kill starts from the whole store of generation 0, and the writer saves generation
-    // 1 (and 2, when the kill comes late); the kill falls anywhere from the save's first
-    // delete to its last key.
+    // 1, then 2, ...; the kill falls anywhere in its first two saves.
     CopyFileA(whole.c_str(), store.c_str(), FALSE);
     memory.reset(1);
     HANDLE writer = startWriter(folder, count, seed, 1, 0);
     if (!CHECK(writer != nullptr, "could not start %s", writerPath().c_str())) break;
     bool running = waitFor(memory.progress->ready, 1, writer, 30000);
-    if (running) Sleep(static_cast<DWORD>(rng.below(static_cast<int32_t>(saveMs + saveMs / 10 + 1))));
+    if (running) Sleep(static_cast<DWORD>(rng.below(static_cast<int32_t>(2 * saveMs + 1))));
     TerminateProcess(writer, 9);
     WaitForSingleObject(writer, 10000);
     CloseHandle(writer);
     if (!CHECK(running, "kill %d: the writer did not start saving", kill + 1)) break;
     ++killed;
     const int oldGeneration = memory.progress->saved;
+    if (oldGeneration > 0) ++afterASave;
     const int newGeneration = memory.progress->started;
 
     stress::Loaded loaded = stress::loadStore(folder);
@@ -469,15 +469,15 @@ void checkKilledSaves(const Scale& scale, int kills, int count) {
       presetsLost += lost;
       if (verdict.loaded == 0) ++wholeLost;
     }
-    CHECK_KNOWN("presets-save-not-crash-safe", lost == 0,
-                "kill %d: the next load finds %d of %d presets (%d lost%s)", kill + 1, verdict.loaded, count, lost,
-                verdict.loaded == 0 ? ": the whole store" : "");
+    CHECK(lost == 0, "kill %d: the next load finds %d of %d presets (%d lost%s)", kill + 1, verdict.loaded, count,
+          lost, verdict.loaded == 0 ? ": the whole store" : "");
   }
-  report::figure("killed saves: %d kills of a writer saving %d presets (a save takes %lu ms); next load: "
-                 "%d intact (%d all old, %d all new, %d old and new presets), %d with presets lost "
-                 "(%d presets in all, %d times the whole store), %d with a message, %d corrupted presets",
-                 killed, count, static_cast<unsigned long>(saveMs), intact, allOld, allNew, mixed, losing,
-                 presetsLost, wholeLost, withMessages, corrupted);
+  report::figure("killed saves: %d kills of a writer saving %d presets (a save takes %lu ms), %d after its "
+                 "first save had completed; next load: %d intact (%d the last completed save, %d the save "
+                 "under way, %d presets of both), %d with presets lost (%d presets in all, %d times the "
+                 "whole store), %d with a message, %d corrupted presets",
+                 killed, count, static_cast<unsigned long>(saveMs), afterASave, intact, allOld, allNew, mixed,
+                 losing, presetsLost, wholeLost, withMessages, corrupted);
   stress::removeFolder(folder);
 }
 

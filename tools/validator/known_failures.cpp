@@ -7,9 +7,6 @@ namespace {
 
 const KnownFailure kKnownFailures[] = {
     {"none", "-", "placeholder: no fault is open"},
-    {"presets-save-not-crash-safe", "presets/preset_format.cpp (writeStoreFile)",
-     "a save deletes every preset section, then rewrites the file key by key: a process killed "
-     "mid-save leaves presets lost, mostly the whole store"},
 };
 
 }  // namespace

@@ -18,6 +18,13 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     # A bare prefix has no Arial: use its metric twin, as a Windows machine would measure it.
     wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Arial /t REG_SZ \
       /d 'Liberation Sans' /f >/dev/null 2>&1 || true
+    # With no window manager on the virtual display, Wine waits two seconds for every managed
+    # window it hides or destroys: the desktop tests' windows are left unmanaged (each program
+    # apart, so that the programs running beside them keep theirs as they are).
+    for program in controls_window_tests editor_window_tests editor_command_tests; do
+      wine reg add "HKCU\\Software\\Wine\\AppDefaults\\$program.exe\\X11 Driver" /v Managed /t REG_SZ \
+        /d N /f >/dev/null 2>&1 || true
+    done
     wineserver -w || true
   fi
   flock -u 9

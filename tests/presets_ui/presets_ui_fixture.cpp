@@ -36,6 +36,9 @@ HWND makeOwnerWindow() {
 }  // namespace
 
 void PresetsUi::SetUp() {
+  // The menus are driven by keys; a pointer left over them by an earlier program on the same
+  // display would select the entry under it instead.
+  SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
   platform.folder = folder.folder() + "\\";
   owner = makeOwnerWindow();
   ASSERT_TRUE(owner);

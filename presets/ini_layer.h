@@ -23,7 +23,8 @@ public:
   // Removes the first section of that name with all its keys.
   virtual bool deleteSection(const char* file, const char* section) = 0;
 
-  // Puts every write made to file so far on the disk (for layers that hold writes back).
+  // Puts every write made to file so far on the disk and lets go of what the layer holds of
+  // it, so that the next access reads the file as it is (for layers that keep files).
   virtual void flush(const char* file) { (void)file; }
 };
 

@@ -2,6 +2,9 @@
 // EDITORM_GETDATA, and the registry with the plug-in's own folder as the last resort.
 #include <windows.h>
 
+#include <atomic>
+#include <cstdio>
+
 #include "preset_platform.h"
 #include "profile_ini.h"
 
@@ -109,17 +112,24 @@ bool SystemPresetPlatform::replaceFile(const std::string& from, const std::strin
 
 void SystemPresetPlatform::removeFile(const std::string& path) { DeleteFileA(path.c_str()); }
 
+// Each copy gets a name this process has never used: the profile services keep what they read
+// of a file by its name and may take a new file of an old name, with an equal time stamp, for
+// the old one.
 bool SystemPresetPlatform::snapshotFile(const std::string& path, std::string& snapshot) {
+  static std::atomic<unsigned> copiesMade{0};
   if (!fileExists(path)) return false;
   char folder[MAX_PATH + 1];
-  char name[MAX_PATH + 1];
   const DWORD length = GetTempPathA(sizeof folder, folder);
-  if (length == 0 || length > MAX_PATH || !GetTempFileNameA(folder, "qzd", 0, name)) return false;
-  if (copyFile(path, name)) {
-    snapshot = name;
-    return true;
+  if (length == 0 || length > MAX_PATH) return false;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    char name[MAX_PATH + 32];
+    std::snprintf(name, sizeof name, "%sqzDelay-%lu-%u.ini", folder, GetCurrentProcessId(), copiesMade++);
+    if (CopyFileA(path.c_str(), name, TRUE)) {
+      snapshot = name;
+      return true;
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS) return false;  // a name left by an earlier process
   }
-  removeFile(name);
   return false;
 }
 

@@ -97,6 +97,8 @@ bool PresetStore::writeWholeList() {
   const std::string temporary = storePath + ".new";
   platform.removeFile(temporary);
   const bool copied = platform.fileExists(storePath) ? platform.copyFile(storePath, temporary) : true;
+  // What the layer may still hold of the last save's file of that name goes.
+  ini.flush(temporary.c_str());
   if (copied && writeStoreFile(ini, temporary.c_str(), presets, identity())) {
     ini.flush(temporary.c_str());
     if (platform.replaceFile(temporary, storePath)) return true;

@@ -20,7 +20,7 @@ bool ProfileIni::deleteSection(const char* file, const char* section) {
   return WritePrivateProfileStringA(section, nullptr, nullptr, file) != FALSE;
 }
 
-// The system may hold profile writes in memory; this call writes them out.
+// The system may keep a profile file in memory; this call writes it out and lets it go.
 void ProfileIni::flush(const char* file) { WritePrivateProfileStringA(nullptr, nullptr, nullptr, file); }
 
 }  // namespace presets

@@ -40,7 +40,13 @@ void audioLoop(AudioRun& run) {
   run.hooks->arm(GetCurrentThreadId());
   for (int b = 0; b < run.blocks; ++b) {
     int32_t size = kSizes[rng.below(6)];
-    if (b % 7 == 0) run.fx->setParameter(rng.below(21), rng.unit());
+    if (b % 7 == 0) {
+      // Feedback and cross-feed at most one half each: the loop gain stays below 1, so the
+      // output stays finite (above that the design lets the echoes grow without bound).
+      const int32_t index = rng.below(21);
+      const bool loop = index == 2 || index == 3 || index == 7 || index == 8;
+      run.fx->setParameter(index, loop ? rng.unit() * 0.5f : rng.unit());
+    }
     if (b % 11 == 0) run.fx->getParameter(rng.below(21));
     if (b % 13 == 0) run.fx->host.tempo = 60.0 + rng.below(2000) * 0.1;
     if (b % 17 == 0) run.fx->host.timeAnswer = rng.below(4) == 0 ? 0 : 1;

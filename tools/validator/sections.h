@@ -9,7 +9,7 @@
 struct Scale {
   bool soak = false;
   int lifecycleCycles = 50;
-  int editorCycles = 196;  // 28 of each variant, about 0.2 s each under Wine; the soak runs 1001
+  int editorCycles = 203;  // 29 of each variant, about 0.2 s each under Wine; the soak runs 1001
   double threadSeconds = 5.0;
   double instanceSeconds = 3.0;
   int automationBlocksPerRate = 400;  // 32-frame sub-blocks

@@ -1,37 +1,13 @@
 #include "ui_driver.h"
 
+#include "tests/common/thread_windows.h"
+
 namespace {
 
 constexpr UINT kTickMs = 15;
 constexpr DWORD kStepTimeoutMs = 6000;
 constexpr UINT kGetMenuHandle = 0x01E1;  // MN_GETHMENU
 UiDriver* activeDriver = nullptr;
-
-bool hasClass(HWND window, const char* name) {
-  char text[64] = "";
-  GetClassNameA(window, text, sizeof text);
-  return lstrcmpiA(text, name) == 0;
-}
-
-struct ThreadSearch {
-  const char* className;
-  bool enabledOnly;
-  HWND found;
-};
-
-BOOL CALLBACK findThreadWindow(HWND window, LPARAM data) {
-  auto* search = reinterpret_cast<ThreadSearch*>(data);
-  if (!IsWindowVisible(window) || !hasClass(window, search->className)) return TRUE;
-  if (search->enabledOnly && !IsWindowEnabled(window)) return TRUE;
-  search->found = window;
-  return FALSE;
-}
-
-HWND findOnThread(const char* className, bool enabledOnly) {
-  ThreadSearch search{className, enabledOnly, nullptr};
-  EnumThreadWindows(GetCurrentThreadId(), findThreadWindow, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
 
 void postKey(HWND window, UINT key) {
   PostMessageA(window, WM_KEYDOWN, key, 1);

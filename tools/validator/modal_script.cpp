@@ -1,5 +1,7 @@
 #include "modal_script.h"
 
+#include "tests/common/thread_windows.h"
+
 #include <cstdio>
 
 #include "core/parameters.h"
@@ -13,32 +15,6 @@ constexpr DWORD kStepTimeoutMs = 6000;
 constexpr UINT kGetMenuHandle = 0x01E1;  // MN_GETHMENU
 constexpr int kPresetTreeId = 1510;       // the Preset Manager's tree: its OK button saves
 ModalScript* activeScript = nullptr;
-
-bool hasClass(HWND window, const char* name) {
-  char text[64] = "";
-  GetClassNameA(window, text, sizeof text);
-  return lstrcmpiA(text, name) == 0;
-}
-
-struct ThreadSearch {
-  const char* className;
-  bool enabledOnly;
-  HWND found;
-};
-
-BOOL CALLBACK findThreadWindow(HWND window, LPARAM data) {
-  auto* search = reinterpret_cast<ThreadSearch*>(data);
-  if (!IsWindowVisible(window) || !hasClass(window, search->className)) return TRUE;
-  if (search->enabledOnly && !IsWindowEnabled(window)) return TRUE;
-  search->found = window;
-  return FALSE;
-}
-
-HWND findOnThread(const char* className, bool enabledOnly) {
-  ThreadSearch search{className, enabledOnly, nullptr};
-  EnumThreadWindows(GetCurrentThreadId(), findThreadWindow, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
 
 BOOL CALLBACK describeThreadWindow(HWND window, LPARAM data) {
   if (!IsWindowVisible(window) || !(hasClass(window, "#32768") || hasClass(window, "#32770"))) return TRUE;

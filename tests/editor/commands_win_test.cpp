@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -427,4 +429,93 @@ TEST_F(Commands, RealHelpFileNeverBlocksTheEditor) {
   } else {
     EXPECT_NE(FindWindowA("HH Parent", nullptr), nullptr);
   }
+}
+
+// What the host sees of every kind of user action: the exact sequence of automation, begin-edit
+// and end-edit calls, section by section, against a committed transcript. Run with
+// QZ_RECORD_TRANSCRIPT=1 to write the transcript instead of comparing with it.
+TEST_F(Commands, HostSeesTheSameEditCallsForEveryUserAction) {
+  const std::string folder = tempFolder("qzcalls");
+  const std::string store = folder + "qzDelayVST.ini";
+  {
+    std::ofstream file(store, std::ios::trunc);
+    file << "[Plug-in]\r\nPluginName=qz:Delay\r\nCLSID=" << kClassKey << "\r\n"
+         << "[Preset1]\r\nVersion=3\r\nName=Far\r\nBank=\r\n"
+         << "Data=50000,3,90,20,70, 2500,4,80,30,60, 99,50,20,120,250,80,-20, 0,1500,0,1\r\n";
+  }
+  registry.set("", "PluginPath", folder);
+  open();
+  std::string transcript;
+  auto section = [&](const char* name, const std::function<void()>& act) {
+    hostState().editCalls.clear();
+    act();
+    pumpMessages(30);
+    transcript += std::string("# ") + name + "\n";
+    for (const EditCall& call : hostState().editCalls) {
+      char line[96];
+      if (call.opcode == audioMasterAutomate)
+        std::snprintf(line, sizeof line, "automate %d %.9g\n", call.index, call.value);
+      else
+        std::snprintf(line, sizeof line, "%s %d\n",
+                      call.opcode == audioMasterBeginEdit ? "begin" : "end", call.index);
+      transcript += line;
+    }
+  };
+  float left[64] = {}, right[64] = {}, outL[64], outR[64];
+  float* inputs[] = {left, right};
+  float* outputs[] = {outL, outR};
+
+  section("drag FeedbkSliderL, Link on", [&] { dragControl(control(kFeedbkSliderL), 60, 8, 30, 0, 15); });
+  section("type XfeedBoxL 77, Link on", [&] { type(kXfeedBoxL, "77"); });
+  section("arrow up on MixBoxR", [&] { pressKey(control(kMixBoxR), VK_UP); });
+  section("Link off", [&] { click(kLinkButton); });
+  section("tempo mode Off", [&] { click(kTempoModeButton); });
+  section("drag DelaySliderL, Link off", [&] { dragControl(control(kDelaySliderL), 30, 8, 40, 0, 10); });
+  section("type DelayBoxL 1234.5", [&] { type(kDelayBoxL, "1234.5"); });
+  section("Link on", [&] { click(kLinkButton); });
+  section("type DelayBoxR 700, Link on", [&] { type(kDelayBoxR, "700"); });
+  section("drag DelaySliderR, Link on", [&] { dragControl(control(kDelaySliderR), 50, 8, -30, 0, 10); });
+  section("type LowFreqBoxL 5000", [&] { type(kLowFreqBox, "5000"); });
+  section("type HighFreqBoxL 100", [&] { type(kHighFreqBox, "100"); });
+  section("type DiffTimeBox 30", [&] { type(kDiffTimeBox, "30"); });
+  section("type OutputBox -12.5", [&] { type(kOutputBox, "-12.5"); });
+  section("tempo mode Man", [&] { click(kTempoModeButton); });
+  section("type TempoBox 90", [&] { type(kTempoBox, "90"); });
+  section("factor menu 1/2 left", [&] { menu(kFactorArrowL, 1009); });
+  section("type FactorBoxR 3/4", [&] { type(kFactorBoxR, "3/4"); });
+  section("tempo mode Host", [&] { click(kTempoModeButton); });
+  section("host tempo 100", [&] {
+    hostState().tempo = 100.0;
+    effect->processReplacing(effect, inputs, outputs, 64);
+    effect->dispatcher(effect, effEditIdle, 0, 0, nullptr, 0.0f);
+    pumpMessages(100);
+  });
+  section("double click XfeedSliderL", [&] { doubleClickControl(control(kXfeedSliderL), 60, 8); });
+  section("double click DelaySliderL", [&] { doubleClickControl(control(kDelaySliderL), 20, 8); });
+  section("Mute", [&] { click(kMuteButton); });
+  section("Undo", [&] { click(kUndoButton); });
+  section("Undo again", [&] { click(kUndoButton); });
+  section("Reset", [&] { click(kResetButton); });
+  section("Undo after Reset", [&] { click(kUndoButton); });
+  section("Setup button", [&] { click(kSetupButton); });
+  section("type MixBoxL 12 in Setup B", [&] { type(kMixBoxL, "12"); });
+  section("Setup menu Copy to A", [&] { menu(kSetupArrow, 10504); });
+  section("Setup menu Setup A", [&] { menu(kSetupArrow, 10502); });
+  section("Setup menu Copy from B", [&] { menu(kSetupArrow, 10505); });
+  section("Bypass", [&] { click(kBypassButton); });
+  section("preset Far from the menu", [&] { menu(kPresetsButton, 3501); });
+  section("Undo after the preset", [&] { click(kUndoButton); });
+  closeEditorSession(session);
+  DeleteFileA(store.c_str());
+  RemoveDirectoryA(folder.c_str());
+
+  const std::string path = windowsPath(QZ_AUTOMATION_TRANSCRIPT);
+  if (GetEnvironmentVariableA("QZ_RECORD_TRANSCRIPT", nullptr, 0) != 0) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << transcript;
+    return;
+  }
+  std::ifstream file(path, std::ios::binary);
+  ASSERT_TRUE(file) << path;
+  const std::string expected((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(transcript, expected);
 }

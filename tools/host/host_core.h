@@ -14,12 +14,20 @@ struct AutomationEvent {
   float value;
 };
 
+// One of the calls a host records for its undo and automation lanes, in the order it came.
+struct EditCall {
+  int32_t opcode;  // audioMasterAutomate, audioMasterBeginEdit or audioMasterEndEdit
+  int32_t index;
+  float value;
+};
+
 struct HostState {
   bool giveTime = true;       // answer audioMasterGetTime at all
   double tempo = 120.0;       // BPM reported in the time info
   int32_t timeFlags = kVstTempoValid | kVstTransportPlaying;
   VstTimeInfo timeInfo = {};  // the record handed out
   std::vector<AutomationEvent> automation;
+  std::vector<EditCall> editCalls;
   int32_t getTimeCalls = 0;
 };
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/delay_effect.h"
+#include "vst2/delay_effect.h"
 #include "editor/editor_ids.h"
 #include "tests/common/plugin_dll.h"
 #include "tests/editor/ui_driver.h"
@@ -171,17 +171,17 @@ TEST_F(Commands, UndoFollowsRunsAndForcedSnapshots) {
   type(kXfeedBoxL, "55");
   const size_t automated = hostState().automation.size();
   click(kBypassButton);
-  EXPECT_EQ(delay->bypassed.load(), 1);
+  EXPECT_EQ(delay->editorState.bypassed.load(), 1);
   EXPECT_EQ(SendMessageA(control(kBypassButton), kGetLatch, 0, 0), 1);
   click(kSetupButton);
-  EXPECT_EQ(delay->activeSetup, 1);
+  EXPECT_EQ(delay->editorState.activeSetup, 1);
   EXPECT_EQ(text(kSetupButton), "Setup B");
   click(kUndoButton);
   EXPECT_EQ(step(params::kXfeedL), 77);
   EXPECT_EQ(text(kXfeedBoxL), "77");
-  EXPECT_EQ(delay->undoControlId, -2);
+  EXPECT_EQ(delay->editorState.undoControlId, -2);
   click(kBypassButton);
-  EXPECT_EQ(delay->bypassed.load(), 0);
+  EXPECT_EQ(delay->editorState.bypassed.load(), 0);
   EXPECT_EQ(SendMessageA(control(kBypassButton), kGetLatch, 0, 0), 0);
   // Undo, Bypass and the setup switch do not notify the host; only the XfeedL box, which the
   // Bypass button's press took the focus from, sets its value once more.
@@ -206,21 +206,21 @@ TEST_F(Commands, SetupMenuTextsChecksAndCopies) {
   EXPECT_TRUE(seen.entries[0].checked);
   EXPECT_FALSE(seen.entries[1].checked);
   EXPECT_TRUE(released(kSetupArrow));
-  EXPECT_EQ(delay->undoControlId, -2);
+  EXPECT_EQ(delay->editorState.undoControlId, -2);
 
   // "Copy to B": no visible change; switching to B shows the same values.
   setStep(params::kMixL, 66);
-  const int32_t undoMix = delay->undoSteps[params::kMixL];
+  const int32_t undoMix = delay->editorState.undoSteps[params::kMixL];
   menu(kSetupArrow, 10504);
-  EXPECT_EQ(delay->otherSetupSteps[params::kMixL], 66);
-  EXPECT_EQ(delay->undoSteps[params::kMixL], undoMix);  // no snapshot
+  EXPECT_EQ(delay->editorState.otherSetupSteps[params::kMixL], 66);
+  EXPECT_EQ(delay->editorState.undoSteps[params::kMixL], undoMix);  // no snapshot
   setStep(params::kMixL, 11);
   menu(kSetupArrow, 10503);  // "Setup B"
-  EXPECT_EQ(delay->activeSetup, 1);
+  EXPECT_EQ(delay->editorState.activeSetup, 1);
   EXPECT_EQ(text(kSetupButton), "Setup B");
   EXPECT_EQ(step(params::kMixL), 66);
   EXPECT_EQ(text(kMixBoxL), "66");
-  EXPECT_EQ(delay->undoSteps[params::kMixL], 11);  // the choice is undoable
+  EXPECT_EQ(delay->editorState.undoSteps[params::kMixL], 11);  // the choice is undoable
   EXPECT_TRUE(released(kSetupArrow));
 
   seen = menu(kSetupArrow, 0);
@@ -232,12 +232,12 @@ TEST_F(Commands, SetupMenuTextsChecksAndCopies) {
 
   // "Copy from A" brings A's steps (MixL 11) into B.
   menu(kSetupArrow, 10505);
-  EXPECT_EQ(delay->activeSetup, 1);
+  EXPECT_EQ(delay->editorState.activeSetup, 1);
   EXPECT_EQ(step(params::kMixL), 11);
   EXPECT_EQ(text(kMixBoxL), "11");
-  EXPECT_EQ(delay->undoSteps[params::kMixL], 66);
+  EXPECT_EQ(delay->editorState.undoSteps[params::kMixL], 66);
   menu(kSetupArrow, 10502);
-  EXPECT_EQ(delay->activeSetup, 0);
+  EXPECT_EQ(delay->editorState.activeSetup, 0);
   EXPECT_EQ(text(kSetupButton), "Setup A");
 }
 
@@ -255,7 +255,7 @@ TEST_F(Commands, ResetKeepsTempo) {
   EXPECT_EQ(text(kTempoModeButton), "Host");
   EXPECT_EQ(text(kTempoBox), "135.0");
   EXPECT_EQ(text(kOutputBox), "0.0");
-  EXPECT_EQ(delay->undoSteps[params::kOutput], -100);
+  EXPECT_EQ(delay->editorState.undoSteps[params::kOutput], -100);
 }
 
 TEST_F(Commands, TempoModeCyclesAndReenablesTheDelays) {
@@ -310,7 +310,7 @@ TEST_F(Commands, SliderDoubleClickDefaults) {
   EXPECT_EQ(step(params::kDelayR), 2500);
   EXPECT_EQ(text(kDelayBoxR), "250.0");
   EXPECT_EQ(SendMessageA(control(kDelaySliderR), kSliderGetPos, 0, 0), 2500);
-  EXPECT_EQ(delay->undoControlId, -2);
+  EXPECT_EQ(delay->editorState.undoControlId, -2);
 }
 
 TEST_F(Commands, FactorMenuChoosesARow) {
@@ -331,7 +331,7 @@ TEST_F(Commands, FactorMenuChoosesARow) {
   EXPECT_EQ(step(params::kFactorL), 9);
   EXPECT_EQ(text(kFactorBoxL), "1/2");
   EXPECT_EQ(step(params::kDelayL), 2500);
-  EXPECT_EQ(delay->undoSteps[params::kFactorL], 12);
+  EXPECT_EQ(delay->editorState.undoSteps[params::kFactorL], 12);
   EXPECT_TRUE(released(kFactorArrowL));
   seen = menu(kFactorArrowR, 0);
   ASSERT_EQ(seen.entries.size(), 20u);
@@ -364,8 +364,8 @@ TEST_F(Commands, PresetFromTheMenuIsAppliedAsOneChange) {
                                                 80,    30, 60, 99,  50,  20,   120,
                                                 250,   80, -20, 0, 1500, 0,    1};
   for (int32_t i = 0; i < params::kNumParams; ++i) EXPECT_EQ(step(i), expected[i]) << i;
-  EXPECT_EQ(delay->undoControlId, -2);
-  EXPECT_EQ(delay->undoSteps[params::kMixL], 44);
+  EXPECT_EQ(delay->editorState.undoControlId, -2);
+  EXPECT_EQ(delay->editorState.undoSteps[params::kMixL], 44);
   EXPECT_EQ(hostState().automation.size(), size_t(params::kNumParams));
   EXPECT_EQ(text(kDelayBoxL), "4000.0");
   EXPECT_EQ(text(kMuteButton), "Delay");

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <random>
 
-#include "../../core/parameters.h"
+#include "params/parameters.h"
 #include "wav_file.h"
 
 HostState& hostState() {

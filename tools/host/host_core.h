@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../../core/vst2.h"
+#include "vst2/vst2.h"
 
 struct AutomationEvent {
   int32_t index;

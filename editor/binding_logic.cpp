@@ -132,18 +132,10 @@ int32_t parseFixedPoint(const char* text, int decimals) {
   return saturate32(negative ? -value : value);
 }
 
-void formatFactor(char* text, size_t size, int32_t row) {
-  const params::TempoFactor& f = params::tempoFactors[params::clampStep(params::kFactorL, row)];
-  if (f.denominator == 1)
-    std::snprintf(text, size, "%d", f.numerator);
-  else
-    std::snprintf(text, size, "%d/%d", f.numerator, f.denominator);
-}
-
 int32_t findFactorRow(const char* text) {
   char rowText[16];
   for (int32_t row = 0; row < params::kNumTempoFactors; ++row) {
-    formatFactor(rowText, sizeof rowText, row);
+    params::formatFactor(rowText, sizeof rowText, row);
     if (std::strcmp(text, rowText) == 0) return row;
   }
   return -1;
@@ -158,7 +150,7 @@ bool formatBoxText(int boxId, int32_t step, char* text, size_t size) {
       return true;
     case kFactorBoxL:
     case kFactorBoxR:
-      formatFactor(text, size, step);
+      params::formatFactor(text, size, step);
       return true;
     case kFeedbkBoxL:
     case kFeedbkBoxR:
@@ -171,13 +163,13 @@ bool formatBoxText(int boxId, int32_t step, char* text, size_t size) {
       std::snprintf(text, size, "%d", step);
       return true;
     case kLowFreqBox:
-      if (step == 0)
+      if (step == params::kLowCutOffStep)
         std::snprintf(text, size, "OFF");
       else
         std::snprintf(text, size, "%d", params::lowCutHz(step));
       return true;
     case kHighFreqBox:
-      if (step == 301)
+      if (step == params::kHighCutOffStep)
         std::snprintf(text, size, "OFF");
       else
         std::snprintf(text, size, "%d", params::highCutHz(step));
@@ -188,7 +180,7 @@ bool formatBoxText(int boxId, int32_t step, char* text, size_t size) {
       return true;
     case kOutputBox: {
       char gain[24];
-      formatOutputGain(gain, step, -361);
+      formatOutputGain(gain, step, params::kOutputSilentStep);
       std::snprintf(text, size, "%s", gain);
       return true;
     }
@@ -198,9 +190,9 @@ bool formatBoxText(int boxId, int32_t step, char* text, size_t size) {
 }
 
 const char* tempoModeCaption(int32_t step) {
-  switch (step) {
-    case 0: return "Off";
-    case 1: return "Man";
+  switch (static_cast<params::TempoMode>(step)) {
+    case params::TempoMode::Off: return "Off";
+    case params::TempoMode::Manual: return "Man";
     default: return "Host";
   }
 }
@@ -323,7 +315,7 @@ void ControlBinding::applyControlChange(int controlId, int32_t value) {
 }
 
 void ControlBinding::applyTempoToDelays() {
-  if (step(params::kUseTempo) == 0) return;
+  if (step(params::kUseTempo) == stepOf(params::TempoMode::Off)) return;
   const double beat = 60.0 / (step(params::kTempo) * 0.1) * 10000.0;
   const int32_t left = saturate32(std::floor(beat * factorRatio(step(params::kFactorL)) + 0.5));
   const int32_t right = saturate32(std::floor(beat * factorRatio(step(params::kFactorR)) + 0.5));
@@ -335,7 +327,7 @@ void ControlBinding::applyTempoToDelays() {
 }
 
 void ControlBinding::applyFactorLink(Side side) {
-  if (step(params::kUseTempo) != 0 || step(params::kLink) == 0) return;
+  if (step(params::kUseTempo) != stepOf(params::TempoMode::Off) || step(params::kLink) == 0) return;
   const double ratioL = factorRatio(step(params::kFactorL));
   const double ratioR = factorRatio(step(params::kFactorR));
   if (side == Side::Right) {

@@ -20,9 +20,7 @@ void formatOutputGain(char* text, int32_t step, int32_t floorStep);
 // times 10^n; text without digits reads 0. Values beyond 32 bits saturate.
 int32_t parseFixedPoint(const char* text, int decimals);
 
-// The text of a tempoFactors row: "n/d", or "n" when d is 1.
-void formatFactor(char* text, size_t size, int32_t row);
-// The row whose text equals `text` exactly, or -1.
+// The tempoFactors row whose text (params::formatFactor) equals `text` exactly, or -1.
 int32_t findFactorRow(const char* text);
 
 // The text a value box shows for its parameter's step (boxes 10000 ... 10071), or false for an

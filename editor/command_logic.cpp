@@ -7,26 +7,6 @@
 using namespace editor_ids;
 using params::kNumParams;
 
-namespace {
-
-struct ResetStep {
-  int controlId;
-  int32_t step;
-};
-
-// The default steps of every parameter but Tempo, which Reset leaves as it is.
-// clang-format off
-const ResetStep kResetSteps[] = {
-  {kDelayBoxL, 5000}, {kFactorBoxL, 12}, {kFeedbkBoxL, 40}, {kXfeedBoxL, 10}, {kMixBoxL, 30},
-  {kDelayBoxR, 5000}, {kFactorBoxR, 12}, {kFeedbkBoxR, 40}, {kXfeedBoxR, 10}, {kMixBoxR, 30},
-  {kDiffTimeBox, 40}, {kDiffAmntBox, 0}, {kLowFreqBox, 0}, {kLowQBox, 100},
-  {kHighFreqBox, 301}, {kHighQBox, 100}, {kOutputBox, 0},
-  {kTempoModeButton, 2}, {kLinkButton, 1}, {kMuteButton, 0},
-};
-// clang-format on
-
-}  // namespace
-
 const int kParameterControls[kNumParams] = {
     kDelayBoxL, kFactorBoxL, kFeedbkBoxL, kXfeedBoxL, kMixBoxL,
     kDelayBoxR, kFactorBoxR, kFeedbkBoxR, kXfeedBoxR, kMixBoxR,
@@ -88,19 +68,22 @@ void EditorCommands::copyFromOtherSetup() {
   view->refreshControls(0);
 }
 
+// Every parameter back to its default but Tempo, which Reset leaves as it is.
 void EditorCommands::reset() {
   binding->takeUndoSnapshot();
-  for (const ResetStep& r : kResetSteps) binding->setControlValue(r.controlId, r.step);
+  for (int32_t i = 0; i < kNumParams; ++i)
+    if (i != params::kTempo) binding->setControlValue(kParameterControls[i], params::defaultStep(i));
   view->refreshControls(0);
 }
 
 void EditorCommands::nextTempoMode() {
   binding->takeUndoSnapshot();
-  const int32_t mode = binding->getControlValue(kTempoModeButton) >= 2
-                           ? 0
-                           : binding->getControlValue(kTempoModeButton) + 1;
+  // Off, Manual, Host, then Off again.
+  const int32_t current = binding->getControlValue(kTempoModeButton);
+  const int32_t mode = current >= stepOf(params::TempoMode::Host) ? stepOf(params::TempoMode::Off)
+                                                                   : current + 1;
   binding->setControlValue(kTempoModeButton, mode);
-  if (mode != 0)
+  if (mode != stepOf(params::TempoMode::Off))
     binding->applyTempoToDelays();
   else
     view->refreshControls(kTempoModeButton);
@@ -130,32 +113,32 @@ void EditorCommands::chooseFactor(int boxId, int32_t row) {
 void EditorCommands::sliderDefault(int sliderId) {
   binding->takeUndoSnapshot();
   const bool linked = binding->getControlValue(kLinkButton) != 0;
+  const int32_t index = controlParameter(sliderId);
+  const int32_t wanted = index < 0 ? 0 : params::sliderDefaultStep(index);
   switch (sliderId) {
     case kDelaySliderL:
-      binding->setControlValue(kDelayBoxL, 5000);
-      binding->refs.linkDelayL = 5000;
+      binding->setControlValue(kDelayBoxL, wanted);
+      binding->refs.linkDelayL = wanted;
       binding->applyFactorLink(Side::Right);
       break;
     case kDelaySliderR:
-      binding->setControlValue(kDelayBoxR, 5000);
-      binding->refs.linkDelayR = 5000;
+      binding->setControlValue(kDelayBoxR, wanted);
+      binding->refs.linkDelayR = wanted;
       binding->applyFactorLink(Side::Left);
       break;
     case kFeedbkSliderL:
     case kFeedbkSliderR:
     case kXfeedSliderL:
     case kXfeedSliderR:
-      binding->applyControlChange(sliderId, 40);
-      break;
     case kMixSliderL:
     case kMixSliderR:
-      binding->applyControlChange(sliderId, 30);
+      binding->applyControlChange(sliderId, wanted);
       break;
     case kLowFreqSlider:
-      binding->setControlValue(kLowFreqBox, 0);
+      binding->setControlValue(kLowFreqBox, wanted);
       break;
     case kHighFreqSlider:
-      binding->setControlValue(kHighFreqBox, 301);
+      binding->setControlValue(kHighFreqBox, wanted);
       break;
     default:
       break;

@@ -331,7 +331,7 @@ void DelayEditor::refreshControls(int controlId) {
 }
 
 void DelayEditor::updateEnabling() {
-  const bool tempo = getControlValue(kTempoModeButton) != 0;
+  const bool tempo = getControlValue(kTempoModeButton) != stepOf(params::TempoMode::Off);
   const bool link = getControlValue(kLinkButton) != 0;
   struct Rule {
     int id;
@@ -656,7 +656,7 @@ void DelayEditor::onFactorMenu(int arrowId) {
   if (HMENU menu = CreatePopupMenu()) {
     char text[16];
     for (int32_t row = 0; row < params::kNumTempoFactors; ++row) {
-      formatFactor(text, sizeof text, row);
+      params::formatFactor(text, sizeof text, row);
       AppendMenuA(menu, MF_STRING, static_cast<UINT_PTR>(kFactorCommandBase + row), text);
     }
     const int32_t current = getControlValue(boxId);

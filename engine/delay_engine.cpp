@@ -125,7 +125,9 @@ void DelayEngine::recomputeGains() {
 }
 
 void DelayEngine::followHostTempo(const HostTempo& tempo) {
-  if (!tempo.valid || steps[kUseTempo].load(std::memory_order_relaxed) != 2) return;
+  if (!tempo.valid ||
+      steps[kUseTempo].load(std::memory_order_relaxed) != stepOf(TempoMode::Host))
+    return;
   const double tenths = tempo.bpm * 10.0 + 0.5;
   // A tempo that is not a number or does not fit the step counts as no tempo.
   if (!(tenths > -2147483648.0 && tenths < 2147483648.0)) return;

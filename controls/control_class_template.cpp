@@ -8,7 +8,7 @@ bool RegisterControlClass(HINSTANCE instance, const char* name, WNDPROC procedur
   cls.cbWndExtra = sizeof(void*);  // the window's state record
   cls.hInstance = instance;
   cls.hIcon = nullptr;
-  cls.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
+  cls.hCursor = LoadCursorA(nullptr, IDC_ARROW);
   cls.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   cls.lpszMenuName = nullptr;
   cls.lpszClassName = name;

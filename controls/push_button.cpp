@@ -62,7 +62,7 @@ void paintCaption(const PushButtonState* s, HDC dc, const PixelRect& r, bool ena
 
 void paintGlyph(HWND window, HDC dc, const PixelRect& r) {
   HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(window, GWLP_HINSTANCE));
-  HBITMAP glyph = LoadBitmapA(instance, MAKEINTRESOURCEA(kCycleGlyphId));
+  HBITMAP glyph = LoadBitmapA(instance, MAKEINTRESOURCEA(IDB_CYCLE_GLYPH));
   if (!glyph) return;
   PixelPoint at = pushButtonGlyphOrigin(r);
   BlitColorKeyed(dc, at.x, at.y, glyph, 0, 0, kGlyphWidth, kGlyphHeight, kGlyphKeyColour);

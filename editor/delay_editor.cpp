@@ -21,6 +21,7 @@
 #include "plugin_module.h"
 #include "presets/data_line.h"
 #include "presets/preset_store.h"
+#include "resources/resource_ids.h"
 
 using namespace editor_ids;
 
@@ -35,9 +36,13 @@ constexpr UINT kTimerPeriod = 75;  // milliseconds
 int openEditorCount = 0;
 
 // The skin images, looked up once per opening in this order.
-const int kImageIds[] = {118, 138, 119, 125, 121, 130, 134, 135, 137, 122, 123, 124, 120, 129, 128};
+const int kImageIds[] = {
+    IDR_VALUE_BOX_FACE,    IDR_WIDE_VALUE_BOX_FACE, IDR_SLIDER_THUMB,     IDR_ARROW_BUTTON_UP,
+    IDR_ARROW_BUTTON_DOWN, IDR_SMALL_BUTTON_UP,     IDR_SMALL_BUTTON_DOWN, IDR_LINK_BUTTON_UP,
+    IDR_LINK_BUTTON_DOWN,  IDR_SETUP_BUTTON_UP,     IDR_SETUP_BUTTON_DOWN, IDR_WIDE_BUTTON_UP,
+    IDR_WIDE_BUTTON_DOWN,  IDR_METER_UNLIT,         IDR_METER_LIT};
 
-const int kClipLampBitmaps[3] = {111, 112, 113};
+const int kClipLampBitmaps[3] = {IDB_CLIP_LAMP_OFF, IDB_CLIP_LAMP_DIM, IDB_CLIP_LAMP_LIT};
 
 HINSTANCE moduleInstance() { return static_cast<HINSTANCE>(pluginModule()); }
 
@@ -135,7 +140,7 @@ bool DelayEditor::open(void* parentWindow) {
   labelFont = CreateFontA(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
   labelFontCreated = labelFont != nullptr;
   if (!labelFont) labelFont = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-  skinBitmap = LoadSkinBitmap(moduleInstance(), kSkinBitmapId, &skinPalette);
+  skinBitmap = LoadSkinBitmap(moduleInstance(), IDB_SKIN, &skinPalette);
   findSkinImages();
   createControls();
   refreshControls(0);
@@ -567,9 +572,6 @@ void DelayEditor::onCommand(int id, int code, HWND from) {
 
 namespace {
 
-constexpr int kFactorCommandBase = 1000;
-constexpr int kPresetManagerCommand = 10500;
-constexpr int kAddPresetCommand = 10501;
 
 struct SetupMenuEntry {
   UINT command;
@@ -578,17 +580,13 @@ struct SetupMenuEntry {
 };
 // clang-format off
 const SetupMenuEntry kSetupMenu[] = {
-  {10502, "Setup A", "Setup A"},
-  {10503, "Setup B", "Setup B"},
+  {ID_SETUP_A, "Setup A", "Setup A"},
+  {ID_SETUP_B, "Setup B", "Setup B"},
   {0, nullptr, nullptr},  // separator
-  {10504, "Copy to B", "Copy to A"},
-  {10505, "Copy from B", "Copy from A"},
+  {ID_COPY_TO_OTHER_SETUP, "Copy to B", "Copy to A"},
+  {ID_COPY_FROM_OTHER_SETUP, "Copy from B", "Copy from A"},
 };
 // clang-format on
-constexpr int kSetupACommand = 10502;
-constexpr int kSetupBCommand = 10503;
-constexpr int kCopyToCommand = 10504;
-constexpr int kCopyFromCommand = 10505;
 
 }  // namespace
 
@@ -634,13 +632,13 @@ void DelayEditor::onSetupMenu() {
     }
     CheckMenuRadioItem(menu, 0, 1, setupB ? 1 : 0, MF_BYPOSITION);
     const int command = trackMenu(menu, kSetupButton);
-    if (command == kSetupACommand || command == kSetupBCommand) {
-      commands.selectSetup(command == kSetupBCommand ? 1 : 0);
+    if (command == ID_SETUP_A || command == ID_SETUP_B) {
+      commands.selectSetup(command == ID_SETUP_B ? 1 : 0);
       setSetupCaption();
       refreshControls(0);
-    } else if (command == kCopyToCommand) {
+    } else if (command == ID_COPY_TO_OTHER_SETUP) {
       commands.copyToOtherSetup();
-    } else if (command == kCopyFromCommand) {
+    } else if (command == ID_COPY_FROM_OTHER_SETUP) {
       commands.copyFromOtherSetup();
     }
     DestroyMenu(menu);
@@ -657,15 +655,15 @@ void DelayEditor::onFactorMenu(int arrowId) {
     char text[16];
     for (int32_t row = 0; row < params::kNumTempoFactors; ++row) {
       params::formatFactor(text, sizeof text, row);
-      AppendMenuA(menu, MF_STRING, static_cast<UINT_PTR>(kFactorCommandBase + row), text);
+      AppendMenuA(menu, MF_STRING, static_cast<UINT_PTR>(ID_FACTOR_FIRST + row), text);
     }
     const int32_t current = getControlValue(boxId);
     if (current >= 0 && current < params::kNumTempoFactors)
       CheckMenuRadioItem(menu, 0, params::kNumTempoFactors - 1, static_cast<UINT>(current),
                          MF_BYPOSITION);
     const int command = trackMenu(menu, boxId);
-    if (command >= kFactorCommandBase && command < kFactorCommandBase + params::kNumTempoFactors)
-      commands.chooseFactor(boxId, command - kFactorCommandBase);
+    if (command >= ID_FACTOR_FIRST && command < ID_FACTOR_FIRST + params::kNumTempoFactors)
+      commands.chooseFactor(boxId, command - ID_FACTOR_FIRST);
     DestroyMenu(menu);
   }
   releaseButton(arrowId);
@@ -686,8 +684,8 @@ void DelayEditor::onPresetsMenu() {
   }
   int command = 0;
   if (HMENU menu = CreatePopupMenu()) {
-    AppendMenuA(menu, MF_STRING, kAddPresetCommand, "Add Preset...");
-    AppendMenuA(menu, MF_STRING, kPresetManagerCommand, "Preset Manager...");
+    AppendMenuA(menu, MF_STRING, ID_ADD_PRESET, "Add Preset...");
+    AppendMenuA(menu, MF_STRING, ID_PRESET_MANAGER, "Preset Manager...");
     presetStore->buildPresetsMenu(menu);
     command = trackMenu(menu, kPresetsButton);
     DestroyMenu(menu);
@@ -698,8 +696,8 @@ void DelayEditor::onPresetsMenu() {
 
 void DelayEditor::applyPresetCommand(int command) {
   presets::PresetStore* store = presetStore.get();
-  if (command == kPresetManagerCommand) command = store->presetManager();
-  else if (command == kAddPresetCommand) store->addPresetFromEditor();
+  if (command == ID_PRESET_MANAGER) command = store->presetManager();
+  else if (command == ID_ADD_PRESET) store->addPresetFromEditor();
   // A choice made in a dialog that outlived the editor is not applied.
   if (store != presetStore.get()) return;
   std::string data;

@@ -1,20 +1,21 @@
 #include "layout_logic.h"
 
 #include "editor_ids.h"
+#include "resources/resource_ids.h"
 
 using namespace editor_ids;
 
 namespace {
 
-// SkinImage resource ids (the artwork's own numbering).
-constexpr int kWideUp = 124, kWideDown = 120;
-constexpr int kSetupUp = 122, kSetupDown = 123;
-constexpr int kArrowUp = 125, kArrowDown = 121;
-constexpr int kLinkUp = 135, kLinkDown = 137;
-constexpr int kSmallUp = 130, kSmallDown = 134;
-constexpr int kBox40 = 118, kBox44 = 138;
-constexpr int kThumb = 119;
-constexpr int kMeterUnlit = 129, kMeterLit = 128;
+// The control images, short for the table.
+constexpr int kWideUp = IDR_WIDE_BUTTON_UP, kWideDown = IDR_WIDE_BUTTON_DOWN;
+constexpr int kSetupUp = IDR_SETUP_BUTTON_UP, kSetupDown = IDR_SETUP_BUTTON_DOWN;
+constexpr int kArrowUp = IDR_ARROW_BUTTON_UP, kArrowDown = IDR_ARROW_BUTTON_DOWN;
+constexpr int kLinkUp = IDR_LINK_BUTTON_UP, kLinkDown = IDR_LINK_BUTTON_DOWN;
+constexpr int kSmallUp = IDR_SMALL_BUTTON_UP, kSmallDown = IDR_SMALL_BUTTON_DOWN;
+constexpr int kBox40 = IDR_VALUE_BOX_FACE, kBox44 = IDR_WIDE_VALUE_BOX_FACE;
+constexpr int kThumb = IDR_SLIDER_THUMB;
+constexpr int kMeterUnlit = IDR_METER_UNLIT, kMeterLit = IDR_METER_LIT;
 
 constexpr ControlKind B = ControlKind::PushButton;
 constexpr ControlKind S = ControlKind::Slider;

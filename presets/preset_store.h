@@ -9,6 +9,7 @@
 
 #include "preset_format.h"
 #include "preset_platform.h"
+#include "resources/resource_ids.h"
 
 namespace presets {
 
@@ -17,8 +18,9 @@ constexpr char kIdentifier[] = "SOFTWARE\\Classes\\CLSID\\{6E2C91A7-0B4F-4D35-8E
 
 // Ids start above 3500 and step over the fixed commands of the presets menu and the Preset
 // Manager's move menu (1503 lies below them all), so no id is ever mistaken for a command.
-constexpr int32_t kFirstIdBase = 3500;
-constexpr int32_t kReservedCommands[] = {5000, 5001, 10500, 10501};
+constexpr int32_t kFirstIdBase = ID_PRESET_BASE;
+constexpr int32_t kReservedCommands[] = {ID_MOVE_TO_ROOT, ID_MOVE_TO_NEW_BANK, ID_PRESET_MANAGER,
+                                         ID_ADD_PRESET};
 
 class PresetStore {
 public:

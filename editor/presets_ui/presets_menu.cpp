@@ -11,7 +11,6 @@ namespace presets {
 
 namespace {
 
-constexpr int kUpdateCommand = 1503;
 constexpr int kMenuTextChars = 256;
 
 const char kUpdateEntry[] = "Update Preset: %s...";
@@ -130,7 +129,7 @@ bool isPresetItemValue(uint32_t value) {
 void PresetStore::buildPresetsMenu(void* menuHandle) {
   HMENU menu = static_cast<HMENU>(menuHandle);
   if (Preset* current = findById(currentId())) {
-    InsertMenuA(menu, 1, MF_BYPOSITION | MF_STRING, kUpdateCommand,
+    InsertMenuA(menu, 1, MF_BYPOSITION | MF_STRING, IDC_PM_UPDATE,
                 formatText(kUpdateEntry, current->name.c_str()).c_str());
   }
   if (!presets.empty()) AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
@@ -150,7 +149,7 @@ void PresetStore::buildPresetsMenu(void* menuHandle) {
 }
 
 bool PresetStore::choosePreset(int32_t command, std::string& data) {
-  if (command == kUpdateCommand) {
+  if (command == IDC_PM_UPDATE) {
     Preset* current = findById(currentId());
     if (!current) return false;
     std::string question = formatText(kUpdateQuestion, current->name.c_str());

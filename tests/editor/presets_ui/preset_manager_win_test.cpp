@@ -1,7 +1,7 @@
 // The Preset Manager and its name dialogs on a real store file: the tree, the buttons' enabling,
 // deleting, updating, leaving with and without saving, import and export through the common
 // file dialogs, the context menu's moves, double-click apply and renaming.
-#include "tests/presets_ui/presets_ui_fixture.h"
+#include "tests/editor/presets_ui/presets_ui_fixture.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // The editor's Presets menu and the add-preset dialog on a real store file, with the menu
 // tracked and the dialogs and message boxes answered through their own windows.
-#include "tests/presets_ui/presets_ui_fixture.h"
+#include "tests/editor/presets_ui/presets_ui_fixture.h"
 
 #include "presets/data_line.h"
 #include "resources/resource_ids.h"

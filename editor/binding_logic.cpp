@@ -13,36 +13,6 @@ using params::kNumParams;
 
 namespace {
 
-struct ControlParam {
-  int id;
-  int32_t index;
-};
-
-// clang-format off
-const ControlParam kControlParams[] = {
-  {kDelayBoxL, params::kDelayL},     {kDelaySliderL, params::kDelayL},
-  {kFactorBoxL, params::kFactorL},
-  {kFeedbkBoxL, params::kFeedbkL},   {kFeedbkSliderL, params::kFeedbkL},
-  {kXfeedBoxL, params::kXfeedL},     {kXfeedSliderL, params::kXfeedL},
-  {kMixBoxL, params::kMixL},         {kMixSliderL, params::kMixL},
-  {kDelayBoxR, params::kDelayR},     {kDelaySliderR, params::kDelayR},
-  {kFactorBoxR, params::kFactorR},
-  {kFeedbkBoxR, params::kFeedbkR},   {kFeedbkSliderR, params::kFeedbkR},
-  {kXfeedBoxR, params::kXfeedR},     {kXfeedSliderR, params::kXfeedR},
-  {kMixBoxR, params::kMixR},         {kMixSliderR, params::kMixR},
-  {kDiffTimeBox, params::kDiffTime}, {kDiffAmntBox, params::kDiffAmnt},
-  {kLowFreqBox, params::kLowFreq},   {kLowFreqSlider, params::kLowFreq},
-  {kLowQBox, params::kLowQ},
-  {kHighFreqBox, params::kHighFreq}, {kHighFreqSlider, params::kHighFreq},
-  {kHighQBox, params::kHighQ},
-  {kOutputBox, params::kOutput},
-  {kTempoModeButton, params::kUseTempo},
-  {kTempoBox, params::kTempo},
-  {kLinkButton, params::kLink},
-  {kMuteButton, params::kMuteInpt},
-};
-// clang-format on
-
 int32_t saturate32(int64_t value) {
   if (value > INT32_MAX) return INT32_MAX;
   if (value < INT32_MIN) return INT32_MIN;
@@ -88,12 +58,6 @@ const OffsetLink kOffsetLinks[] = {
 // clang-format on
 
 }  // namespace
-
-int32_t controlParameter(int controlId) {
-  for (const ControlParam& p : kControlParams)
-    if (p.id == controlId) return p.index;
-  return -1;
-}
 
 void formatOutputGain(char* text, int32_t step, int32_t floorStep) {
   if (step <= floorStep) {

@@ -7,10 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
-class EditorEffect;
+#include "layout_logic.h"
 
-// Parameter index behind a control id, or -1 for an id without a parameter.
-int32_t controlParameter(int controlId);
+class EditorEffect;
 
 // "-Inf." at or below the floor step, else the step in tenths of a decibel as "[-]u.u".
 void formatOutputGain(char* text, int32_t step, int32_t floorStep);

@@ -7,12 +7,6 @@
 using namespace editor_ids;
 using params::kNumParams;
 
-const int kParameterControls[kNumParams] = {
-    kDelayBoxL, kFactorBoxL, kFeedbkBoxL, kXfeedBoxL, kMixBoxL,
-    kDelayBoxR, kFactorBoxR, kFeedbkBoxR, kXfeedBoxR, kMixBoxR,
-    kDiffTimeBox, kDiffAmntBox, kLowFreqBox, kLowQBox, kHighFreqBox, kHighQBox, kOutputBox,
-    kTempoModeButton, kTempoBox, kLinkButton, kMuteButton};
-
 void reapplySteps(EditorEffect& effect) {
   for (int32_t i = 0; i < kNumParams; ++i) effect.setParameterStep(i, effect.getParameterStep(i));
 }
@@ -72,7 +66,7 @@ void EditorCommands::copyFromOtherSetup() {
 void EditorCommands::reset() {
   binding->takeUndoSnapshot();
   for (int32_t i = 0; i < kNumParams; ++i)
-    if (i != params::kTempo) binding->setControlValue(kParameterControls[i], params::defaultStep(i));
+    if (i != params::kTempo) binding->setControlValue(parameterControl(i), params::defaultStep(i));
   view->refreshControls(0);
 }
 
@@ -154,7 +148,7 @@ int EditorCommands::applyDataLine(const char* line) {
   for (int i = 0; i < kNumParams; ++i) steps[i] = effect->getParameterStep(i);
   const int read = line ? presets::readDataLine(line, steps) : 0;
   for (int i = 0; i < read && i < kNumParams; ++i)
-    binding->setControlValue(kParameterControls[i], steps[i]);
+    binding->setControlValue(parameterControl(i), steps[i]);
   view->refreshControls(0);
   return read;
 }

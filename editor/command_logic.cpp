@@ -11,13 +11,17 @@ void reapplySteps(EditorEffect& effect) {
   for (int32_t i = 0; i < kNumParams; ++i) effect.setParameterStep(i, effect.getParameterStep(i));
 }
 
-void EditorCommands::undo() {
+void exchangeSteps(EditorEffect& effect, int32_t other[params::kNumParams]) {
   for (int i = 0; i < kNumParams; ++i) {
-    const int32_t current = effect->getParameterStep(i);
-    effect->holdStep(i, effect->editorState.undoSteps[i]);
-    effect->editorState.undoSteps[i] = current;
+    const int32_t current = effect.getParameterStep(i);
+    effect.holdStep(i, other[i]);
+    other[i] = current;
   }
-  reapplySteps(*effect);
+  reapplySteps(effect);
+}
+
+void EditorCommands::undo() {
+  exchangeSteps(*effect, effect->editorState.undoSteps);
   view->refreshControls(0);
 }
 
@@ -28,12 +32,7 @@ int32_t EditorCommands::toggleBypass() {
 }
 
 void EditorCommands::exchangeWithOtherSetup() {
-  for (int i = 0; i < kNumParams; ++i) {
-    const int32_t current = effect->getParameterStep(i);
-    effect->holdStep(i, effect->editorState.otherSetupSteps[i]);
-    effect->editorState.otherSetupSteps[i] = current;
-  }
-  reapplySteps(*effect);
+  exchangeSteps(*effect, effect->editorState.otherSetupSteps);
 }
 
 int32_t EditorCommands::switchSetups() {
@@ -65,90 +64,93 @@ void EditorCommands::copyFromOtherSetup() {
 // Every parameter back to its default but Tempo, which Reset leaves as it is.
 void EditorCommands::reset() {
   binding->takeUndoSnapshot();
+  StepChange change = binding->beginChange();
   for (int32_t i = 0; i < kNumParams; ++i)
-    if (i != params::kTempo) binding->setControlValue(parameterControl(i), params::defaultStep(i));
-  view->refreshControls(0);
+    if (i != params::kTempo) change.set(i, params::defaultStep(i));
+  change.redraw(0);
+  binding->commit(change);
 }
 
 void EditorCommands::nextTempoMode() {
   binding->takeUndoSnapshot();
+  StepChange change = binding->beginChange();
   // Off, Manual, Host, then Off again.
-  const int32_t current = binding->getControlValue(kTempoModeButton);
+  const int32_t current = change.step(params::kUseTempo);
   const int32_t mode = current >= stepOf(params::TempoMode::Host) ? stepOf(params::TempoMode::Off)
                                                                    : current + 1;
-  binding->setControlValue(kTempoModeButton, mode);
+  change.set(params::kUseTempo, mode);
   if (mode != stepOf(params::TempoMode::Off))
-    binding->applyTempoToDelays();
+    binding->tempoToDelays(change);
   else
-    view->refreshControls(kTempoModeButton);
+    change.redraw(kTempoModeButton);
+  binding->commit(change);
 }
 
 void EditorCommands::toggleLink() {
   binding->takeUndoSnapshot();
-  binding->setControlValue(kLinkButton, binding->getControlValue(kLinkButton) == 0 ? 1 : 0);
-  binding->captureLinkRefs();
-  view->refreshControls(kLinkButton);
+  StepChange change = binding->beginChange();
+  change.set(params::kLink, change.step(params::kLink) == 0 ? 1 : 0);
+  binding->captureLinkRefs(change);
+  change.redraw(kLinkButton);
+  binding->commit(change);
 }
 
 void EditorCommands::toggleMute() {
   binding->takeUndoSnapshot();
-  binding->setControlValue(kMuteButton, binding->getControlValue(kMuteButton) == 0 ? 1 : 0);
-  view->refreshControls(kMuteButton);
+  StepChange change = binding->beginChange();
+  change.set(params::kMuteInpt, change.step(params::kMuteInpt) == 0 ? 1 : 0);
+  change.redraw(kMuteButton);
+  binding->commit(change);
 }
 
 void EditorCommands::chooseFactor(int boxId, int32_t row) {
   binding->takeUndoSnapshot();
-  binding->setControlValue(boxId, row);
-  view->refreshControls(boxId);
-  binding->applyTempoToDelays();
-  binding->applyFactorLink(boxId == kFactorBoxL ? Side::Left : Side::Right);
+  StepChange change = binding->beginChange();
+  binding->changeFactor(change, boxId, row, boxId);
+  binding->commit(change);
 }
 
 void EditorCommands::sliderDefault(int sliderId) {
   binding->takeUndoSnapshot();
-  const bool linked = binding->getControlValue(kLinkButton) != 0;
-  const int32_t index = controlParameter(sliderId);
+  StepChange change = binding->beginChange();
+  const bool linked = change.step(params::kLink) != 0;
+  const LayoutRow* row = layoutRow(sliderId);
+  const int32_t index = row && row->kind == ControlKind::Slider ? row->parameter : -1;
   const int32_t wanted = index < 0 ? 0 : params::sliderDefaultStep(index);
-  switch (sliderId) {
-    case kDelaySliderL:
-      binding->setControlValue(kDelayBoxL, wanted);
-      binding->refs.linkDelayL = wanted;
-      binding->applyFactorLink(Side::Right);
+  switch (index) {
+    case params::kDelayL:
+    case params::kDelayR:
+      // The other side follows through the factors, not through the delays' ratio.
+      change.set(index, wanted);
+      binding->setReference(index, wanted);
+      binding->factorLink(change, index == params::kDelayL ? Side::Right : Side::Left);
       break;
-    case kDelaySliderR:
-      binding->setControlValue(kDelayBoxR, wanted);
-      binding->refs.linkDelayR = wanted;
-      binding->applyFactorLink(Side::Left);
+    case params::kFeedbkL: case params::kFeedbkR:
+    case params::kXfeedL: case params::kXfeedR:
+    case params::kMixL: case params::kMixR:
+      binding->controlChange(change, sliderId, wanted);
       break;
-    case kFeedbkSliderL:
-    case kFeedbkSliderR:
-    case kXfeedSliderL:
-    case kXfeedSliderR:
-    case kMixSliderL:
-    case kMixSliderR:
-      binding->applyControlChange(sliderId, wanted);
-      break;
-    case kLowFreqSlider:
-      binding->setControlValue(kLowFreqBox, wanted);
-      break;
-    case kHighFreqSlider:
-      binding->setControlValue(kHighFreqBox, wanted);
+    case params::kLowFreq:
+    case params::kHighFreq:
+      change.set(index, wanted);
       break;
     default:
       break;
   }
-  view->refreshControls(linked ? 0 : sliderId);
+  change.redraw(linked ? 0 : sliderId);
+  binding->commit(change);
 }
 
 // A line with fewer than 21 readable numbers sets the parameters it has numbers for, in
 // index order; the others keep their steps.
 int EditorCommands::applyDataLine(const char* line) {
   binding->takeUndoSnapshot();
+  StepChange change = binding->beginChange();
   int32_t steps[kNumParams];
-  for (int i = 0; i < kNumParams; ++i) steps[i] = effect->getParameterStep(i);
+  for (int i = 0; i < kNumParams; ++i) steps[i] = change.step(i);
   const int read = line ? presets::readDataLine(line, steps) : 0;
-  for (int i = 0; i < read && i < kNumParams; ++i)
-    binding->setControlValue(parameterControl(i), steps[i]);
-  view->refreshControls(0);
+  for (int i = 0; i < read && i < kNumParams; ++i) change.set(i, steps[i]);
+  change.redraw(0);
+  binding->commit(change);
   return read;
 }

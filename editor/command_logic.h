@@ -15,6 +15,9 @@ class EditorEffect;
 // record and the engine's change flag follow a step array changed as a whole. No host
 // notification.
 void reapplySteps(EditorEffect& effect);
+// The A/B step swap of Undo and the setups: the steps and `other` change places, then
+// reapplySteps.
+void exchangeSteps(EditorEffect& effect, int32_t other[params::kNumParams]);
 
 class EditorCommands {
 public:

@@ -353,8 +353,8 @@ void DelayEditor::onTimer() {
   }
   updateMeters();
   if (delayEffect->levels().hostTempoUpdated.exchange(0) != 0) {
-    binding.refs.linkDelayL = delayEffect->getParameterStep(params::kDelayL);
-    binding.refs.linkDelayR = delayEffect->getParameterStep(params::kDelayR);
+    binding.setReference(params::kDelayL, delayEffect->getParameterStep(params::kDelayL));
+    binding.setReference(params::kDelayR, delayEffect->getParameterStep(params::kDelayR));
     refreshControls(0);
   }
 }

@@ -8,6 +8,7 @@
 #include "help_logic.h"
 #include "help_viewer.h"
 #include "presets/preset_store.h"
+#include "presets_ui/presets_ui.h"
 #include "resources/resource_ids.h"
 
 using namespace editor_ids;
@@ -109,7 +110,7 @@ void DelayEditor::onPresetsMenu(int) {
   if (HMENU menu = CreatePopupMenu()) {
     AppendMenuA(menu, MF_STRING, ID_ADD_PRESET, "Add Preset...");
     AppendMenuA(menu, MF_STRING, ID_PRESET_MANAGER, "Preset Manager...");
-    presetStore->buildPresetsMenu(menu);
+    presets::buildPresetsMenu(*presetStore, menu);
     command = trackMenu(menu, kPresetsButton);
     DestroyMenu(menu);
   }
@@ -119,12 +120,12 @@ void DelayEditor::onPresetsMenu(int) {
 
 void DelayEditor::applyPresetCommand(int command) {
   presets::PresetStore* store = presetStore.get();
-  if (command == ID_PRESET_MANAGER) command = store->presetManager();
-  else if (command == ID_ADD_PRESET) store->addPresetFromEditor();
+  if (command == ID_PRESET_MANAGER) command = presets::presetManager(*store);
+  else if (command == ID_ADD_PRESET) presets::addPresetFromEditor(*store);
   // A choice made in a dialog that outlived the editor is not applied.
   if (store != presetStore.get()) return;
   std::string data;
-  if (command != 0 && store->choosePreset(command, data)) commands.applyDataLine(data.c_str());
+  if (command != 0 && presets::choosePreset(*store, command, data)) commands.applyDataLine(data.c_str());
 }
 
 // --- Help -----------------------------------------------------------------------------------

@@ -50,21 +50,7 @@ public:
   Preset& addPreset(const Preset& preset);
   // Every message box and question of the presets, titled with the caption.
   Reply showMessage(WindowHandle owner, MessageKind kind, const std::string& text);
-
-  // The presets menu, the add-preset dialog and the Preset Manager (Windows build only).
-  // menu is an HMENU that already holds "Add Preset..." and "Preset Manager...": adds the
-  // update entry, a separator and the presets, banks as submenus.
-  void buildPresetsMenu(void* menu);
-  // The menu's command: 1503 runs the update question; a preset's id makes it current, puts its
-  // data line into data and returns true; anything else returns false.
-  bool choosePreset(int32_t command, std::string& data);
-  // The add-preset dialog owned by the editor window, then sort and save, added or not.
-  void addPresetFromEditor();
-  // The modal Preset Manager; the id of a preset to apply, or 0.
-  int32_t presetManager();
-  // The add-preset dialog owned by owner (the editor window or the Preset Manager); true when a
-  // preset was added.
-  bool runAddPresetDialog(WindowHandle owner);
+  // The menus and dialogs over the store are the editor's (editor/presets_ui/presets_ui.h).
 
   PresetList presets;  // the list in use
   PresetList backup;   // the other list, for the Preset Manager's cancel

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "presets/preset_store.h"
+#include "presets_ui.h"
 
 namespace presets {
 

@@ -118,11 +118,11 @@ bool runFileDialog(PresetStore& store, HWND owner, bool saving, const char* titl
 
 }  // namespace
 
-int32_t PresetStore::presetManager() {
-  if (managerWindow) return 0;
-  modified = 0;
-  PresetManagerDialog dialog(*this);
-  return dialog.run(static_cast<HWND>(ownerWindow));
+int32_t presetManager(PresetStore& store) {
+  if (store.managerWindow) return 0;
+  store.modified = 0;
+  PresetManagerDialog dialog(store);
+  return dialog.run(static_cast<HWND>(store.ownerWindow));
 }
 
 int32_t PresetManagerDialog::run(HWND owner) {
@@ -359,7 +359,7 @@ bool PresetManagerDialog::onCommand(int command) {
       close(0, true);
       return true;
     case IDC_PM_ADD:
-      store.runAddPresetDialog(dialog);
+      runAddPresetDialog(store, dialog);
       focusTree();
       return true;
     case IDC_PM_RENAME:

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/presets_ui/presets_ui.h"
 #include "presets/preset_store.h"
 #include "tests/presets/test_files.h"
 #include "tests/editor/presets_ui/ui_driver.h"

@@ -171,38 +171,34 @@ int32_t partnerOf(int32_t index) { return index < params::kDelayR ? index + 5 : 
 
 }  // namespace
 
+namespace {
+
+// The reference behind each delay, feedback, cross-feed and mix parameter; none for the factors.
+// clang-format off
+int32_t LinkRefs::* const kReferences[] = {
+  &LinkRefs::linkDelayL, nullptr, &LinkRefs::linkFeedbkL, &LinkRefs::linkXfeedL, &LinkRefs::linkMixL,
+  &LinkRefs::linkDelayR, nullptr, &LinkRefs::linkFeedbkR, &LinkRefs::linkXfeedR, &LinkRefs::linkMixR,
+};
+// clang-format on
+
+int32_t LinkRefs::*referenceOf(int32_t index) {
+  return index >= params::kDelayL && index <= params::kMixR ? kReferences[index] : nullptr;
+}
+
+}  // namespace
+
 int32_t ControlBinding::reference(int32_t index) const {
-  switch (index) {
-    case params::kDelayL: return refs.linkDelayL;
-    case params::kDelayR: return refs.linkDelayR;
-    case params::kFeedbkL: return refs.linkFeedbkL;
-    case params::kFeedbkR: return refs.linkFeedbkR;
-    case params::kXfeedL: return refs.linkXfeedL;
-    case params::kXfeedR: return refs.linkXfeedR;
-    case params::kMixL: return refs.linkMixL;
-    case params::kMixR: return refs.linkMixR;
-    default: return 0;
-  }
+  int32_t LinkRefs::*member = referenceOf(index);
+  return member ? refs.*member : 0;
 }
 
 void ControlBinding::setReference(int32_t index, int32_t value) {
-  switch (index) {
-    case params::kDelayL: refs.linkDelayL = value; break;
-    case params::kDelayR: refs.linkDelayR = value; break;
-    case params::kFeedbkL: refs.linkFeedbkL = value; break;
-    case params::kFeedbkR: refs.linkFeedbkR = value; break;
-    case params::kXfeedL: refs.linkXfeedL = value; break;
-    case params::kXfeedR: refs.linkXfeedR = value; break;
-    case params::kMixL: refs.linkMixL = value; break;
-    case params::kMixR: refs.linkMixR = value; break;
-    default: break;
-  }
+  if (int32_t LinkRefs::*member = referenceOf(index)) refs.*member = value;
 }
 
 void ControlBinding::captureLinkRefs(const StepChange& change) {
-  for (int32_t index : {params::kDelayL, params::kDelayR, params::kFeedbkL, params::kFeedbkR,
-                        params::kXfeedL, params::kXfeedR, params::kMixL, params::kMixR})
-    setReference(index, change.step(index));
+  for (int32_t index = params::kDelayL; index <= params::kMixR; ++index)
+    if (referenceOf(index)) setReference(index, change.step(index));
 }
 
 void ControlBinding::captureLinkRefs() { captureLinkRefs(beginChange()); }

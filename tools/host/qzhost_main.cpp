@@ -16,9 +16,12 @@ AEffect* loadDll(const std::string& path, std::string& error) {
     error = "cannot load '" + path + "' (error " + std::to_string(GetLastError()) + ")";
     return nullptr;
   }
-  auto entry = reinterpret_cast<PluginMain>(reinterpret_cast<void*>(GetProcAddress(module, "main")));
+  // As hosts do: the newer entry name first, then the old one.
+  FARPROC found = GetProcAddress(module, "VSTPluginMain");
+  if (!found) found = GetProcAddress(module, "main");
+  auto entry = reinterpret_cast<PluginMain>(reinterpret_cast<void*>(found));
   if (!entry) {
-    error = "'" + path + "' exports no VST 2 entry 'main'";
+    error = "'" + path + "' exports no VST 2 entry ('VSTPluginMain' or 'main')";
     return nullptr;
   }
   AEffect* effect = entry(hostCallback);

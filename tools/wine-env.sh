@@ -1,0 +1,45 @@
+# Sourced by the Wine scripts. Picks the word size and its own Wine prefix:
+#   QZ_WORDSIZE (32 or 64) when set, else the word size of the first Windows program among
+#   the arguments, else 32. A 32-bit build runs in a 32-bit prefix (build/wineprefix), a 64-bit
+#   build in a 64-bit one (build/wineprefix64); WINEPREFIX, when set, is used as given.
+
+# The word size of a Windows program (32 or 64), or nothing for any other file.
+qz_pe_wordsize() {
+  local file=$1 offset machine
+  [ -f "$file" ] && [ "$(head -c 2 "$file" 2>/dev/null)" = "MZ" ] || return 0
+  offset=$(od -An -tu4 -j60 -N4 "$file" | tr -d ' ')
+  machine=$(od -An -tx2 -j$((offset + 4)) -N2 "$file" | tr -d ' ')
+  case "$machine" in
+    014c) echo 32 ;;
+    8664) echo 64 ;;
+  esac
+}
+
+# The architecture a prefix was made for (win32 or win64), or nothing before it exists.
+qz_prefix_arch() {
+  sed -n 's/^#arch=//p' "$1/system.reg" 2>/dev/null | head -1
+}
+
+qz_wine_env() {  # the command's arguments
+  local root arg size
+  root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+  if [ -z "${QZ_WORDSIZE:-}" ]; then
+    for arg in "$@"; do
+      size=$(qz_pe_wordsize "$arg")
+      if [ -n "$size" ]; then QZ_WORDSIZE=$size; break; fi
+    done
+  fi
+  QZ_WORDSIZE=${QZ_WORDSIZE:-32}
+  case "$QZ_WORDSIZE" in
+    32) WINEARCH=win32; WINEPREFIX=${WINEPREFIX:-$root/build/wineprefix} ;;
+    64) WINEARCH=win64; WINEPREFIX=${WINEPREFIX:-$root/build/wineprefix64} ;;
+    *) echo "wine: word size must be 32 or 64, not '$QZ_WORDSIZE'" >&2; return 2 ;;
+  esac
+  if [ "$QZ_WORDSIZE" = 64 ] && [ "$(qz_prefix_arch "$WINEPREFIX")" = win32 ]; then
+    echo "wine: $WINEPREFIX is a 32-bit prefix and cannot run 64-bit programs" >&2
+    return 2
+  fi
+  export QZ_WORDSIZE WINEARCH WINEPREFIX
+  export WINEDEBUG=${WINEDEBUG:--all}
+  export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml="}
+}

@@ -1,7 +1,7 @@
-# Sourced by the Wine scripts. Picks the word size and its own Wine prefix:
-#   QZ_WORDSIZE (32 or 64) when set, else the word size of the first Windows program among
-#   the arguments, else 32. A 32-bit build runs in a 32-bit prefix (build/wineprefix), a 64-bit
-#   build in a 64-bit one (build/wineprefix64); WINEPREFIX, when set, is used as given.
+# Sourced by the Wine scripts. Picks the word size and its own Wine prefix: the word size of
+# the first Windows program among the arguments, else QZ_WORDSIZE (32 or 64), else 32. A 32-bit
+# build runs in a 32-bit prefix (build/wineprefix), a 64-bit build in a 64-bit one
+# (build/wineprefix64); WINEPREFIX, when set, is used as given.
 
 # The word size of a Windows program (32 or 64), or nothing for any other file.
 qz_pe_wordsize() {
@@ -21,24 +21,26 @@ qz_prefix_arch() {
 }
 
 qz_wine_env() {  # the command's arguments
-  local root arg size
+  local root arg size="" arch
   root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-  if [ -z "${QZ_WORDSIZE:-}" ]; then
-    for arg in "$@"; do
-      size=$(qz_pe_wordsize "$arg")
-      if [ -n "$size" ]; then QZ_WORDSIZE=$size; break; fi
-    done
-  fi
-  QZ_WORDSIZE=${QZ_WORDSIZE:-32}
-  case "$QZ_WORDSIZE" in
-    32) WINEARCH=win32; WINEPREFIX=${WINEPREFIX:-$root/build/wineprefix} ;;
-    64) WINEARCH=win64; WINEPREFIX=${WINEPREFIX:-$root/build/wineprefix64} ;;
-    *) echo "wine: word size must be 32 or 64, not '$QZ_WORDSIZE'" >&2; return 2 ;;
+  for arg in "$@"; do
+    size=$(qz_pe_wordsize "$arg")
+    [ -n "$size" ] && break
+  done
+  size=${size:-${QZ_WORDSIZE:-32}}
+  case "$size" in
+    32) WINEPREFIX=${WINEPREFIX:-$root/build/wineprefix} ;;
+    64) WINEPREFIX=${WINEPREFIX:-$root/build/wineprefix64} ;;
+    *) echo "wine: word size must be 32 or 64, not '$size'" >&2; return 2 ;;
   esac
-  if [ "$QZ_WORDSIZE" = 64 ] && [ "$(qz_prefix_arch "$WINEPREFIX")" = win32 ]; then
+  # A prefix keeps the architecture it was made with; a 64-bit one runs 32-bit programs too.
+  arch=$(qz_prefix_arch "$WINEPREFIX")
+  if [ "$size" = 64 ] && [ "$arch" = win32 ]; then
     echo "wine: $WINEPREFIX is a 32-bit prefix and cannot run 64-bit programs" >&2
     return 2
   fi
+  WINEARCH=${arch:-win$size}
+  QZ_WORDSIZE=$size
   export QZ_WORDSIZE WINEARCH WINEPREFIX
   export WINEDEBUG=${WINEDEBUG:--all}
   export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml="}

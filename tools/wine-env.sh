@@ -17,6 +17,7 @@ qz_pe_wordsize() {
 
 # The architecture a prefix was made for (win32 or win64), or nothing before it exists.
 qz_prefix_arch() {
+  [ -f "$1/system.reg" ] || return 0
   sed -n 's/^#arch=//p' "$1/system.reg" 2>/dev/null | head -1
 }
 

@@ -2,15 +2,15 @@
 # Runs a command with an X display: the one set, or a private Xvfb for its duration.
 # Also keeps one wineserver alive meanwhile, so that the many short Wine runs start fast.
 #   tools/with-display.sh [--32|--64] COMMAND...
-# The word size picks the Wine prefix the command's Wine runs share (see wine-env.sh); without
-# the option it is QZ_WORDSIZE, else inferred from a Windows program among the arguments.
+# The word size picks the Wine prefix the command's Wine runs share (see wine-env.sh): the
+# option's, else that of a Windows program among the arguments, else QZ_WORDSIZE, else 32.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-case "${1:-}" in
-  --32|--64) export QZ_WORDSIZE=${1#--}; shift ;;
-esac
 source "$here/tools/wine-env.sh"
-qz_wine_env "$@"
+case "${1:-}" in
+  --32|--64) QZ_WORDSIZE=${1#--}; shift; qz_wine_env ;;
+  *) qz_wine_env "$@" ;;
+esac
 
 xvfb_pid=""
 cleanup() {

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""The 32-bit DLL, the 64-bit DLL (each under its own Wine) and the native renderer give the
+"""The 32-bit DLL and the 64-bit DLL under Wine and the native renderer give the
 same samples, bit for bit, for the demo settings and a few hard cases; a difference is
 reported at its first sample. Both DLLs run in the caller's 64-bit prefix, the 32-bit one as a
 32-bit host runs on 64-bit Windows."""
 import argparse, math, os, struct, subprocess, sys
+
+import float_wav
 
 ap = argparse.ArgumentParser()
 for opt in ("--wine", "--host32", "--dll32", "--host64", "--dll64", "--native", "--work"):
@@ -20,19 +22,8 @@ def path(name):
     return os.path.join(a.work, name)
 
 
-def data_chunk(name):
-    b = open(path(name), "rb").read()
-    assert b[:4] == b"RIFF" and struct.unpack("<H", b[20:22])[0] == 3, name + " is not float"
-    i = 12
-    while b[i:i + 4] != b"data":
-        i += 8 + struct.unpack("<I", b[i + 4:i + 8])[0]
-    n = struct.unpack("<I", b[i + 4:i + 8])[0]
-    return b, i + 8, n
-
-
 def words(name):
-    b, start, n = data_chunk(name)
-    return struct.unpack(f"<{n // 4}I", b[start:start + n])
+    return float_wav.words(path(name))
 
 
 def as_float(word):
@@ -48,7 +39,7 @@ def run(cmd):
 
 run([a.native, "gen", path("music.wav"), "--kind", "music", "--seconds", "3", "--rate", "44100"])
 # The same music with a burst of NaN and infinities a third of the way in.
-b, start, n = data_chunk("music.wav")
+b, start, n = float_wav.data_chunk(path("music.wav"))
 burst = bytearray(b)
 for k in range(4096, 4096 + 64):
     value = [math.nan, math.inf, -math.inf, math.nan][k % 4]

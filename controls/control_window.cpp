@@ -21,6 +21,18 @@ void setControlState(HWND window, void* state) {
   SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(state));
 }
 
+void holdPointer(HWND window, int32_t& held) {
+  held = 1;
+  SetCapture(window);
+}
+
+bool releasePointer(int32_t& held) {
+  if (!held) return false;
+  ReleaseCapture();
+  held = 0;
+  return true;
+}
+
 MemoryCanvas::MemoryCanvas(HDC target, int width, int height)
     : dc(CreateCompatibleDC(target)),
       bitmap(CreateCompatibleBitmap(target, width, height)),

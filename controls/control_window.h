@@ -5,12 +5,20 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
 // Registers one control class with the attributes every control class shares.
 bool RegisterControlClass(HINSTANCE instance, const char* name, WNDPROC procedure);
 
 // The window's state record, null before WM_CREATE made it and after WM_NCDESTROY freed it.
 void* controlState(HWND window);
 void setControlState(HWND window, void* state);
+
+// The pointer through a press or a drag. `held` is the control's own flag of it: holding raises
+// it and captures the pointer; releasing lets the pointer go only while the flag is up, and
+// lowers it. False when nothing was held.
+void holdPointer(HWND window, int32_t& held);
+bool releasePointer(int32_t& held);
 
 // BeginPaint on construction, EndPaint on leaving the scope.
 class PaintScope {

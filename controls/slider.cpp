@@ -282,9 +282,7 @@ void putPointerBack(HWND window, const SliderState* s) {
 }
 
 void onButtonUp(HWND window, SliderState* s) {
-  if (!s->dragging) return;
-  ReleaseCapture();
-  s->dragging = 0;
+  if (!releasePointer(s->dragging)) return;
   paint(window, s);
   if (s->moved) {
     putPointerBack(window, s);

@@ -186,17 +186,13 @@ void onPaintMessage(HWND window, const ValueBoxState* s) {
 }
 
 void endDrag(HWND window, ValueBoxState* s) {
-  if (!s->dragging) return;
-  ReleaseCapture();
-  s->dragging = 0;
-  repaintNow(window);
+  if (releasePointer(s->dragging)) repaintNow(window);
 }
 
 void onButtonDown(HWND window, ValueBoxState* s, LPARAM lParam) {
   s->drag.lastX = signedLowWord(uint32_t(lParam));
   s->drag.lastY = signedHighWord(uint32_t(lParam));
-  s->dragging = 1;
-  SetCapture(window);
+  holdPointer(window, s->dragging);
   SetFocus(window);
   repaintNow(window);
 }

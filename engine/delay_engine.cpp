@@ -1,7 +1,5 @@
 #include "delay_engine.h"
 
-#include <emmintrin.h>
-
 #include <cmath>
 #include <new>
 

@@ -217,11 +217,14 @@ void run(LV2_Handle instance, uint32_t frames) {
   reportLevels(self, frames);
 }
 
+// Nothing to stop; given all the same, for hosts that call it without looking.
+void deactivate(LV2_Handle) {}
+
 void cleanup(LV2_Handle instance) { delete static_cast<QzDelayLv2*>(instance); }
 
 const void* extensionData(const char*) { return nullptr; }
 
-const LV2_Descriptor kDescriptor = {kQzDelayUri, instantiate, connectPort, activate, run, nullptr, cleanup, extensionData};
+const LV2_Descriptor kDescriptor = {kQzDelayUri, instantiate, connectPort, activate, run, deactivate, cleanup, extensionData};
 
 }  // namespace
 

@@ -1,0 +1,130 @@
+// Drives the LV2 plug-in's descriptor as a host does, linked in rather than loaded: for the
+// aarch64 build under qemu-user, where there is no lilv. Renders a file at a run length.
+//   descriptor_runner <in.wav> <out.wav> [--block N] [--tempo BPM] [--in-place] [Key=step:N ...]
+#include <lv2/atom/forge.h>
+#include <lv2/core/lv2.h>
+#include <lv2/time/time.h>
+#include <lv2/urid/urid.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "lv2/port_table.h"
+#include "tools/host/wav_file.h"
+
+extern "C" const LV2_Descriptor* lv2_descriptor(uint32_t index);
+
+using namespace params;
+using namespace lv2ports;
+
+namespace {
+
+std::vector<std::string> uris;
+
+LV2_URID mapUri(LV2_URID_Map_Handle, const char* uri) {
+  for (size_t k = 0; k < uris.size(); ++k)
+    if (uris[k] == uri) return static_cast<LV2_URID>(k + 1);
+  uris.push_back(uri);
+  return static_cast<LV2_URID>(uris.size());
+}
+
+bool applySetting(const std::string& setting, float controls[kNumParams]) {
+  const size_t eq = setting.find("=step:");
+  if (eq == std::string::npos) return false;
+  for (int32_t i = 0; i < kNumParams; ++i)
+    if (setting.compare(0, eq, kTable[i].key) == 0 && std::strlen(kTable[i].key) == eq) {
+      controls[i] = portValue(i, std::atoi(setting.c_str() + eq + 6));
+      return true;
+    }
+  return false;
+}
+
+void writeTempo(LV2_URID_Map& map, std::vector<uint8_t>& buffer, double bpm) {
+  LV2_Atom_Forge forge;
+  lv2_atom_forge_init(&forge, &map);
+  lv2_atom_forge_set_buffer(&forge, buffer.data(), buffer.size());
+  LV2_Atom_Forge_Frame sequence, object;
+  lv2_atom_forge_sequence_head(&forge, &sequence, 0);
+  if (bpm > 0.0) {
+    lv2_atom_forge_frame_time(&forge, 0);
+    lv2_atom_forge_object(&forge, &object, 0, mapUri(nullptr, LV2_TIME__Position));
+    lv2_atom_forge_key(&forge, mapUri(nullptr, LV2_TIME__beatsPerMinute));
+    lv2_atom_forge_float(&forge, static_cast<float>(bpm));
+    lv2_atom_forge_pop(&forge, &object);
+  }
+  lv2_atom_forge_pop(&forge, &sequence);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: descriptor_runner <in.wav> <out.wav> [--block N] [--tempo BPM] [--in-place] [Key=step:N ...]\n");
+    return 2;
+  }
+  int block = 512;
+  double tempo = 0.0;
+  bool inPlace = false;
+  float controls[kNumParams];
+  for (int32_t i = 0; i < kNumParams; ++i) controls[i] = portValue(i, kTable[i].defaultStep);
+  for (int k = 3; k < argc; ++k) {
+    const std::string a = argv[k];
+    if (a == "--block" && k + 1 < argc) block = std::atoi(argv[++k]);
+    else if (a == "--tempo" && k + 1 < argc) tempo = std::atof(argv[++k]);
+    else if (a == "--in-place") inPlace = true;
+    else if (!applySetting(a, controls)) {
+      std::fprintf(stderr, "bad setting %s\n", a.c_str());
+      return 2;
+    }
+  }
+  WavData in;
+  std::string error;
+  if (block < 1 || !readWav(argv[1], in, nullptr, error)) {
+    std::fprintf(stderr, "%s\n", error.empty() ? "bad block length" : error.c_str());
+    return 1;
+  }
+  LV2_URID_Map map = {nullptr, mapUri};
+  LV2_Feature mapFeature = {LV2_URID__map, &map};
+  const LV2_Feature* features[] = {&mapFeature, nullptr};
+  const LV2_Descriptor* d = lv2_descriptor(0);
+  LV2_Handle h = d->instantiate(d, in.sampleRate, "", features);
+  if (!h) return 1;
+  float outputs[6] = {};
+  for (int32_t i = 0; i < kNumParams; ++i) d->connect_port(h, kFirstControl + i, &controls[i]);
+  for (uint32_t k = 0; k < 6; ++k) d->connect_port(h, kPeakLeft + k, &outputs[k]);
+  std::vector<uint8_t> atoms(256);
+  if (tempo > 0.0) d->connect_port(h, kTimePosition, atoms.data());
+  if (d->activate) d->activate(h);
+  const size_t frames = in.left.size();
+  WavData out;
+  out.sampleRate = in.sampleRate;
+  out.left.resize(frames);
+  out.right.resize(frames);
+  std::vector<float> buffers[4];
+  for (auto& b : buffers) b.assign(block, 0.0f);
+  float* outL = inPlace ? buffers[0].data() : buffers[2].data();
+  float* outR = inPlace ? buffers[1].data() : buffers[3].data();
+  d->connect_port(h, kInLeft, buffers[0].data());
+  d->connect_port(h, kInRight, buffers[1].data());
+  d->connect_port(h, kOutLeft, outL);
+  d->connect_port(h, kOutRight, outR);
+  for (size_t done = 0, run = 0; done < frames; done += block, ++run) {
+    const size_t n = frames - done < static_cast<size_t>(block) ? frames - done : block;
+    std::memcpy(buffers[0].data(), &in.left[done], n * sizeof(float));
+    std::memcpy(buffers[1].data(), &in.right[done], n * sizeof(float));
+    if (tempo > 0.0) writeTempo(map, atoms, run == 0 ? tempo : 0.0);
+    d->run(h, static_cast<uint32_t>(n));
+    std::memcpy(&out.left[done], outL, n * sizeof(float));
+    std::memcpy(&out.right[done], outR, n * sizeof(float));
+  }
+  if (d->deactivate) d->deactivate(h);
+  d->cleanup(h);
+  if (!writeWav(argv[2], out, WavFormat::Float32, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}

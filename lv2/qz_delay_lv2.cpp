@@ -29,7 +29,17 @@ struct Urids {
 
 struct QzDelayLv2 {
   QzDelayLv2() : engine(steps, &gainsDirty) {
-    for (int i = 0; i < kNumParams; ++i) steps[i].store(kTable[i].defaultStep, std::memory_order_relaxed);
+    for (int i = 0; i < kNumParams; ++i) {
+      steps[i].store(kTable[i].defaultStep, std::memory_order_relaxed);
+      lastStep[i] = kTable[i].defaultStep;
+      lastValueBits[i] = valueBits(portValue(i, kTable[i].defaultStep));
+    }
+  }
+
+  static uint32_t valueBits(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
   }
 
   std::atomic<int32_t> steps[kNumParams];
@@ -40,6 +50,9 @@ struct QzDelayLv2 {
   const float* audioIn[2] = {};
   float* audioOut[2] = {};
   const float* controls[kNumParams] = {};
+  // Each control's value at the last run and its step: a value that stays costs no conversion.
+  uint32_t lastValueBits[kNumParams] = {};
+  int32_t lastStep[kNumParams] = {};
   float* peakOut[2] = {};
   float* clipOut[2] = {};
   float* delayInUse[2] = {};
@@ -88,7 +101,12 @@ void readHostTempo(QzDelayLv2& self) {
 void readSteps(QzDelayLv2& self, int32_t wanted[kNumParams]) {
   for (int i = 0; i < kNumParams; ++i) {
     const float* port = self.controls[i];
-    wanted[i] = port ? stepFromPort(i, *port) : self.steps[i].load(std::memory_order_relaxed);
+    // An unconnected control keeps its last step.
+    if (port && QzDelayLv2::valueBits(*port) != self.lastValueBits[i]) {
+      self.lastValueBits[i] = QzDelayLv2::valueBits(*port);
+      self.lastStep[i] = stepFromPort(i, *port);
+    }
+    wanted[i] = self.lastStep[i];
   }
   const int32_t mode = wanted[kUseTempo];
   int32_t tempo = wanted[kTempo];

@@ -71,6 +71,19 @@ FilterCoefficients computeFilterCoefficients(float frequency, float q, float sam
   return k;
 }
 
+// Plain data, the same for both builds of the sections.
+void setCrossoverCoefficients(CrossoverCoefficients& lanes, const FilterCoefficients& high,
+                              const FilterCoefficients& low) {
+  for (int c = 0; c < 4; ++c) {
+    const bool lowCut = c >= 2;
+    const FilterCoefficients& k = lowCut ? low : high;
+    lanes.k1[c] = k.k1;
+    lanes.k2[c] = k.k2;
+    lanes.k3[c] = k.k3;
+    lanes.sign[c] = lowCut ? -0.0f : 0.0f;
+  }
+}
+
 DelayEngine::DelayEngine(std::atomic<int32_t>* steps, std::atomic<bool>* gainsDirty)
     : steps(steps), gainsDirty(gainsDirty) {}
 

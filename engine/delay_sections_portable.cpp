@@ -129,18 +129,6 @@ void guardAndCut(const float* inL, const float* inR, float* work, int32_t frames
   }
 }
 
-void setCrossoverCoefficients(CrossoverCoefficients& lanes, const FilterCoefficients& high,
-                              const FilterCoefficients& low) {
-  for (int c = 0; c < 4; ++c) {
-    const bool lowCut = c >= 2;
-    const FilterCoefficients& k = lowCut ? low : high;
-    lanes.k1[c] = k.k1;
-    lanes.k2[c] = k.k2;
-    lanes.k3[c] = k.k3;
-    lanes.sign[c] = lowCut ? -0.0f : 0.0f;
-  }
-}
-
 void finishCrossover(CrossoverMemory& memory, FilterState& highL, FilterState& highR,
                      FilterState& lowL, FilterState& lowR) {
   for (int c = 0; c < 4; ++c) {

@@ -1,9 +1,7 @@
 // Drives the LV2 plug-in's descriptor as a host does, linked in rather than loaded: for the
 // aarch64 build under qemu-user, where there is no lilv. Renders a file at a run length.
 //   descriptor_runner <in.wav> <out.wav> [--block N] [--tempo BPM] [--in-place] [Key=step:N ...]
-#include <lv2/atom/forge.h>
 #include <lv2/core/lv2.h>
-#include <lv2/time/time.h>
 #include <lv2/urid/urid.h>
 
 #include <cstdio>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "lv2/port_table.h"
+#include "test_host_lv2.h"
 #include "tools/host/wav_file.h"
 
 extern "C" const LV2_Descriptor* lv2_descriptor(uint32_t index);
@@ -22,14 +21,8 @@ using namespace lv2ports;
 
 namespace {
 
-std::vector<std::string> uris;
-
-LV2_URID mapUri(LV2_URID_Map_Handle, const char* uri) {
-  for (size_t k = 0; k < uris.size(); ++k)
-    if (uris[k] == uri) return static_cast<LV2_URID>(k + 1);
-  uris.push_back(uri);
-  return static_cast<LV2_URID>(uris.size());
-}
+using testhost::mapUri;
+using testhost::writeTempo;
 
 bool applySetting(const std::string& setting, float controls[kNumParams]) {
   const size_t eq = setting.find("=step:");
@@ -40,22 +33,6 @@ bool applySetting(const std::string& setting, float controls[kNumParams]) {
       return true;
     }
   return false;
-}
-
-void writeTempo(LV2_URID_Map& map, std::vector<uint8_t>& buffer, double bpm) {
-  LV2_Atom_Forge forge;
-  lv2_atom_forge_init(&forge, &map);
-  lv2_atom_forge_set_buffer(&forge, buffer.data(), buffer.size());
-  LV2_Atom_Forge_Frame sequence, object;
-  lv2_atom_forge_sequence_head(&forge, &sequence, 0);
-  if (bpm > 0.0) {
-    lv2_atom_forge_frame_time(&forge, 0);
-    lv2_atom_forge_object(&forge, &object, 0, mapUri(nullptr, LV2_TIME__Position));
-    lv2_atom_forge_key(&forge, mapUri(nullptr, LV2_TIME__beatsPerMinute));
-    lv2_atom_forge_float(&forge, static_cast<float>(bpm));
-    lv2_atom_forge_pop(&forge, &object);
-  }
-  lv2_atom_forge_pop(&forge, &sequence);
 }
 
 }  // namespace

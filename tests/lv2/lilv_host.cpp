@@ -8,8 +8,6 @@
 //     --moving      other buffers connected for every second run
 //   prints "delay in use: L R" (ms) after a render.
 #include <lilv/lilv.h>
-#include <lv2/atom/forge.h>
-#include <lv2/time/time.h>
 #include <lv2/urid/urid.h>
 
 #include <cmath>
@@ -21,6 +19,7 @@
 
 #include "lv2/lv2_uri.h"
 #include "lv2/port_table.h"
+#include "test_host_lv2.h"
 #include "presets/data_line.h"
 #include "presets/portable_ini.h"
 #include "presets/preset_format.h"
@@ -31,14 +30,7 @@ using namespace lv2ports;
 
 namespace {
 
-std::vector<std::string> uris;
-
-LV2_URID mapUri(LV2_URID_Map_Handle, const char* uri) {
-  for (size_t k = 0; k < uris.size(); ++k)
-    if (uris[k] == uri) return static_cast<LV2_URID>(k + 1);
-  uris.push_back(uri);
-  return static_cast<LV2_URID>(uris.size());
-}
+using testhost::mapUri;
 
 LV2_URID_Map uridMap = {nullptr, mapUri};
 LV2_Feature mapFeature = {LV2_URID__map, &uridMap};
@@ -191,29 +183,7 @@ bool applySetting(const std::string& setting, float controls[kNumParams]) {
   return false;
 }
 
-// One time:Position with the tempo, for the run's first frame.
-void writeTempo(std::vector<uint8_t>& buffer, double bpm) {
-  LV2_Atom_Forge forge;
-  lv2_atom_forge_init(&forge, &uridMap);
-  lv2_atom_forge_set_buffer(&forge, buffer.data(), buffer.size());
-  LV2_Atom_Forge_Frame sequence, object;
-  lv2_atom_forge_sequence_head(&forge, &sequence, 0);
-  lv2_atom_forge_frame_time(&forge, 0);
-  lv2_atom_forge_object(&forge, &object, 0, mapUri(nullptr, LV2_TIME__Position));
-  lv2_atom_forge_key(&forge, mapUri(nullptr, LV2_TIME__beatsPerMinute));
-  lv2_atom_forge_float(&forge, static_cast<float>(bpm));
-  lv2_atom_forge_pop(&forge, &object);
-  lv2_atom_forge_pop(&forge, &sequence);
-}
-
-void emptySequence(std::vector<uint8_t>& buffer) {
-  LV2_Atom_Forge forge;
-  lv2_atom_forge_init(&forge, &uridMap);
-  lv2_atom_forge_set_buffer(&forge, buffer.data(), buffer.size());
-  LV2_Atom_Forge_Frame sequence;
-  lv2_atom_forge_sequence_head(&forge, &sequence, 0);
-  lv2_atom_forge_pop(&forge, &sequence);
-}
+using testhost::writeTempo;
 
 int render(World& w, const std::string& inPath, const std::string& outPath, const RenderOptions& o) {
   WavData in;
@@ -278,8 +248,7 @@ int render(World& w, const std::string& inPath, const std::string& outPath, cons
     }
     // The host sends its position in the first runs; later runs carry no events.
     if (o.tempo >= 0.0) {
-      if (run < 4) writeTempo(atoms, o.tempo);
-      else emptySequence(atoms);
+      writeTempo(uridMap, atoms, run < 4 ? o.tempo : 0.0);
     }
     lilv_instance_run(instance, static_cast<uint32_t>(n));
     std::memcpy(&out.left[done], outL, n * sizeof(float));

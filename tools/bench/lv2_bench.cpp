@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/lv2/test_host_lv2.h"
+
 namespace {
 
 constexpr double kRate = 48000.0;
@@ -26,16 +28,8 @@ constexpr uint32_t kFrames = 480000;  // 10 s per round
 constexpr int kRounds = 5;
 const uint32_t kBlocks[] = {32, 64, 128, 256, 512, 1024, 2048, 4096};
 
-std::vector<std::string> uris;
-LV2_URID mapUri(LV2_URID_Map_Handle, const char* uri) {
-  for (size_t k = 0; k < uris.size(); ++k)
-    if (uris[k] == uri) return static_cast<LV2_URID>(k + 1);
-  uris.push_back(uri);
-  return static_cast<LV2_URID>(uris.size());
-}
-const char* unmapUri(LV2_URID_Unmap_Handle, LV2_URID urid) {
-  return urid >= 1 && urid <= uris.size() ? uris[urid - 1].c_str() : nullptr;
-}
+using testhost::mapUri;
+using testhost::unmapUri;
 LV2_URID_Map uridMap = {nullptr, mapUri};
 LV2_URID_Unmap uridUnmap = {nullptr, unmapUri};
 LV2_Feature mapFeature = {LV2_URID__map, &uridMap};

@@ -86,8 +86,8 @@ g++ -O2 -std=c++17 $(pkg-config --cflags lilv-0) tools/bench/lv2_bench.cpp $(pkg
 # starts with every tap off), ZamDelay (mono) as two instances, one per channel.
 LV2_PATH="$root/$native/lv2-bundles:/usr/lib/lv2" "$work/lv2_bench" \
   "qz:Delay (defaults)" urn:orvane:qzDelay -- \
-  "qz:Delay (every section on)" urn:orvane:qzDelay delayl=123.4 delayr=87.7 feedbkl=60 feedbkr=45 xfeedl=30 \
+  "qz:Delay (every section)" urn:orvane:qzDelay delayl=123.4 delayr=87.7 feedbkl=60 feedbkr=45 xfeedl=30 \
     xfeedr=25 mixl=55 mixr=40 difftime=60 diffamnt=80 lowfreq=75.7 lowq=0.7 highfreq=3990 highq=1.2 output=-2 usetempo=0 -- \
   "Calf Vintage Delay" http://calf.sourceforge.net/plugins/VintageDelay -- \
   "LSP Artistic Delay stereo" http://lsp-plug.in/plugins/lv2/art_delay_stereo on0=1 -- \
-  "ZamDelay x2 (mono, one per side)" urn:zamaudio:ZamDelay x2
+  "ZamDelay x2 (two mono)" urn:zamaudio:ZamDelay x2

@@ -191,19 +191,23 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("ns per stereo frame at 48 kHz (best of %d rounds of 10 s), by block length\n", kRounds);
-  std::printf("%-34s", "plug-in");
+  std::printf("%-44s", "plug-in");
   for (uint32_t block : kBlocks) std::printf("%8u", block);
   std::printf("\n");
   for (size_t r = 0; r < subjects.size(); ++r) {
-    std::printf("%-34s", subjects[r].label.c_str());
+    std::printf("%-44s", subjects[r].label.c_str());
     for (double v : table[r]) std::printf("%8.2f", v);
     std::printf("\n");
   }
-  // Ratios: each peer's time over ours (the first row); above 1 means qz:Delay is faster.
-  for (size_t r = 1; r < subjects.size(); ++r) {
-    std::printf("%-34s", (subjects[r].label + " / " + subjects[0].label).c_str());
-    for (size_t b = 0; b < table[r].size(); ++b) std::printf("%8.2f", table[r][b] / table[0][b]);
-    std::printf("\n");
+  // Ratios: each peer's time over each of ours (the rows labelled "qz:"); above 1, ours is faster.
+  for (size_t r = 0; r < subjects.size(); ++r) {
+    if (subjects[r].label.compare(0, 3, "qz:") == 0) continue;
+    for (size_t q = 0; q < subjects.size(); ++q) {
+      if (subjects[q].label.compare(0, 3, "qz:") != 0) continue;
+      std::printf("%-44s", ("ratio " + subjects[r].label.substr(0, 12) + " / " + subjects[q].label).c_str());
+      for (size_t b = 0; b < table[r].size(); ++b) std::printf("%8.2f", table[r][b] / table[q][b]);
+      std::printf("\n");
+    }
   }
   lilv_world_free(world);
   return 0;

@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "core/parameters.h"
+#include "params/parameters.h"
 
 namespace lv2ports {
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Every test: the portable parts natively under address and undefined-behaviour sanitizers,
-# then the Windows build (the DLL, the harness and the Windows test programs) under Wine.
+# Every test: the portable parts natively under address and undefined-behaviour sanitizers, the
+# LV2 bundle in a release build with real hosts, the engine's plain C++ build natively and for
+# aarch64 under qemu-user, then the Windows build (the DLL, the harness, the Windows test programs)
+# under Wine.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"

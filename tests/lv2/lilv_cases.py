@@ -95,6 +95,8 @@ diffusion = feedback + ["DiffTime=step:60", "DiffAmnt=step:80", "LowFreq=step:60
 synced = [s for s in diffusion if not s.startswith("UseTempo")] + ["UseTempo=step:2", "FactorL=step:11", "FactorR=step:9"]
 manual = ["UseTempo=step:1", "Tempo=step:1333", "FactorL=step:10", "FactorR=step:13"]
 manual_expected = manual[:1] + [f"DelayL=step:{manual_delay(1333, 10)}", f"DelayR=step:{manual_delay(1333, 13)}"]
+loud = ["FeedbkL=step:100", "XfeedL=step:100", "XfeedR=step:100", "Output=step:60", "UseTempo=step:0",
+        "DelayL=step:10", "DelayR=step:3"]
 # (name, lv2 host arguments, renderer arguments, delays in use in ms or None)
 cases = [
     ("defaults", [], [], (500.0, 500.0)),
@@ -109,6 +111,7 @@ cases = [
     ("preset Ping-Pong Send from the bundle, host tempo 90", ["--preset", preset_uri(13), "--tempo", "90"],
      steps(presets[13]) + ["--tempo", "90"], None),
     # Bad control values: held to the nearest step, NaN to the default.
+    ("loud loop, clipping", loud, loud, (1.0, 0.3)),
     ("controls out of range, NaN, infinite", diffusion + ["FeedbkL=nan", "DelayR=inf", "Output=-1e9", "LowFreq=-5",
                                                           "HighQ=-inf", "MixR=1e30"],
      diffusion + ["FeedbkL=step:40", "DelayR=step:40000", "Output=step:-361", "LowFreq=step:0", "HighQ=step:30",
@@ -116,6 +119,31 @@ cases = [
 ]
 runs = [["--block", "1"], ["--block", "7"], ["--block", "64"], ["--block", "4096"], ["--block", "64", "--in-place"],
         ["--block", "7", "--moving", "--in-place"]]
+
+def meter_difference(data, block, out):
+    """The meter outputs after the last run: each side's peak of that run in dB (floor -90,
+    ceiling +24), and a clip lamp lit by any sample beyond full scale in the last 0.45 s."""
+    v = struct.unpack(f"<{len(data) // 4}f", data)
+    frames = len(v) // 2
+    last = frames % block or block
+    words = out.split("peaks:")[1].split()
+    got = (float(words[0]), float(words[1]), int(words[3]), int(words[4]))
+    want = []
+    for c in (0, 1):
+        side = v[c::2]
+        peak = max((abs(x) for x in side[frames - last:] if not math.isnan(x)), default=0.0)
+        want.append(-90.0 if peak <= 0 else min(24.0, max(-90.0, 20 * math.log10(peak))))
+    lamp_frames = int(0.45 * 44100)
+    for c in (0, 1):
+        side = v[c::2]
+        # Runs that end within the lamp's time since the last clip keep it lit.
+        clips = [k for k in range(frames) if abs(side[k]) > 1.0]
+        run_end = lambda k: min(frames, (k // block + 1) * block)
+        want.append(1 if clips and frames - run_end(clips[-1]) < lamp_frames else 0)
+    if abs(got[0] - want[0]) > 0.006 or abs(got[1] - want[1]) > 0.006 or got[2:] != tuple(want[2:]):
+        return f"meters {got}, expected {tuple(round(x, 2) for x in want[:2]) + tuple(want[2:])}"
+    return ""
+
 
 run([a.render, "gen", path("in.wav"), "--kind", "music", "--seconds", "1.5", "--rate", "44100"])
 for name, lv2_args, render_args, delays in cases:
@@ -131,6 +159,9 @@ for name, lv2_args, render_args, delays in cases:
             got = tuple(float(v) for v in out.split("delay in use:")[1].split()[:2])
             if got != delays:
                 bad.append(f"{' '.join(r)}: delays in use {got}, expected {delays}")
+        meters = meter_difference(expected, int(r[1]), out)
+        if meters:
+            bad.append(f"{' '.join(r)}: {meters}")
     check(not bad, f"{name}: {len(runs)} run patterns identical to the renderer" + "".join("\n     " + b for b in bad))
 
 # NaN and infinite audio: the network recovers as the Windows plug-in's does.

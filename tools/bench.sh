@@ -81,7 +81,7 @@ awk -v n="$t_native" -v d="$t_dll" -v s="$t_sox" 'BEGIN {
 
 echo "== LV2: qz:Delay beside the open-source LV2 delays, in one lilv harness"
 cmake --build "$native" -j"$(nproc)" --target qzDelay_lv2_bundle >/dev/null
-g++ -O2 -std=c++17 $(pkg-config --cflags lilv-0) tools/bench/lv2_bench.cpp $(pkg-config --libs lilv-0) -o "$work/lv2_bench"
+g++ -O2 -std=c++17 -I. $(pkg-config --cflags lilv-0) tools/bench/lv2_bench.cpp $(pkg-config --libs lilv-0) -o "$work/lv2_bench"
 # Each at its defaults, on the same stereo noise; LSP's Artistic Delay with its first tap on (it
 # starts with every tap off), ZamDelay (mono) as two instances, one per channel.
 LV2_PATH="$root/$native/lv2-bundles:/usr/lib/lv2" "$work/lv2_bench" \

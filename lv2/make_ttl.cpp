@@ -1,5 +1,6 @@
-// Writes the bundle's Turtle files from the parameter table, the port table and the factory
-// preset file: manifest.ttl, qzDelay.ttl (the plug-in and its ports) and presets.ttl.
+// Writes the bundle's Turtle files from the parameter table, the port table (port_table.h says
+// how steps become port values) and the factory preset file: manifest.ttl, qzDelay.ttl (the
+// plug-in and its ports) and presets.ttl.
 //   qz_lv2_ttl <bundle folder> <factory preset file>
 #include <cstdio>
 #include <cstdlib>

@@ -107,7 +107,7 @@ bool DelayEngine::allocateLines(float sampleRate) {
   const int32_t lengths[kNumLines] = {4 * fsInt,        4 * fsInt,        kDiffuserBuffer1,
                                       kDiffuserBuffer1, kDiffuserBuffer2, kDiffuserBuffer2};
   for (int k = 0; k < kNumLines; ++k) {
-    lineBuffer[k] = new (std::nothrow) float[lengths[k]]();
+    lineBuffer[k] = new (std::nothrow) float[lengths[k]];  // cleared below
     if (!lineBuffer[k]) {
       releaseLines();
       return false;

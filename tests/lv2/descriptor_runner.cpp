@@ -1,11 +1,14 @@
 // Drives the LV2 plug-in's descriptor as a host does, linked in rather than loaded: for the
-// aarch64 build under qemu-user, where there is no lilv. Renders a file at a run length.
+// aarch64 build under qemu-user, where there is no lilv. Renders a file at a run length, and
+// fails when a run() allocated memory (it counts every allocation of the process).
 //   descriptor_runner <in.wav> <out.wav> [--block N] [--tempo BPM] [--in-place] [Key=step:N ...]
 #include <lv2/core/lv2.h>
 #include <lv2/urid/urid.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,6 +21,30 @@ extern "C" const LV2_Descriptor* lv2_descriptor(uint32_t index);
 
 using namespace params;
 using namespace lv2ports;
+
+extern "C" void* __libc_malloc(size_t size);
+extern "C" void* __libc_calloc(size_t count, size_t size);
+extern "C" void* __libc_realloc(void* p, size_t size);
+
+namespace {
+
+std::atomic<long> allocations{0};
+
+}  // namespace
+
+// Every allocation of the process passes here, the engine's and the glue's included.
+extern "C" void* malloc(size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  return __libc_malloc(size);
+}
+extern "C" void* calloc(size_t count, size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  return __libc_calloc(count, size);
+}
+extern "C" void* realloc(void* p, size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  return __libc_realloc(p, size);
+}
 
 namespace {
 
@@ -67,7 +94,9 @@ int main(int argc, char** argv) {
   LV2_Feature mapFeature = {LV2_URID__map, &map};
   const LV2_Feature* features[] = {&mapFeature, nullptr};
   const LV2_Descriptor* d = lv2_descriptor(0);
+  const long beforeInstance = allocations.load(std::memory_order_relaxed);
   LV2_Handle h = d->instantiate(d, in.sampleRate, "", features);
+  const long atInstance = allocations.load(std::memory_order_relaxed) - beforeInstance;
   if (!h) return 1;
   float outputs[6] = {};
   for (int32_t i = 0; i < kNumParams; ++i) d->connect_port(h, kFirstControl + i, &controls[i]);
@@ -88,17 +117,25 @@ int main(int argc, char** argv) {
   d->connect_port(h, kInRight, buffers[1].data());
   d->connect_port(h, kOutLeft, outL);
   d->connect_port(h, kOutRight, outR);
+  long inRuns = 0;
   for (size_t done = 0, run = 0; done < frames; done += block, ++run) {
     const size_t n = frames - done < static_cast<size_t>(block) ? frames - done : block;
     std::memcpy(buffers[0].data(), &in.left[done], n * sizeof(float));
     std::memcpy(buffers[1].data(), &in.right[done], n * sizeof(float));
     if (tempo > 0.0) writeTempo(map, atoms, run == 0 ? tempo : 0.0);
+    const long before = allocations.load(std::memory_order_relaxed);
     d->run(h, static_cast<uint32_t>(n));
+    inRuns += allocations.load(std::memory_order_relaxed) - before;
     std::memcpy(&out.left[done], outL, n * sizeof(float));
     std::memcpy(&out.right[done], outR, n * sizeof(float));
   }
   if (d->deactivate) d->deactivate(h);
   d->cleanup(h);
+  std::printf("allocations: %ld at instantiation, %ld in run()\n", atInstance, inRuns);
+  if (inRuns != 0) {
+    std::fprintf(stderr, "FAIL: run() allocated memory\n");
+    return 1;
+  }
   if (!writeWav(argv[2], out, WavFormat::Float32, error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;

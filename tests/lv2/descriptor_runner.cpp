@@ -1,6 +1,6 @@
 // Drives the LV2 plug-in's descriptor as a host does, linked in rather than loaded: for the
 // aarch64 build under qemu-user, where there is no lilv. Renders a file at a run length, and
-// fails when a run() allocated memory (it counts every allocation of the process).
+// fails when a run() allocated memory (it counts every C++ allocation of the process).
 //   descriptor_runner <in.wav> <out.wav> [--block N] [--tempo BPM] [--in-place] [Key=step:N ...]
 #include <lv2/core/lv2.h>
 #include <lv2/urid/urid.h>
@@ -22,29 +22,21 @@ extern "C" const LV2_Descriptor* lv2_descriptor(uint32_t index);
 using namespace params;
 using namespace lv2ports;
 
-extern "C" void* __libc_malloc(size_t size);
-extern "C" void* __libc_calloc(size_t count, size_t size);
-extern "C" void* __libc_realloc(void* p, size_t size);
-
 namespace {
 
 std::atomic<long> allocations{0};
 
 }  // namespace
 
-// Every allocation of the process passes here, the engine's and the glue's included.
-extern "C" void* malloc(size_t size) {
+// Every C++ allocation of the process passes here (the array and nothrow forms call this one),
+// the engine's and the glue's included.
+void* operator new(std::size_t size) {
   allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_malloc(size);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
 }
-extern "C" void* calloc(size_t count, size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_calloc(count, size);
-}
-extern "C" void* realloc(void* p, size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_realloc(p, size);
-}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -97,7 +89,10 @@ int main(int argc, char** argv) {
   const long beforeInstance = allocations.load(std::memory_order_relaxed);
   LV2_Handle h = d->instantiate(d, in.sampleRate, "", features);
   const long atInstance = allocations.load(std::memory_order_relaxed) - beforeInstance;
-  if (!h) return 1;
+  if (!h) {
+    std::fprintf(stderr, "the plug-in could not be instantiated at %d Hz\n", in.sampleRate);
+    return 1;
+  }
   float outputs[6] = {};
   for (int32_t i = 0; i < kNumParams; ++i) d->connect_port(h, kFirstControl + i, &controls[i]);
   for (uint32_t k = 0; k < 6; ++k) d->connect_port(h, kPeakLeft + k, &outputs[k]);

@@ -10,10 +10,18 @@ reference=${1:?give the x86-64 build tree}/qzrender
 jobs=${QZ_JOBS:-$(nproc)}
 targets=(engine_tests qzrender qzDelay_lv2_bundle descriptor_runner)
 
+build() {  # a failed build ends the check, with the end of its log
+  if ! cmake --build "$1" -j"$jobs" --target "${targets[@]}" >"$1/build.log" 2>&1; then
+    tail -30 "$1/build.log"
+    echo "FAIL: the build in $1"
+    exit 1
+  fi
+}
+
 echo "== plain C++ sections on x86-64"
 tree=build/native-portable
 cmake -S . -B "$tree" -DCMAKE_BUILD_TYPE=Release -DQZ_PORTABLE_DSP=ON >/dev/null
-cmake --build "$tree" -j"$jobs" --target "${targets[@]}" >/dev/null
+build "$tree"
 "$tree/tests/engine/engine_tests" --gtest_brief=1
 python3 tests/engine/same_renders.py --reference "$reference" --other "$tree/qzrender" \
   --runner "$tree/tests/lv2/descriptor_runner" --work "$tree/same_renders"
@@ -21,7 +29,7 @@ python3 tests/engine/same_renders.py --reference "$reference" --other "$tree/qzr
 echo "== aarch64 (cross-built, under qemu-user)"
 tree=build/aarch64
 cmake -S . -B "$tree" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux-gnu.cmake" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$tree" -j"$jobs" --target "${targets[@]}" 2>&1 | grep -v "statically linked applications requires" | grep -E "error|warning" || true
+build "$tree"
 file -b "$tree/lv2-bundles/qzDelay.lv2/qzDelay.so" | grep -q "ARM aarch64" || { echo "FAIL: no aarch64 bundle"; exit 1; }
 cmp -s "$tree/lv2-bundles/qzDelay.lv2/qzDelay.ttl" "$(dirname "$reference")/lv2-bundles/qzDelay.lv2/qzDelay.ttl" ||
   { echo "FAIL: the aarch64 bundle's Turtle differs from x86-64's"; exit 1; }

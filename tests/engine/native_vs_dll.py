@@ -2,7 +2,9 @@
 """The native renderer and the DLL under Wine give the same audio for the same input and
 settings (every section on, random blocks, tempo follow): bit-identical wherever the maths
 libraries agree, never more than 1e-6 apart."""
-import argparse, os, struct, subprocess, sys
+import argparse, os, subprocess, sys
+
+import float_wav
 
 ap = argparse.ArgumentParser()
 ap.add_argument("--wine"); ap.add_argument("--host"); ap.add_argument("--dll")
@@ -17,18 +19,7 @@ os.makedirs(a.work, exist_ok=True)
 
 def path(name): return os.path.join(a.work, name)
 
-def samples(name):
-    b = open(path(name), "rb").read()
-    assert b[:4] == b"RIFF" and struct.unpack("<H", b[20:22])[0] == 3, name + " is not float"
-    i = 12
-    while b[i:i + 4] != b"data":
-        i += 8 + struct.unpack("<I", b[i + 4:i + 8])[0]
-    n = struct.unpack("<I", b[i + 4:i + 8])[0]
-    return struct.unpack(f"<{n // 4}f", b[i + 8:i + 8 + n])
-
-def data_bytes(name):
-    b = open(path(name), "rb").read()
-    return b[b.index(b"data") + 8:]
+def samples(name): return float_wav.samples(path(name))
 
 def run(cmd):
     r = subprocess.run(cmd, capture_output=True, text=True, timeout=300)
@@ -85,7 +76,7 @@ for name, args in cases.items():
     if lv2:
         r = subprocess.run([a.lv2_host, "render", path("in.wav"), path("lv2.wav")] + lv2_options(args),
                            capture_output=True, text=True, timeout=300, env=dict(os.environ, LV2_PATH=a.lv2_path))
-        same_lv2 = r.returncode == 0 and data_bytes("lv2.wav") == data_bytes("dll.wav")
+        same_lv2 = r.returncode == 0 and float_wav.words(path("lv2.wav")) == float_wav.words(path("dll.wav"))
         print(("ok   " if same_lv2 else "FAIL ") + f"{name}: the LV2 plug-in's samples "
               + ("equal the DLL's bit for bit" if same_lv2 else "differ from the DLL's " + r.stderr))
         failures += not same_lv2

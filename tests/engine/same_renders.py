@@ -4,6 +4,8 @@ another build's renderer (the plain C++ sections, natively or for aarch64 under 
 optionally that build's LV2 plug-in driven through its descriptor, over a table of cases."""
 import argparse, os, shlex, subprocess, sys
 
+import float_wav
+
 ap = argparse.ArgumentParser()
 ap.add_argument("--reference", help="the x86-64 renderer")
 ap.add_argument("--other", help="the other build's renderer, with its emulator in front if any")
@@ -23,17 +25,15 @@ def run(cmd):
         sys.exit(1)
 
 
-def data(name):
-    b = open(path(name), "rb").read()
-    return b[b.index(b"data") + 8:]
+def data(name): return float_wav.words(path(name))
 
 
 def first_difference(x, y):
     if len(x) != len(y):
         return f"lengths {len(x)} and {len(y)}"
-    for k in range(0, len(x), 4):
-        if x[k:k + 4] != y[k:k + 4]:
-            return f"first difference at frame {k // 8} {'right' if (k // 4) % 2 else 'left'}"
+    for k, (p, q) in enumerate(zip(x, y)):
+        if p != q:
+            return f"first difference at frame {k // 2} {'right' if k % 2 else 'left'}"
     return ""
 
 

@@ -4,6 +4,9 @@ table of cases rendered at several run lengths, in place and with buffers that m
 runs, each required to give the renderer's samples exactly."""
 import argparse, math, os, struct, subprocess, sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "engine"))
+import float_wav
+
 ap = argparse.ArgumentParser()
 ap.add_argument("--host"); ap.add_argument("--render"); ap.add_argument("--presets"); ap.add_argument("--work")
 a = ap.parse_args()
@@ -22,13 +25,7 @@ def run(cmd):
     return r.stdout
 
 
-def samples(name):
-    b = open(path(name), "rb").read()
-    i = 12
-    while b[i:i + 4] != b"data":
-        i += 8 + struct.unpack("<I", b[i + 4:i + 8])[0]
-    n = struct.unpack("<I", b[i + 4:i + 8])[0]
-    return b[i + 8:i + 8 + n]
+def samples(name): return float_wav.words(path(name))
 
 
 def write_float_wav(name, rate, frames):
@@ -38,15 +35,16 @@ def write_float_wav(name, rate, frames):
     open(path(name), "wb").write(b"RIFF" + struct.pack("<I", len(body)) + body)
 
 
+def as_float(word): return struct.unpack("<f", struct.pack("<I", word))[0]
+
+
 def first_difference(x, y):
+    """Where two renders' samples first differ, bit for bit; empty when they agree."""
     if len(x) != len(y):
         return f"lengths {len(x)} and {len(y)}"
-    if x == y:
-        return ""
-    fx, fy = struct.unpack(f"<{len(x) // 4}f", x), struct.unpack(f"<{len(y) // 4}f", y)
-    for k, (p, q) in enumerate(zip(fx, fy)):
-        if struct.pack("<f", p) != struct.pack("<f", q) and not (math.isnan(p) and math.isnan(q)):
-            return f"frame {k // 2} {'right' if k % 2 else 'left'}: {p!r} vs {q!r}"
+    for k, (p, q) in enumerate(zip(x, y)):
+        if p != q:
+            return f"frame {k // 2} {'right' if k % 2 else 'left'}: {as_float(p)!r} vs {as_float(q)!r}"
     return ""
 
 
@@ -123,7 +121,7 @@ runs = [["--block", "1"], ["--block", "7"], ["--block", "64"], ["--block", "4096
 def meter_difference(data, block, out):
     """The meter outputs after the last run: each side's peak of that run in dB (floor -90,
     ceiling +24), and a clip lamp lit by any sample beyond full scale in the last 0.45 s."""
-    v = struct.unpack(f"<{len(data) // 4}f", data)
+    v = [as_float(w) for w in data]
     frames = len(v) // 2
     last = frames % block or block
     words = out.split("peaks:")[1].split()
@@ -172,7 +170,7 @@ write_float_wav("nan.wav", 44100, frames)
 run([a.render, "render", path("nan.wav"), path("native.wav"), "--quiet"] + diffusion)
 run([a.host, "render", path("nan.wav"), path("lv2.wav"), "--block", "64"] + diffusion)
 x, y = samples("native.wav"), samples("lv2.wav")
-tail = struct.unpack(f"<{len(y) // 4}f", y)[-2000:]
+tail = float_wav.samples(path("lv2.wav"))[-2000:]
 check(not first_difference(x, y) and all(math.isfinite(v) for v in tail), "NaN and infinite audio: recovers, as the renderer")
 
 # Sample rates at both ends.

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The bundle's Turtle files against the installed LV2 specifications (lv2_validate runs
+# The bundle's Turtle files against the LV2 vocabularies that lv2-dev installs (lv2_validate runs
 # sord_validate with them), and each file on its own through sord_validate's parser.
 set -euo pipefail
 bundle=$1

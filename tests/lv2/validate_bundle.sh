@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The bundle's Turtle files against the LV2 vocabularies that lv2-dev installs (lv2_validate runs
-# sord_validate with them), and each file on its own through sord_validate's parser.
+# sord_validate with them), and each file on its own through sordi, the parser.
 set -euo pipefail
-bundle=$1
+bundle=$(cd "$1" && pwd)  # sordi takes files by absolute paths only
 files=("$bundle/manifest.ttl" "$bundle/qzDelay.ttl" "$bundle/presets.ttl")
 out=$(lv2_validate "${files[@]}" 2>&1) || { echo "$out"; exit 1; }
 echo "$out" | grep -v '^Skipping file'

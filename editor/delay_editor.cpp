@@ -172,7 +172,7 @@ void DelayEditor::createPresetStore() {
   try {
     presetStore.reset(new presets::PresetStore(moduleInstance(), editorWindow, presets::kPluginName));
     presetStore->load(presets::kIdentifier, kStoreFileName);
-    presetStore->setCurrentId(delayEffect->currentPresetId);
+    presetStore->restoreCurrent(delayEffect->currentPresetId, currentPresetKey);
   } catch (...) {
     presetStore.reset();
   }
@@ -510,6 +510,7 @@ void DelayEditor::onDestroy() {
   if (modalDepth > 0) EndMenu();
   if (presetStore) {
     delayEffect->currentPresetId = presetStore->currentId();
+    currentPresetKey = presetStore->currentKey();
     if (modalDepth > 0)
       retiredStores.push_back(std::move(presetStore));  // a dialog still works on it
     presetStore.reset();
@@ -518,8 +519,10 @@ void DelayEditor::onDestroy() {
 
 DelayEditor::ModalScope::~ModalScope() {
   if (--editor.modalDepth > 0) return;
-  for (const auto& store : editor.retiredStores)
+  for (const auto& store : editor.retiredStores) {
     editor.delayEffect->currentPresetId = store->currentId();
+    editor.currentPresetKey = store->currentKey();
+  }
   editor.retiredStores.clear();
 }
 

@@ -17,11 +17,9 @@
 #include "command_logic.h"
 #include "layout_logic.h"
 #include "controls/skin_math.h"
+#include "presets/preset_store.h"
 
 class DelayEffect;
-namespace presets {
-class PresetStore;
-}
 
 class DelayEditor : public AEffEditor, private BindingView {
 public:
@@ -59,6 +57,9 @@ public:
   HWND editorWindow = nullptr;
   DelayEffect* delayEffect = nullptr;
   std::unique_ptr<presets::PresetStore> presetStore;
+  // What the current preset was when the window closed: the next window's list numbers its
+  // presets afresh, and another instance may have changed the file meanwhile.
+  presets::PresetKey currentPresetKey;
   HBITMAP skinBitmap = nullptr;
   HPALETTE skinPalette = nullptr;
   HFONT labelFont = nullptr;

@@ -33,6 +33,8 @@ constexpr char kUpdateQuestion[] =
 
 void centreOverOwner(HWND dialog);
 std::string dialogItemText(HWND dialog, int id);
+// A name as a menu entry shows it: shortened with an ellipsis when long, "&" shown as itself.
+std::string menuText(const std::string& name);
 // True for an item value that names a preset rather than the root, a bank or nothing.
 bool isPresetItemValue(uint32_t value);
 
@@ -73,6 +75,8 @@ private:
   void enableButtons();
   void close(int32_t result, bool restore);
   void leaveAskingToSave(int32_t result);
+  void saveAndClose(int32_t result);
+  void addPreset();
   void updateSelected();
   void deleteSelected();
   void importFile();

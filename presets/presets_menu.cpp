@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <vector>
 
 #include "preset_dialogs.h"
 #include "resources/resource_ids.h"
@@ -12,22 +13,27 @@ namespace presets {
 namespace {
 
 constexpr int kUpdateCommand = 1503;
-constexpr int kMenuTextChars = 256;
+// Longer names are shortened in menus, which would otherwise grow wider than the screen.
+constexpr std::size_t kMenuNameChars = 64;
+const char kEllipsis[] = "...";
 
 const char kUpdateEntry[] = "Update Preset: %s...";
 const char kAddTitle[] = "Add %s preset";
 const char kAddWithoutName[] = "Unable to add preset because no name was specified.";
+const char kAddNameTooLong[] = "Unable to add preset because the name is too long (127 characters at most).";
+const char kAddBankTooLong[] =
+    "Unable to add preset because the bank name is too long (127 characters at most).";
 
-// The submenu of the top-level entry whose text is bank, compared exactly; null when none.
-// Entries without a submenu (the fixed commands, presets outside any bank) never match, so a
-// bank named like one of them still gets a submenu of its own.
-HMENU findBankSubmenu(HMENU menu, const std::string& bank) {
-  int count = GetMenuItemCount(menu);
-  for (int position = 0; position < count; ++position) {
-    char text[kMenuTextChars] = "";
-    GetMenuStringA(menu, position, text, kMenuTextChars, MF_BYPOSITION);
-    HMENU submenu = GetSubMenu(menu, position);
-    if (submenu && bank == text) return submenu;
+struct BankSubmenu {
+  std::string bank;
+  HMENU submenu;
+};
+
+// The submenu made for bank, compared exactly; null when none. The fixed commands and presets
+// outside any bank have no submenu, so a bank named like one of them still gets its own.
+HMENU findBankSubmenu(const std::vector<BankSubmenu>& made, const std::string& bank) {
+  for (const BankSubmenu& entry : made) {
+    if (entry.bank == bank) return entry.submenu;
   }
   return nullptr;
 }
@@ -39,7 +45,8 @@ void checkLastEntry(HMENU menu) {
 
 struct AddDialogState {
   PresetStore* store;
-  bool added;
+  Preset* added;
+  bool confirmed;
 };
 
 void fillBankBox(HWND box, const PresetStore& store) {
@@ -60,28 +67,26 @@ void initAddDialog(HWND dialog, PresetStore& store) {
   fillBankBox(GetDlgItem(dialog, IDC_BANK_NAME), store);
 }
 
-// The add button: a new preset from the current settings, or a message when there is no name.
+// The add button: a new preset from the current settings, or a message when there is no name
+// or a name the file could not give back.
 void addFromDialog(HWND dialog, AddDialogState& state) {
   PresetStore& store = *state.store;
-  std::string name = dialogItemText(dialog, IDC_PRESET_NAME);
-  std::string bank = dialogItemText(dialog, IDC_BANK_NAME);
-  if (name.empty()) {
-    store.showMessage(dialog, MessageKind::Error, kAddWithoutName);
+  std::string name = trimBlanks(dialogItemText(dialog, IDC_PRESET_NAME));
+  std::string bank = trimBlanks(dialogItemText(dialog, IDC_BANK_NAME));
+  const char* refusal = name.empty()              ? kAddWithoutName
+                        : !fitsNameBuffer(name) ? kAddNameTooLong
+                        : !fitsNameBuffer(bank) ? kAddBankTooLong
+                                                  : nullptr;
+  if (refusal) {
+    store.showMessage(dialog, MessageKind::Error, refusal);
     return;
   }
-  Preset preset;
+  Preset& preset = *state.added;
   preset.name = name;
   preset.version = kCreatedVersion;
   store.requestCurrentData(preset);
   preset.bank = bank;
-  int32_t id = store.addPreset(preset).id;
-  if (PresetManagerDialog* manager = PresetManagerDialog::fromWindow(static_cast<HWND>(store.managerWindow))) {
-    manager->fillTree();
-    manager->selectPreset(id);
-  }
-  store.setCurrentId(id);
-  store.modified = 1;
-  state.added = true;
+  state.confirmed = true;
   EndDialog(dialog, IDOK);
 }
 
@@ -117,9 +122,22 @@ void centreOverOwner(HWND dialog) {
   SetWindowPos(dialog, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// The whole text, however long: a name too long for the file is refused, never cut.
 std::string dialogItemText(HWND dialog, int id) {
-  char text[kNameBufferChars] = "";
-  GetDlgItemTextA(dialog, id, text, kNameBufferChars);
+  HWND item = GetDlgItem(dialog, id);
+  std::string text(static_cast<std::size_t>(GetWindowTextLengthA(item)) + 1, '\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextA(item, &text[0], static_cast<int>(text.size()))));
+  return text;
+}
+
+std::string menuText(const std::string& name) {
+  std::string shown = name;
+  if (shown.size() > kMenuNameChars) shown = shown.substr(0, kMenuNameChars - 3) + kEllipsis;
+  std::string text;
+  for (char c : shown) {
+    text += c;
+    if (c == '&') text += '&';  // shown as it is, not as the underline of the next letter
+  }
   return text;
 }
 
@@ -127,24 +145,28 @@ bool isPresetItemValue(uint32_t value) {
   return value != 0 && value != kRootItemValue && value != kBankItemValue;
 }
 
+// The file's presets as they are now: another instance may have saved since the last look.
 void PresetStore::buildPresetsMenu(void* menuHandle) {
+  refreshFromFile();
   HMENU menu = static_cast<HMENU>(menuHandle);
   if (Preset* current = findById(currentId())) {
     InsertMenuA(menu, 1, MF_BYPOSITION | MF_STRING, kUpdateCommand,
-                formatText(kUpdateEntry, current->name.c_str()).c_str());
+                formatText(kUpdateEntry, menuText(current->name).c_str()).c_str());
   }
   if (!presets.empty()) AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+  std::vector<BankSubmenu> banks;
   for (const auto& preset : presets) {
     HMENU holder = menu;
     if (!preset->bank.empty()) {
-      holder = findBankSubmenu(menu, preset->bank);
+      holder = findBankSubmenu(banks, preset->bank);
       if (!holder) {
         holder = CreatePopupMenu();
+        banks.push_back(BankSubmenu{preset->bank, holder});
         AppendMenuA(menu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(holder),
-                    preset->bank.c_str());
+                    menuText(preset->bank).c_str());
       }
     }
-    AppendMenuA(holder, MF_STRING, static_cast<UINT_PTR>(preset->id), preset->name.c_str());
+    AppendMenuA(holder, MF_STRING, static_cast<UINT_PTR>(preset->id), menuText(preset->name).c_str());
     if (preset->id == currentId()) checkLastEntry(holder);
   }
 }
@@ -155,6 +177,11 @@ bool PresetStore::choosePreset(int32_t command, std::string& data) {
     if (!current) return false;
     std::string question = formatText(kUpdateQuestion, current->name.c_str());
     if (showMessage(ownerWindow, MessageKind::YesNo, question) != Reply::Yes) return false;
+    // The update goes into the file's presets as they are now; a preset another instance
+    // deleted meanwhile is not brought back.
+    refreshFromFile();
+    current = findById(currentId());
+    if (!current) return false;
     current->version = kCreatedVersion;
     requestCurrentData(*current);
     sort();
@@ -169,17 +196,24 @@ bool PresetStore::choosePreset(int32_t command, std::string& data) {
   return true;
 }
 
+// The new preset joins the file's presets as they are when the dialog closes.
 void PresetStore::addPresetFromEditor() {
-  runAddPresetDialog(ownerWindow);
+  refreshFromFile();
+  Preset added;
+  if (runAddPresetDialog(ownerWindow, added)) {
+    refreshFromFile();
+    setCurrentId(addPreset(added).id);
+    modified = 1;
+  }
   sort();
   save();
 }
 
-bool PresetStore::runAddPresetDialog(WindowHandle owner) {
-  AddDialogState state{this, false};
+bool PresetStore::runAddPresetDialog(WindowHandle owner, Preset& added) {
+  AddDialogState state{this, &added, false};
   DialogBoxParamA(static_cast<HINSTANCE>(moduleHandle), MAKEINTRESOURCEA(IDD_ADD_PRESET),
                   static_cast<HWND>(owner), addDialogProc, reinterpret_cast<LPARAM>(&state));
-  return state.added;
+  return state.confirmed;
 }
 
 }  // namespace presets

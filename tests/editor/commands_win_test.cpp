@@ -12,6 +12,7 @@
 
 #include "core/delay_effect.h"
 #include "editor/editor_ids.h"
+#include "tests/common/machine_key_override.h"
 #include "tests/common/plugin_dll.h"
 #include "tests/editor/ui_driver.h"
 #include "tools/host/editor_host.h"
@@ -31,42 +32,6 @@ std::string textOf(HWND window) {
   GetWindowTextA(window, text, sizeof text);
   return text;
 }
-
-// HKEY_LOCAL_MACHINE of this process only, redirected to a key of its own, so that the lookups
-// of the plug-in in this process see exactly the values a test sets and nothing else does.
-class MachineKeyOverride {
-public:
-  MachineKeyOverride() {
-    path = "Software\\qzDelayTests\\" + std::to_string(GetCurrentProcessId());
-    RegDeleteTreeA(HKEY_CURRENT_USER, path.c_str());
-    RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &root,
-                    nullptr);
-    overridden = root && RegOverridePredefKey(HKEY_LOCAL_MACHINE, root) == ERROR_SUCCESS;
-  }
-  ~MachineKeyOverride() {
-    RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
-    if (root) RegCloseKey(root);
-    RegDeleteTreeA(HKEY_CURRENT_USER, path.c_str());
-  }
-  // A string value under the plug-in's class key (subkey "" or "\\InProcserver32").
-  void set(const char* subkey, const char* name, const std::string& value) {
-    HKEY key = nullptr;
-    std::string keyPath = std::string(kClassKey) + subkey;
-    ASSERT_EQ(RegCreateKeyExA(root, keyPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                              nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                   static_cast<DWORD>(value.size() + 1));
-    RegCloseKey(key);
-  }
-  void clear() { RegDeleteTreeA(root, "SOFTWARE"); }
-
-  bool overridden = false;
-
-private:
-  std::string path;
-  HKEY root = nullptr;
-};
 
 std::string tempFolder(const char* name) {
   char base[MAX_PATH];
@@ -347,7 +312,7 @@ TEST_F(Commands, PresetFromTheMenuIsAppliedAsOneChange) {
          << "[Preset1]\r\nVersion=3\r\nName=Far\r\nBank=\r\n"
          << "Data=50000,3,90,20,70, 2500,4,80,30,60, 99,50,20,120,250,80,-20, 0,1500,0,1\r\n";
   }
-  registry.set("", "PluginPath", folder);
+  ASSERT_TRUE(registry.set("", "PluginPath", folder));
   setStep(params::kMixL, 44);
   open();
   MenuSeen seen = menu(kPresetsButton, 3501);
@@ -392,7 +357,7 @@ TEST_F(Commands, HelpNamesThePathItTried) {
   };
   for (const Case& c : cases) {
     registry.clear();
-    registry.set(c.subkey, c.name, c.value);
+    ASSERT_TRUE(registry.set(c.subkey, c.name, c.value));
     Watchdog dog("the help error box", 30000);
     DialogSeen box = answerDialog([&] { click(kHelpButton); }, IDOK, 5000);
     ASSERT_TRUE(box.opened) << c.value;

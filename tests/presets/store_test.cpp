@@ -187,18 +187,17 @@ TEST_F(StoreTest, ASaveReplacesTheStoreInOneStep) {
   platform.failReplace = false;
 }
 
-// A load reads the list from a copy taken in one read: a save by another process that
-// replaces the store while the load reads key by key does not mix two lists.
+// A load reads the file once: a save by another process that replaces the store while the
+// load goes through the presets does not mix two lists.
 TEST_F(StoreTest, ALoadReadsOneWholeListWhileTheStoreIsReplaced) {
   const std::string older = kPluginSection + presetSection(1, "old1", "", "1") + presetSection(2, "old2", "", "2");
   const std::string newer = kPluginSection + presetSection(1, "new1", "", "3") + presetSection(2, "new2", "", "4");
-  platform.afterSnapshot = [&] { writeFile(storeFile(), newer); };
+  platform.afterRead = [&] { writeFile(storeFile(), newer); };
+  platform.reads = 0;
   loadStore(older);
-  platform.afterSnapshot = nullptr;
+  platform.afterRead = nullptr;
   EXPECT_EQ(names(), "old1/ old2/");
-  ASSERT_FALSE(platform.lastSnapshot.empty());
-  EXPECT_NE(platform.lastSnapshot, storeFile());
-  EXPECT_FALSE(platform.fileExists(platform.lastSnapshot)) << "the copy is removed after the load";
+  EXPECT_EQ(platform.reads, 1);
   reload();
   EXPECT_EQ(names(), "new1/ new2/");
 }

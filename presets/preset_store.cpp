@@ -201,7 +201,10 @@ bool PresetStore::save() {
   FileStamp stamp;
   const FileRead state = platform.readWholeFile(storePath, before, stamp);
   bool saved = state != FileRead::Unreadable;
-  DocumentIni file(parseIni(before.data(), before.size()));
+  IniDocument parsed = parseIni(before.data(), before.size());
+  // The file as a rewrite of the same presets would give it (blank lines and line ends tidied).
+  const std::string unchanged = serializeIni(parsed);
+  DocumentIni file(std::move(parsed));
   const bool ours = checkIdentifier(file, storePath.c_str(), identifier) == FileOwner::Ours;
   const int readable = ours ? countReadableSections(file, storePath.c_str()) : 0;
   const int unread = file.countNumberedSections(kPresetSectionPrefix) - readable;
@@ -215,9 +218,8 @@ bool PresetStore::save() {
   if (saved) {
     writeStoreFile(file, storePath.c_str(), presets, identity());
     const std::string after = serializeIni(file.document());
-    // The same presets in the same file: nothing to write (blank lines and line ends that a
-    // rewrite would tidy are no change).
-    if (state == FileRead::Read && unread == 0 && after == serializeIni(parseIni(before.data(), before.size()))) {
+    // The same presets in the same file: nothing to write.
+    if (state == FileRead::Read && unread == 0 && after == unchanged) {
       storeStamp = stamp;
       return true;
     }
@@ -324,17 +326,22 @@ Reply PresetStore::showMessage(WindowHandle owner, MessageKind kind, const std::
   return platform.showMessage(owner, text.c_str(), caption.c_str(), kind);
 }
 
+// Each preset read takes the next id; counted on here rather than looked for in the whole list
+// each time, which would make reading a large file take the square of its length.
 int PresetStore::readPresetSections(IniLayer& file, bool importing) {
+  int32_t id = nextId();
   int number = 1;
   for (;; ++number) {
-    Preset preset;
-    if (!readPresetSection(file, "", number, preset)) break;
-    if (importing && isDuplicate(preset)) {
+    auto preset = std::make_unique<Preset>();
+    if (!readPresetSection(file, "", number, *preset)) break;
+    if (importing && isDuplicate(*preset)) {
       std::string question =
-          formatText(kImportDuplicate, preset.name.c_str(), pluginName.c_str());
+          formatText(kImportDuplicate, preset->name.c_str(), pluginName.c_str());
       if (showMessage(managerWindow, MessageKind::YesNo, question) != Reply::Yes) continue;
     }
-    addPreset(preset);
+    preset->id = id;
+    presets.push_back(std::move(preset));
+    for (++id; isReservedCommand(id);) ++id;
   }
   return number - 1;
 }

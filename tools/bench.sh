@@ -2,7 +2,10 @@
 # Engine benchmark, in one run and side by side: instructions per frame (callgrind), ns per frame
 # of the engine and of the plain scalar reference loop, block-size cost, and the realtime
 # factors of our native renderer, our DLL under Wine and sox `echos` on one 60 s stereo
-# 48 kHz float file.
+# 48 kHz float file. Then the presets: the editor's opening with store files of 28, 500 and
+# 10,000 presets, and the add-preset save into 500 and 10,000, under Wine.
+#   tools/bench.sh            everything
+#   tools/bench.sh presets    the presets figures only
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -16,11 +19,12 @@ echo "== building (release)"
 cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$native" -j"$(nproc)" --target qzrender qz_engine qz_core qz_hostcore qz_params >/dev/null
 cmake -S . -B "$win" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
-cmake --build "$win" -j"$(nproc)" --target qzDelay qzhost >/dev/null
+cmake --build "$win" -j"$(nproc)" --target qzDelay qzhost presets_bench >/dev/null
 g++ -O2 -std=c++17 -msse2 -mfpmath=sse -ffp-contract=off -I. tools/bench/engine_bench.cpp \
   -Wl,--start-group "$native"/libqz_hostcore.a "$native"/libqz_core.a "$native"/engine/libqz_engine.a \
   "$native"/libqz_params.a -Wl,--end-group -o "$work/engine_bench"
 
+if [ "${1:-}" != presets ]; then
 echo "== instructions per frame (callgrind, 48 kHz, 512-frame blocks)"
 frames=480000
 count() {  # settings, mode, block
@@ -78,3 +82,9 @@ awk -v n="$t_native" -v d="$t_dll" -v s="$t_sox" 'BEGIN {
   printf "sox echos:       %.3f s, %.0fx realtime\n", s, 60 / s
   printf "native renderer / sox: %.2fx   DLL under Wine / sox: %.2fx\n", s / n, s / d
 }'
+fi
+
+echo "== presets: editor opening and add-preset save, under Wine (the DLL's own store code)"
+winpath() { echo "Z:$1" | tr / '\\'; }
+tools/with-display.sh "$root/tools/wine-run.sh" "$win/presets_bench.exe" "$(winpath "$root/$win/qzDelay.dll")" \
+  "$(winpath "$root/resources/presets/qzDelayVST.ini")" 9 2>/dev/null

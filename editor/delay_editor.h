@@ -117,7 +117,8 @@ private:
   int trackMenu(HMENU menu, int anchorId);
   void setSetupCaption();
   void applyPresetCommand(int command);
-  void showHelpError(const std::string& path);
+  void showHelpError(const std::string& text);
+  static bool runningUnderWine();
 
   // Menus, dialogs and message boxes run message loops of their own, inside which the host
   // may close the editor. While one runs, closing ends the menus and keeps the preset stores

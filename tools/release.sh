@@ -8,12 +8,13 @@ build=${QZ_RELEASE_BUILD:-build/release-win32}
 
 bash tools/setup.sh >/dev/null
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
-cmake --build "$build" -j"$(nproc)" --target qzDelay qz_help >/dev/null
+cmake --build "$build" -j"$(nproc)" --target qzDelay qz_help qz_help_pages >/dev/null
 
 out=dist/qzDelay
 rm -rf "$out" dist/qzDelay.zip
 mkdir -p "$out"
 cp "$build/qzDelay.dll" "$build/OrvaneqzDelay.chm" resources/presets/qzDelayVST.ini "$out/"
+cp -r "$build/OrvaneqzDelay-help" "$out/"
 cp resources/install/install.bat resources/install/uninstall.bat resources/install/install.sh \
    resources/install/qzDelay.reg resources/install/qzDelay-uninstall.reg \
    resources/install/README.txt resources/install/LICENSE.txt "$out/"

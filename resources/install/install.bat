@@ -1,5 +1,6 @@
 @echo off
-rem Installs qz:Delay: copies the plug-in, its help file and the factory presets into a VST
+rem Installs qz:Delay: copies the plug-in, its help (the help file and its pages as plain HTML,
+rem which the plug-in shows under Wine) and the factory presets into a VST
 rem folder and records that folder in the registry, where the plug-in finds its presets and help.
 rem   install.bat [folder]
 rem Without a folder: the VSTPluginsPath that hosts scan, else "Program Files\VstPlugins".
@@ -20,6 +21,9 @@ if not exist "%DEST%\" goto :failed
 copy /y "%SRC%qzDelay.dll" "%DEST%\qzDelay.dll" >nul
 if errorlevel 1 goto :failed
 copy /y "%SRC%OrvaneqzDelay.chm" "%DEST%\OrvaneqzDelay.chm" >nul
+if errorlevel 1 goto :failed
+if not exist "%DEST%\OrvaneqzDelay-help\" mkdir "%DEST%\OrvaneqzDelay-help"
+copy /y "%SRC%OrvaneqzDelay-help\*.*" "%DEST%\OrvaneqzDelay-help\" >nul
 if errorlevel 1 goto :failed
 if exist "%DEST%\qzDelayVST.ini" goto :keep_presets
 copy "%SRC%qzDelayVST.ini" "%DEST%\qzDelayVST.ini" >nul

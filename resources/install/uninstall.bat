@@ -1,6 +1,6 @@
 @echo off
-rem Removes what install.bat added: the plug-in, its help file and its registry key. Your presets
-rem file stays unless you ask for it with /presets.
+rem Removes what install.bat added: the plug-in, its help and its registry key. Your presets file
+rem (and the backups of it the plug-in keeps beside it) stays unless you ask for it with /presets.
 rem   uninstall.bat [folder] [/presets]
 setlocal
 set "CLSIDKEY=HKLM\SOFTWARE\Classes\CLSID\{6E2C91A7-0B4F-4D35-8E17-C3A950F4D218}"
@@ -23,7 +23,9 @@ goto :strip_backslash
 echo Removing qz:Delay from "%DEST%"
 if exist "%DEST%\qzDelay.dll" del /f "%DEST%\qzDelay.dll"
 if exist "%DEST%\OrvaneqzDelay.chm" del /f "%DEST%\OrvaneqzDelay.chm"
+if exist "%DEST%\OrvaneqzDelay-help\" rmdir /s /q "%DEST%\OrvaneqzDelay-help"
 if "%PRESETS%"=="1" if exist "%DEST%\qzDelayVST.ini" del /f "%DEST%\qzDelayVST.ini"
+if "%PRESETS%"=="1" if exist "%DEST%\qzDelayVST.ini.bak*" del /f /q "%DEST%\qzDelayVST.ini.bak*"
 if "%PRESETS%"=="0" if exist "%DEST%\qzDelayVST.ini" echo Your presets stay in "%DEST%\qzDelayVST.ini"
 reg delete "%CLSIDKEY%" /f /reg:32 >nul 2>nul
 echo qz:Delay is removed.

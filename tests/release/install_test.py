@@ -19,6 +19,8 @@ for f in ("install.bat", "uninstall.bat", "install.sh", "qzDelay.reg", "README.t
     shutil.copy(os.path.join(install, f), release)
 shutil.copy(a.dll, release)
 shutil.copy(a.chm, release)
+pages = "OrvaneqzDelay-help"
+shutil.copytree(os.path.join(os.path.dirname(a.chm), pages), os.path.join(release, pages))
 shutil.copy(os.path.join(a.root, "resources", "presets", "qzDelayVST.ini"), release)
 
 env = dict(os.environ, WINEPREFIX=os.path.join(a.work, "prefix"), WINEARCH="win32", WINEDEBUG="-all",
@@ -56,6 +58,8 @@ r = sh(os.path.join(release, "install.sh"))
 check(r.returncode == 0, "install.sh exits 0 (%s)" % (r.stdout + r.stderr).strip().replace("\n", " | "))
 for f in ("qzDelay.dll", "OrvaneqzDelay.chm", "qzDelayVST.ini"):
     check(os.path.isfile(os.path.join(vst, f)), "installed " + f + " into Program Files\\VstPlugins")
+check(os.path.isfile(os.path.join(vst, pages, "index.html")) and os.path.isfile(os.path.join(vst, pages, "help.css")),
+      "installed the plain help pages beside the help file")
 check(reg_query(CLSID, "PluginPath") == r"C:\Program Files\VstPlugins", "PluginPath names the folder")
 check(reg_query(CLSID + r"\InProcServer32") == r"C:\Program Files\VstPlugins\qzDelay.dll",
       "InProcServer32 names the DLL")
@@ -78,8 +82,8 @@ check(reg_query(CLSID, "PluginPath") == r"C:\Program Files\VstPlugins", "no doub
 
 r = sh(os.path.join(release, "install.sh"), "--uninstall")
 check(r.returncode == 0, "uninstall exits 0")
-check(not os.path.exists(os.path.join(vst, "qzDelay.dll")) and not os.path.exists(os.path.join(vst, "OrvaneqzDelay.chm")),
-      "uninstall removes the DLL and the help file")
+check(not os.path.exists(os.path.join(vst, "qzDelay.dll")) and not os.path.exists(os.path.join(vst, "OrvaneqzDelay.chm"))
+      and not os.path.exists(os.path.join(vst, pages)), "uninstall removes the DLL and the help")
 check(os.path.isfile(os.path.join(vst, "qzDelayVST.ini")), "uninstall leaves the presets")
 check(reg_query(CLSID, "PluginPath") is None and sh("wine", "reg", "query", CLSID).returncode != 0,
       "uninstall removes the registry key")
@@ -87,9 +91,12 @@ check(reg_query(CLSID, "PluginPath") is None and sh("wine", "reg", "query", CLSI
 r = sh(os.path.join(release, "install.sh"), "C:\\Audio\\VST")
 check(r.returncode == 0 and os.path.isfile(os.path.join(env["WINEPREFIX"], "drive_c", "Audio", "VST", "qzDelay.dll")),
       "install into a folder the user picks")
+audio = os.path.join(env["WINEPREFIX"], "drive_c", "Audio", "VST")
+for backup in ("qzDelayVST.ini.bak", "qzDelayVST.ini.bak2"):  # what the plug-in keeps of damaged files
+    open(os.path.join(audio, backup), "wb").write(b"[Preset1]\r\n")
 r = sh(os.path.join(release, "install.sh"), "--uninstall", "--presets")
-check(r.returncode == 0 and not os.path.exists(os.path.join(env["WINEPREFIX"], "drive_c", "Audio", "VST", "qzDelayVST.ini")),
-      "uninstall --presets removes the presets too")
+check(r.returncode == 0 and not [f for f in os.listdir(audio) if f.lower().startswith("qzdelayvst.ini")],
+      "uninstall --presets removes the presets and their backups too (%s)" % os.listdir(audio))
 check(sh("wine", "reg", "query", CLSID).returncode != 0, "nothing of ours is left in the registry")
 sh("wineserver", "-k")
 print("install: %d failure(s)" % len(failures))

@@ -17,12 +17,12 @@ mkdir -p "$work"
 
 echo "== building (release)"
 cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$native" -j"$(nproc)" --target qzrender qz_engine qz_core qz_hostcore qz_params >/dev/null
+cmake --build "$native" -j"$(nproc)" --target qzrender qz_engine qz_vst2 qz_hostcore qz_params >/dev/null
 cmake -S . -B "$win" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
 cmake --build "$win" -j"$(nproc)" --target qzDelay qzhost presets_bench >/dev/null
 g++ -O2 -std=c++17 -msse2 -mfpmath=sse -ffp-contract=off -I. tools/bench/engine_bench.cpp \
-  -Wl,--start-group "$native"/libqz_hostcore.a "$native"/libqz_core.a "$native"/engine/libqz_engine.a \
-  "$native"/libqz_params.a -Wl,--end-group -o "$work/engine_bench"
+  -Wl,--start-group "$native"/libqz_hostcore.a "$native"/vst2/libqz_vst2.a "$native"/engine/libqz_engine.a \
+  "$native"/params/libqz_params.a -Wl,--end-group -o "$work/engine_bench"
 
 if [ "${1:-}" != presets ]; then
 echo "== instructions per frame (callgrind, 48 kHz, 512-frame blocks)"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/vst2.h"
+#include "vst2/vst2.h"
 #include "presets/preset_store.h"
 #include "tests/common/machine_key_override.h"
 #include "tools/host/host_core.h"

@@ -140,6 +140,18 @@ bool fitsNameBuffer(const std::string& text) {
   return text == buffer.data();
 }
 
+std::string menuText(const std::string& name) {
+  // Longer names would make a menu wider than the screen.
+  constexpr std::size_t kMenuNameChars = 64;
+  std::string shown = name.size() > kMenuNameChars ? name.substr(0, kMenuNameChars - 3) + "..." : name;
+  std::string text;
+  for (char c : shown) {
+    text += c;
+    if (c == '&') text += '&';
+  }
+  return text;
+}
+
 std::string trimBlanks(const std::string& text) {
   std::size_t begin = 0, end = text.size();
   while (begin < end && isSpace(text[begin])) ++begin;

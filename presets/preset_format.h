@@ -75,6 +75,9 @@ std::string fileValue(const std::string& text);
 // Whether a name or bank reads back from a file exactly as it was written (it is short enough
 // for the 128-character buffer it is read into).
 bool fitsNameBuffer(const std::string& text);
+// A name or bank as a menu entry text: "&" doubled so that it shows as itself rather than as the
+// underline of the next letter, and a long name shortened with an ellipsis.
+std::string menuText(const std::string& name);
 // A typed name without the blanks around it, which no file keeps.
 std::string trimBlanks(const std::string& text);
 // The number of "Preset%d" sections from 1 up that readPresetSection takes, stopping where it

@@ -33,8 +33,6 @@ constexpr char kUpdateQuestion[] =
 
 void centreOverOwner(HWND dialog);
 std::string dialogItemText(HWND dialog, int id);
-// A name as a menu entry shows it: shortened with an ellipsis when long, "&" shown as itself.
-std::string menuText(const std::string& name);
 // True for an item value that names a preset rather than the root, a bank or nothing.
 bool isPresetItemValue(uint32_t value);
 

@@ -560,7 +560,7 @@ void PresetManagerDialog::showContextMenu(POINT screen) {
       if (!firstOfBank) continue;
       if (!separated) AppendMenuA(move, MF_SEPARATOR, 0, nullptr);
       separated = true;
-      AppendMenuA(move, MF_STRING, static_cast<UINT_PTR>(preset.id), preset.bank.c_str());
+      AppendMenuA(move, MF_STRING, static_cast<UINT_PTR>(preset.id), menuText(preset.bank).c_str());
     }
     AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);
     AppendMenuA(popup, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(move), "Move Preset");

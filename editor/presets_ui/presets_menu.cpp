@@ -13,10 +13,6 @@ namespace presets {
 namespace {
 
 constexpr int kUpdateCommand = 1503;
-// Longer names are shortened in menus, which would otherwise grow wider than the screen.
-constexpr std::size_t kMenuNameChars = 64;
-const char kEllipsis[] = "...";
-
 const char kUpdateEntry[] = "Update Preset: %s...";
 const char kAddTitle[] = "Add %s preset";
 const char kAddWithoutName[] = "Unable to add preset because no name was specified.";
@@ -130,16 +126,6 @@ std::string dialogItemText(HWND dialog, int id) {
   return text;
 }
 
-std::string menuText(const std::string& name) {
-  std::string shown = name;
-  if (shown.size() > kMenuNameChars) shown = shown.substr(0, kMenuNameChars - 3) + kEllipsis;
-  std::string text;
-  for (char c : shown) {
-    text += c;
-    if (c == '&') text += '&';  // shown as it is, not as the underline of the next letter
-  }
-  return text;
-}
 
 bool isPresetItemValue(uint32_t value) {
   return value != 0 && value != kRootItemValue && value != kBankItemValue;

@@ -8,6 +8,7 @@
 
 #include "presets/preset_store.h"
 #include "preset_test_platform.h"
+#include "store_sections.h"
 #include "test_files.h"
 
 namespace {
@@ -16,16 +17,7 @@ using presets::MessageKind;
 using presets::Preset;
 using presets::PresetStore;
 
-const std::string kPluginSection =
-    "[Plug-in]\r\nPluginName=qz:Delay\r\n"
-    "CLSID=SOFTWARE\\Classes\\CLSID\\{6E2C91A7-0B4F-4D35-8E17-C3A950F4D218}\r\n";
 const std::string kSavedPluginSection = kPluginSection + "DefaultPreset=1\r\n";
-
-std::string presetSection(int number, const std::string& name, const std::string& bank,
-                          const std::string& data, const std::string& version = "3") {
-  return "[Preset" + std::to_string(number) + "]\r\nVersion=" + version + "\r\nName=" + name +
-         "\r\nBank=" + bank + "\r\nData=" + data + "\r\n";
-}
 
 class StoreFileTest : public ::testing::Test {
 protected:
@@ -248,6 +240,19 @@ TEST_F(StoreFileTest, NamesComeBackAsTheyWereWritten) {
               {"\"" + std::string(124, 'n') + "\"", true}, {"\"" + std::string(125, 'n') + "\"", false},
               {" lead", false},                      {"", true}};
   for (const Fit& f : fits) EXPECT_EQ(presets::fitsNameBuffer(f.name), f.fits) << f.name.size();
+}
+
+TEST(MenuText, AmpersandsShowAsThemselvesAndLongNamesEndInAnEllipsis) {
+  const std::string sixtyFour(64, 'x');
+  struct Case {
+    std::string name, shown;
+  } cases[] = {{"AT&T", "AT&&T"},
+               {"Rock & Roll", "Rock && Roll"},
+               {"&&", "&&&&"},
+               {sixtyFour, sixtyFour},
+               {sixtyFour + "y", std::string(61, 'x') + "..."},
+               {std::string(60, 'x') + "&&&&&", std::string(60, 'x') + "&&..."}};
+  for (const Case& c : cases) EXPECT_EQ(presets::menuText(c.name), c.shown) << c.name;
 }
 
 TEST_F(StoreFileTest, ImportSaysWhenTheFileIsMissingOrSectionsWereSkipped) {

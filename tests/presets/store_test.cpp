@@ -5,6 +5,7 @@
 #include "presets/data_line.h"
 #include "presets/preset_store.h"
 #include "preset_test_platform.h"
+#include "store_sections.h"
 #include "test_files.h"
 
 namespace {
@@ -14,15 +15,6 @@ using presets::Preset;
 using presets::PresetStore;
 using presets::Reply;
 
-const std::string kPluginSection =
-    "[Plug-in]\r\nPluginName=qz:Delay\r\n"
-    "CLSID=SOFTWARE\\Classes\\CLSID\\{6E2C91A7-0B4F-4D35-8E17-C3A950F4D218}\r\n";
-
-std::string presetSection(int number, const std::string& name, const std::string& bank,
-                          const std::string& data, const std::string& version = "3") {
-  return "[Preset" + std::to_string(number) + "]\r\nVersion=" + version + "\r\nName=" + name +
-         "\r\nBank=" + bank + "\r\nData=" + data + "\r\n";
-}
 
 class StoreTest : public ::testing::Test {
 protected:

@@ -520,7 +520,7 @@ class StoreMergeTest : public StoreTest {
 protected:
   std::string otherFile() const { return temp.file("other.ini"); }
   presets::MergeResult merge() {
-    return presets::mergeStoreFiles(platform.ini(), storeFile().c_str(), otherFile().c_str(),
+    return presets::mergeStoreFiles(platform, storeFile().c_str(), otherFile().c_str(),
                                     presets::FileIdentity{presets::kPluginName, presets::kIdentifier});
   }
 };

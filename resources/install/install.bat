@@ -118,12 +118,17 @@ exit /b %errorlevel%
 rem backup file variable: a copy beside the file under the first free name of
 rem file.bak, file.bak2 ... file.bak99 (the plug-in's own backups of a damaged store are kept too).
 :backup
-set "%2=%~1.bak"
-if not exist "%~1.bak" goto :backup_copy
-for /l %%n in (2,1,99) do if not exist "%~1.bak%%n" (set "%2=%~1.bak%%n" & goto :backup_copy)
-exit /b 1
+set "CANDIDATE=%~1.bak"
+set "BACKUP_NUMBER=1"
+:backup_next
+if not exist "%CANDIDATE%" goto :backup_copy
+set /a BACKUP_NUMBER+=1
+if %BACKUP_NUMBER% gtr 99 exit /b 1
+set "CANDIDATE=%~1.bak%BACKUP_NUMBER%"
+goto :backup_next
 :backup_copy
-call copy /y "%~1" "%%%2%%" >nul
+set "%2=%CANDIDATE%"
+copy /y "%~1" "%CANDIDATE%" >nul
 exit /b %errorlevel%
 
 rem copy_plugin x64|x86 folder

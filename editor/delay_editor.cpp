@@ -104,7 +104,7 @@ void DelayEditor::createPresetStore() {
   try {
     presetStore.reset(new presets::PresetStore(moduleInstance(), editorWindow, presets::kPluginName));
     presetStore->load(presets::kIdentifier, kStoreFileName);
-    presetStore->setCurrentId(delayEffect->editorState.currentPresetId);
+    presetStore->restoreCurrent(delayEffect->editorState.currentPresetId, delayEffect->editorState.currentPresetKey);
   } catch (...) {
     presetStore.reset();
   }
@@ -377,6 +377,7 @@ void DelayEditor::onDestroy() {
   if (modalDepth > 0) EndMenu();
   if (presetStore) {
     delayEffect->editorState.currentPresetId = presetStore->currentId();
+    delayEffect->editorState.currentPresetKey = presetStore->currentKey();
     if (modalDepth > 0)
       retiredStores.push_back(std::move(presetStore));  // a dialog still works on it
     presetStore.reset();
@@ -385,8 +386,10 @@ void DelayEditor::onDestroy() {
 
 DelayEditor::ModalScope::~ModalScope() {
   if (--editor.modalDepth > 0) return;
-  for (const auto& store : editor.retiredStores)
+  for (const auto& store : editor.retiredStores) {
     editor.delayEffect->editorState.currentPresetId = store->currentId();
+    editor.delayEffect->editorState.currentPresetKey = store->currentKey();
+  }
   editor.retiredStores.clear();
 }
 
@@ -406,7 +409,7 @@ LRESULT DelayEditor::handleMessage(HWND window, UINT message, WPARAM wParam, LPA
       break;
     case kHelpFailedMessage: {
       const std::string path = takeHelpFailure();
-      if (!path.empty()) showHelpError(path);
+      if (!path.empty()) showHelpError(helpViewerErrorText(path));
       return 0;
     }
     case WM_TIMER:

@@ -92,7 +92,8 @@ private:
   void applyPresetCommand(int command);
   // Opens the help file in the system's help viewer, or says why it cannot.
   void showHelp();
-  void showHelpError(const std::string& path);
+  void showHelpError(const std::string& text);
+  static bool runningUnderWine();
 
   // The level display (level_display.cpp).
   void loadClipLamps(HINSTANCE module);

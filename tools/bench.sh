@@ -2,7 +2,11 @@
 # Engine benchmark, in one run and side by side: instructions per frame (callgrind), ns per frame
 # of the engine and of the plain scalar reference loop, block-size cost, and the realtime
 # factors of our native renderer, our 32-bit and 64-bit DLLs under Wine (each in a prefix of
-# its word size) and sox `echos` on one 60 s stereo 48 kHz float file.
+# its word size) and sox `echos` on one 60 s stereo 48 kHz float file. Then the presets: the
+# editor's opening with store files of 28, 500 and 10,000 presets, and the add-preset save into
+# 500 and 10,000, under Wine (32-bit DLL).
+#   tools/bench.sh            everything
+#   tools/bench.sh presets    the presets figures only
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -19,10 +23,12 @@ for size in 32 64; do
   cmake -S . -B build/bench-win$size -DCMAKE_TOOLCHAIN_FILE="$toolchain" >/dev/null
   cmake --build build/bench-win$size -j"$(nproc)" --target qzDelay qzhost >/dev/null
 done
+cmake --build build/bench-win32 -j"$(nproc)" --target presets_bench >/dev/null
 g++ -O2 -std=c++17 -msse2 -mfpmath=sse -ffp-contract=off -I. tools/bench/engine_bench.cpp \
   -Wl,--start-group "$native"/libqz_hostcore.a "$native"/vst2/libqz_vst2.a "$native"/engine/libqz_engine.a \
   "$native"/params/libqz_params.a -Wl,--end-group -o "$work/engine_bench"
 
+if [ "${1:-}" != presets ]; then
 echo "== instructions per frame (callgrind, 48 kHz, 512-frame blocks)"
 frames=480000
 count() {  # settings, mode, block
@@ -108,3 +114,10 @@ LV2_PATH="$root/$native/lv2-bundles:/usr/lib/lv2" "$work/lv2_bench" \
   "Calf Vintage Delay" http://calf.sourceforge.net/plugins/VintageDelay -- \
   "LSP Artistic Delay stereo" http://lsp-plug.in/plugins/lv2/art_delay_stereo on0=1 -- \
   "ZamDelay x2 (two mono)" urn:zamaudio:ZamDelay x2
+fi
+
+echo "== presets: editor opening and add-preset save, under Wine (the DLL's own store code)"
+winpath() { echo "Z:$1" | tr / '\\'; }
+win=build/bench-win32
+WINEPREFIX=$root/build/wineprefix-bench tools/with-display.sh --32 "$root/tools/wine-run.sh" "$win/presets_bench.exe" "$(winpath "$root/$win/qzDelay.dll")" \
+  "$(winpath "$root/resources/presets/qzDelayVST.ini")" 9 2>/dev/null

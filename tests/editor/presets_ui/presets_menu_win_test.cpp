@@ -149,9 +149,13 @@ TEST_F(PresetsUi, AddDialogAddsWithAndWithoutABankAndSaves) {
   EXPECT_EQ(storeKey("Preset7", "Version"), "3");
 }
 
-TEST_F(PresetsUi, AddDialogWithoutNameComplainsAndCancelStillWritesTheStore) {
-  writeStore({{"Lead", ""}}, "[Preset2]\r\nVersion=1\r\n");  // a stale half section
+// A cancelled dialog saves too, but a save that changes nothing leaves the file alone.
+TEST_F(PresetsUi, AddDialogWithoutNameComplainsAndCancelLeavesTheFileAlone) {
+  writeStore({{"Lead", ""}});
   loadStore();
+  ASSERT_TRUE(store->save());
+  const std::string before = readFile(storePath());
+  const presets::FileStamp stamp = platform.stampOf(storePath());
   HWND addDialog = nullptr;
   driver->onDialog("Add qz:Delay preset", [&](HWND dialog) {
     addDialog = dialog;
@@ -167,9 +171,8 @@ TEST_F(PresetsUi, AddDialogWithoutNameComplainsAndCancelStillWritesTheStore) {
   ASSERT_EQ(platform.shown.size(), 1u);
   EXPECT_EQ(platform.shown[0].kind, presets::MessageKind::Error);
   EXPECT_EQ(listed(), (Texts{"/Lead"}));
-  // Rewritten although nothing was added.
-  EXPECT_EQ(storeKey("Plug-in", "DefaultPreset"), "1");
-  EXPECT_EQ(storeKey("Preset2", "Version"), "KEY_NOT_FOUND");
+  EXPECT_EQ(readFile(storePath()), before);
+  EXPECT_TRUE(platform.stampOf(storePath()) == stamp) << "the file was written again";
 }
 
 }  // namespace

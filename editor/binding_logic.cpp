@@ -129,11 +129,9 @@ bool formatBoxText(int boxId, int32_t step, char* text, size_t size) {
 }
 
 const char* tempoModeCaption(int32_t step) {
-  switch (static_cast<params::TempoMode>(step)) {
-    case params::TempoMode::Off: return "Off";
-    case params::TempoMode::Manual: return "Man";
-    default: return "Host";
-  }
+  const bool offOrManual = step == stepOf(params::TempoMode::Off) ||
+                           step == stepOf(params::TempoMode::Manual);
+  return params::kTempoModeNames[offOrManual ? step : stepOf(params::TempoMode::Host)];
 }
 
 int32_t filterStepForHz(int32_t hertz) {

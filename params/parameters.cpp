@@ -9,12 +9,12 @@ namespace params {
 // clang-format off
 const ParamInfo kTable[kNumParams] = {
   // key         min    max      K        C      A     N     label  display        default step and value
-  {"DelayL",     1,  40000,  39999.0,    1.5,   -1, 39999,  "ms",  Display::Tenths,      5000, 0.12497812509536743f},
+  {"DelayL",     1, kLongestDelayStep,  39999.0,    1.5,   -1, 39999,  "ms",  Display::Tenths,      5000, 0.12497812509536743f},
   {"FactorL",    0,     19,     19.0,    0.5,    0,    19,  "",    Display::Factor,        12, 0.6315789222717285f},
   {"FeedbkL",    0,    100,    100.0,    0.5,    0,   100,  "%",   Display::Integer,       40, 0.4f},
   {"XfeedL",     0,    100,    100.0,    0.5,    0,   100,  "%",   Display::Integer,       10, 0.1f},
   {"MixL",       0,    100,    100.0,    0.5,    0,   100,  "%",   Display::Integer,       30, 0.3f},
-  {"DelayR",     1,  40000,  39999.0,    1.5,   -1, 39999,  "ms",  Display::Tenths,      5000, 0.12497812509536743f},
+  {"DelayR",     1, kLongestDelayStep,  39999.0,    1.5,   -1, 39999,  "ms",  Display::Tenths,      5000, 0.12497812509536743f},
   {"FactorR",    0,     19,     19.0,    0.5,    0,    19,  "",    Display::Factor,        12, 0.6315789222717285f},
   {"FeedbkR",    0,    100,    100.0,    0.5,    0,   100,  "%",   Display::Integer,       40, 0.4f},
   {"XfeedR",     0,    100,    100.0,    0.5,    0,   100,  "%",   Display::Integer,       10, 0.1f},

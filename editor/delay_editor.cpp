@@ -139,6 +139,11 @@ void DelayEditor::createControls() {
   for (const LayoutRow& row : kLayout) createControl(row);
 }
 
+// The portable table names the standard static styles itself.
+static_assert(kStaticCenter == SS_CENTER && kStaticBitmap == SS_BITMAP &&
+                  kStaticNotify == SS_NOTIFY,
+              "the layout's static styles");
+
 void DelayEditor::createControl(const LayoutRow& row) {
   DWORD style = WS_CHILD | WS_VISIBLE | row.style | (takesTabStop(row.kind) ? WS_TABSTOP : 0);
   const char* text = row.kind == ControlKind::StaticText ? row.caption : nullptr;

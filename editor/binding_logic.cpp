@@ -347,12 +347,6 @@ void ControlBinding::applyTempoToDelays() {
   commit(change);
 }
 
-void ControlBinding::applyFactorLink(Side side) {
-  StepChange change = beginChange();
-  factorLink(change, side);
-  commit(change);
-}
-
 void ControlBinding::sliderMoved(int sliderId, int32_t value) {
   noteControlChange(sliderId);
   applyControlChange(sliderId, value);

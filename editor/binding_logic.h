@@ -90,7 +90,6 @@ public:
   void setControlValue(int controlId, int32_t step);
   void applyControlChange(int controlId, int32_t step);
   void applyTempoToDelays();
-  void applyFactorLink(Side side);
   // The three ways a user changes a value.
   void sliderMoved(int sliderId, int32_t value);
   void valueBoxStepped(int boxId, int32_t stepCount);

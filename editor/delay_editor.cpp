@@ -123,10 +123,8 @@ void DelayEditor::close() {
 void DelayEditor::idle() {
   if (!editorWindow || !updateFlag) return;
   updateFlag = 0;
-  update();
+  refreshControls(0);
 }
-
-void DelayEditor::update() { refreshControls(0); }
 
 // --- Layout ---------------------------------------------------------------------------------
 
@@ -159,8 +157,7 @@ void DelayEditor::createControl(const LayoutRow& row) {
       SendMessageA(window, PUSHBTNM_SETIMAGES, reinterpret_cast<WPARAM>(skinImage(row.image)),
                    reinterpret_cast<LPARAM>(skinImage(row.pressedImage)));
       const char* caption = row.caption;
-      if (row.setup == ControlSetup::SetupCaption)
-        caption = delayEffect->editorState.activeSetup == 1 ? "Setup B" : "Setup A";
+      if (row.setup == ControlSetup::SetupCaption) caption = setupCaption(delayEffect->editorState.activeSetup);
       SendMessageA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(caption ? caption : ""));
       break;
     }

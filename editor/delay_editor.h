@@ -37,7 +37,6 @@ public:
   bool open(void* parentWindow) override;
   void close() override;
   void idle() override;
-  void update();
   void postUpdate() override { updateFlag = 1; }
 
   // Redraws the controls of one parameter, or all when controlId is 0 (BindingView).

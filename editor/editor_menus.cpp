@@ -44,7 +44,7 @@ int DelayEditor::trackMenu(HMENU menu, int anchorId) {
 }
 
 void DelayEditor::setSetupCaption() {
-  SetWindowTextA(control(kSetupButton), delayEffect->editorState.activeSetup == 1 ? "Setup B" : "Setup A");
+  SetWindowTextA(control(kSetupButton), setupCaption(delayEffect->editorState.activeSetup));
 }
 
 void DelayEditor::releaseButton(int buttonId) {

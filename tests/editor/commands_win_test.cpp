@@ -13,7 +13,10 @@
 #include <vector>
 
 #include "vst2/delay_effect.h"
+#include "controls/push_button.h"
+#include "controls/slider.h"
 #include "editor/editor_ids.h"
+#include "resources/resource_ids.h"
 #include "tests/common/machine_key_override.h"
 #include "tests/common/plugin_dll.h"
 #include "tests/editor/ui_driver.h"
@@ -25,8 +28,8 @@ using namespace editor_ids;
 namespace {
 
 const char kClassKey[] = "SOFTWARE\\Classes\\CLSID\\{6E2C91A7-0B4F-4D35-8E17-C3A950F4D218}";
-constexpr UINT kGetLatch = WM_USER + 1002;  // PUSHBTNM_GETLATCH
-constexpr UINT kSliderGetPos = WM_USER + 1101;
+constexpr UINT kGetLatch = PUSHBTNM_GETLATCH;
+constexpr UINT kSliderGetPos = SLIDERM_GETPOS;
 
 
 std::string textOf(HWND window) {
@@ -160,7 +163,7 @@ TEST_F(Commands, SetupMenuTextsChecksAndCopies) {
   ASSERT_TRUE(seen.opened);
   ASSERT_EQ(seen.entries.size(), 5u);
   const char* textsA[] = {"Setup A", "Setup B", "", "Copy to B", "Copy from B"};
-  const UINT commands[] = {10502, 10503, 0, 10504, 10505};
+  const UINT commands[] = {ID_SETUP_A, ID_SETUP_B, 0, ID_COPY_TO_OTHER_SETUP, ID_COPY_FROM_OTHER_SETUP};
   for (size_t i = 0; i < 5; ++i) {
     EXPECT_EQ(seen.entries[i].text, textsA[i]) << i;
     if (i != 2) {
@@ -176,11 +179,11 @@ TEST_F(Commands, SetupMenuTextsChecksAndCopies) {
   // "Copy to B": no visible change; switching to B shows the same values.
   setStep(params::kMixL, 66);
   const int32_t undoMix = delay->editorState.undoSteps[params::kMixL];
-  menu(kSetupArrow, 10504);
+  menu(kSetupArrow, ID_COPY_TO_OTHER_SETUP);
   EXPECT_EQ(delay->editorState.otherSetupSteps[params::kMixL], 66);
   EXPECT_EQ(delay->editorState.undoSteps[params::kMixL], undoMix);  // no snapshot
   setStep(params::kMixL, 11);
-  menu(kSetupArrow, 10503);  // "Setup B"
+  menu(kSetupArrow, ID_SETUP_B);  // "Setup B"
   EXPECT_EQ(delay->editorState.activeSetup, 1);
   EXPECT_EQ(text(kSetupButton), "Setup B");
   EXPECT_EQ(step(params::kMixL), 66);
@@ -196,12 +199,12 @@ TEST_F(Commands, SetupMenuTextsChecksAndCopies) {
   EXPECT_TRUE(seen.entries[1].checked);
 
   // "Copy from A" brings A's steps (MixL 11) into B.
-  menu(kSetupArrow, 10505);
+  menu(kSetupArrow, ID_COPY_FROM_OTHER_SETUP);
   EXPECT_EQ(delay->editorState.activeSetup, 1);
   EXPECT_EQ(step(params::kMixL), 11);
   EXPECT_EQ(text(kMixBoxL), "11");
   EXPECT_EQ(delay->editorState.undoSteps[params::kMixL], 66);
-  menu(kSetupArrow, 10502);
+  menu(kSetupArrow, ID_SETUP_A);
   EXPECT_EQ(delay->editorState.activeSetup, 0);
   EXPECT_EQ(text(kSetupButton), "Setup A");
 }
@@ -551,9 +554,9 @@ TEST_F(Commands, HostSeesTheSameEditCallsForEveryUserAction) {
   section("Undo after Reset", [&] { click(kUndoButton); });
   section("Setup button", [&] { click(kSetupButton); });
   section("type MixBoxL 12 in Setup B", [&] { type(kMixBoxL, "12"); });
-  section("Setup menu Copy to A", [&] { menu(kSetupArrow, 10504); });
-  section("Setup menu Setup A", [&] { menu(kSetupArrow, 10502); });
-  section("Setup menu Copy from B", [&] { menu(kSetupArrow, 10505); });
+  section("Setup menu Copy to A", [&] { menu(kSetupArrow, ID_COPY_TO_OTHER_SETUP); });
+  section("Setup menu Setup A", [&] { menu(kSetupArrow, ID_SETUP_A); });
+  section("Setup menu Copy from B", [&] { menu(kSetupArrow, ID_COPY_FROM_OTHER_SETUP); });
   section("Bypass", [&] { click(kBypassButton); });
   section("preset Far from the menu", [&] { menu(kPresetsButton, 3501); });
   section("Undo after the preset", [&] { click(kUndoButton); });

@@ -27,11 +27,6 @@ int32_t saturate32(double value) {
   return static_cast<int32_t>(value);
 }
 
-double factorRatio(int32_t row) {
-  const params::TempoFactor& f = params::tempoFactors[params::clampStep(params::kFactorL, row)];
-  return static_cast<double>(f.numerator) / static_cast<double>(f.denominator);
-}
-
 }  // namespace
 
 void formatOutputGain(char* text, int32_t step, int32_t floorStep) {
@@ -292,11 +287,9 @@ void ControlBinding::controlChange(StepChange& change, int controlId, int32_t va
 
 void ControlBinding::tempoToDelays(StepChange& change) {
   if (change.step(params::kUseTempo) == stepOf(params::TempoMode::Off)) return;
-  const double beat = 60.0 / (change.step(params::kTempo) * 0.1) * 10000.0;
-  const int32_t left =
-      saturate32(std::floor(beat * factorRatio(change.step(params::kFactorL)) + 0.5));
-  const int32_t right =
-      saturate32(std::floor(beat * factorRatio(change.step(params::kFactorR)) + 0.5));
+  const int32_t tempo = change.step(params::kTempo);
+  const int32_t left = saturate32(params::tempoDelayStep(tempo, change.step(params::kFactorL)));
+  const int32_t right = saturate32(params::tempoDelayStep(tempo, change.step(params::kFactorR)));
   change.set(params::kDelayL, left);
   change.set(params::kDelayR, right);
   setReference(params::kDelayL, left);
@@ -308,8 +301,8 @@ void ControlBinding::factorLink(StepChange& change, Side side) {
   if (change.step(params::kUseTempo) != stepOf(params::TempoMode::Off) ||
       change.step(params::kLink) == 0)
     return;
-  const double ratioL = factorRatio(change.step(params::kFactorL));
-  const double ratioR = factorRatio(change.step(params::kFactorR));
+  const double ratioL = params::factorRatio(change.step(params::kFactorL));
+  const double ratioR = params::factorRatio(change.step(params::kFactorR));
   // The delay on the side whose factor changed follows the other side's reference.
   const int32_t follower = side == Side::Right ? params::kDelayR : params::kDelayL;
   const int32_t leader = partnerOf(follower);

@@ -44,8 +44,6 @@ float heldCorner(int32_t hz, int32_t fsInt) {
 
 const TempoFactor& factorRow(int32_t step) { return tempoFactors[holdWithin(step, 0, kNumTempoFactors - 1)]; }
 
-double beatLength(int32_t tempoStep) { return 60.0 / (tempoStep * 0.1) * 10000.0; }
-
 // A rounded delay step held to 1 .. 40000; NaN (no beat) gives the longest.
 int32_t heldDelayStep(double step) {
   if (!(step <= kLongestDelayStep)) return kLongestDelayStep;
@@ -157,13 +155,11 @@ bool hostTempoStep(double bpm, int32_t& tempoStep) {
 
 int32_t hostTempoDelayStep(int32_t tempoStep, int32_t factorStep) {
   const TempoFactor& factor = factorRow(factorStep);
-  return heldDelayStep(std::floor(beatLength(tempoStep) * factor.numerator / factor.denominator + 0.5));
+  return heldDelayStep(std::floor(beatSteps(tempoStep) * factor.numerator / factor.denominator + 0.5));
 }
 
 int32_t manualTempoDelayStep(int32_t tempoStep, int32_t factorStep) {
-  const TempoFactor& factor = factorRow(factorStep);
-  const double ratio = static_cast<double>(factor.numerator) / factor.denominator;
-  return heldDelayStep(std::floor(beatLength(tempoStep) * ratio + 0.5));
+  return heldDelayStep(tempoDelayStep(tempoStep, factorStep));
 }
 
 void DelayEngine::followHostTempo(const HostTempo& tempo) {

@@ -82,6 +82,17 @@ void formatFactor(char* text, size_t size, int32_t row) {
     std::snprintf(text, size, "%d/%d", f.numerator, f.denominator);
 }
 
+double beatSteps(int32_t tempoStep) { return 60.0 / (tempoStep * 0.1) * 10000.0; }
+
+double factorRatio(int32_t row) {
+  const TempoFactor& f = tempoFactors[clampStep(kFactorL, row)];
+  return static_cast<double>(f.numerator) / static_cast<double>(f.denominator);
+}
+
+double tempoDelayStep(int32_t tempoStep, int32_t row) {
+  return std::floor(beatSteps(tempoStep) * factorRatio(row) + 0.5);
+}
+
 int32_t lowCutHz(int32_t step) {
   return static_cast<int32_t>(std::floor(20.0 * std::pow(10.0, (step - 1) * 0.01) + 0.5));
 }

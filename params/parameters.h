@@ -106,6 +106,13 @@ int32_t highCutHz(int32_t step);
 // The text of a tempoFactors row: "n/d", or "n" when d is 1 (rows out of range are clamped).
 void formatFactor(char* text, size_t size, int32_t row);
 
+// The tempo rule. A beat in delay steps for a Tempo step; a tempoFactors row as the ratio n / d
+// (rows out of range are clamped); the delay step a manual tempo and a factor give,
+// floor(beat * (n / d) + 0.5), before any range is applied.
+double beatSteps(int32_t tempoStep);
+double factorRatio(int32_t row);
+double tempoDelayStep(int32_t tempoStep, int32_t row);
+
 // Texts for the host, each at most 8 characters plus the terminator.
 constexpr int kTextMax = 8;
 void formatDisplay(int32_t index, int32_t step, char* text);

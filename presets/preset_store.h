@@ -16,8 +16,9 @@ namespace presets {
 constexpr char kPluginName[] = "qz:Delay";
 constexpr char kIdentifier[] = "SOFTWARE\\Classes\\CLSID\\{6E2C91A7-0B4F-4D35-8E17-C3A950F4D218}";
 
-// Ids start above 3500 and step over the fixed commands of the presets menu and the Preset
-// Manager's move menu (1503 lies below them all), so no id is ever mistaken for a command.
+// Ids start above ID_PRESET_BASE and step over the fixed commands of the presets menu and the Preset
+// Manager's move menu (IDC_PM_UPDATE lies below them all), so no id is ever mistaken for a
+// command.
 constexpr int32_t kFirstIdBase = ID_PRESET_BASE;
 constexpr int32_t kReservedCommands[] = {ID_MOVE_TO_ROOT, ID_MOVE_TO_NEW_BANK, ID_PRESET_MANAGER,
                                          ID_ADD_PRESET};

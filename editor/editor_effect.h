@@ -9,7 +9,7 @@
 #include "params/parameters.h"
 #include "presets/preset_store.h"
 
-class DelayEngine;
+struct DelayEngine;
 
 // Kept by the effect while editors come and go: the other setup's steps, Undo's steps and the
 // control whose run they began (-2 after a forced snapshot), the active setup (0 A, 1 B), the

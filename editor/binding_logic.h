@@ -118,17 +118,16 @@ public:
   void factorLink(StepChange& change, Side side);
   // A factor set, then the tempo rule, then the factor link.
   void changeFactor(StepChange& change, int boxId, int64_t row, int redrawId);
-  // The only writer of the references.
+  // The only writer of the references, and their reader (0 for a parameter without one).
   void setReference(int32_t index, int32_t value);
+  int32_t reference(int32_t index) const;
   void captureLinkRefs(const StepChange& change);
 
-  LinkRefs refs;
-
 private:
-  int32_t reference(int32_t index) const;
   void linkedDelay(StepChange& change, int controlId, int32_t value, Side side);
   void linkedOffset(StepChange& change, int controlId, int32_t value);
 
   EditorEffect* effect;
   BindingView* view;
+  LinkRefs refs;
 };

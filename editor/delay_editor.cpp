@@ -157,7 +157,8 @@ void DelayEditor::createControl(const LayoutRow& row) {
       SendMessageA(window, PUSHBTNM_SETIMAGES, reinterpret_cast<WPARAM>(skinImage(row.image)),
                    reinterpret_cast<LPARAM>(skinImage(row.pressedImage)));
       const char* caption = row.caption;
-      if (row.setup == ControlSetup::SetupCaption) caption = setupCaption(delayEffect->editorState.activeSetup);
+      if (row.setup == ControlSetup::SetupCaption)
+        caption = setupCaption(delayEffect->editorState.activeSetup);
       SendMessageA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(caption ? caption : ""));
       break;
     }

@@ -12,7 +12,9 @@
 enum class ControlKind { PushButton, Slider, ValueBox, Meter, StaticText, ClipLamp };
 
 // The Setup button's caption for the active setup (0 A, 1 B).
-inline const char* setupCaption(int32_t activeSetup) { return activeSetup == 1 ? "Setup B" : "Setup A"; }
+inline const char* setupCaption(int32_t activeSetup) {
+  return activeSetup == 1 ? "Setup B" : "Setup A";
+}
 
 // What a control receives right after creation, beyond its images and caption.
 enum class ControlSetup {

@@ -134,7 +134,8 @@ void DelayEngine::recomputeGains() {
   const int32_t output = steps[kOutput].load(std::memory_order_relaxed);
   const int32_t mixL = steps[kMixL].load(std::memory_order_relaxed);
   const int32_t mixR = steps[kMixR].load(std::memory_order_relaxed);
-  const float g = output <= kOutputSilentStep ? 0.0f : static_cast<float>(std::pow(10.0, output * 0.005));
+  const float g =
+      output <= kOutputSilentStep ? 0.0f : static_cast<float>(std::pow(10.0, output * 0.005));
   const float thetaL = static_cast<float>(mixL) * 0.015707964f;
   const float thetaR = static_cast<float>(mixR) * 0.015707964f;
   dryGainL = static_cast<float>(g * std::cos(static_cast<double>(thetaL)));

@@ -76,48 +76,45 @@ int32_t findFactorRow(const char* text) {
 }
 
 bool formatBoxText(int boxId, int32_t step, char* text, size_t size) {
-  switch (boxId) {
-    case kDelayBoxL:
-    case kDelayBoxR:
-    case kTempoBox:
+  if (!isTypedTextBox(boxId)) return false;
+  switch (controlParameter(boxId)) {
+    case params::kDelayL:
+    case params::kDelayR:
+    case params::kTempo:
       std::snprintf(text, size, "%.01f", static_cast<double>(static_cast<float>(step) * 0.1f));
       return true;
-    case kFactorBoxL:
-    case kFactorBoxR:
+    case params::kFactorL:
+    case params::kFactorR:
       params::formatFactor(text, size, step);
       return true;
-    case kFeedbkBoxL:
-    case kFeedbkBoxR:
-    case kXfeedBoxL:
-    case kXfeedBoxR:
-    case kMixBoxL:
-    case kMixBoxR:
-    case kDiffTimeBox:
-    case kDiffAmntBox:
-      std::snprintf(text, size, "%d", step);
-      return true;
-    case kLowFreqBox:
+    case params::kLowFreq:
       if (step == params::kLowCutOffStep)
         std::snprintf(text, size, "OFF");
       else
         std::snprintf(text, size, "%d", params::lowCutHz(step));
       return true;
-    case kHighFreqBox:
+    case params::kHighFreq:
       if (step == params::kHighCutOffStep)
         std::snprintf(text, size, "OFF");
       else
         std::snprintf(text, size, "%d", params::highCutHz(step));
       return true;
-    case kLowQBox:
-    case kHighQBox:
+    case params::kLowQ:
+    case params::kHighQ:
       std::snprintf(text, size, "%.02f", static_cast<double>(static_cast<float>(step) * 0.01f));
       return true;
-    case kOutputBox: {
+    case params::kOutput: {
       char gain[24];
       formatOutputGain(gain, step, params::kOutputSilentStep);
       std::snprintf(text, size, "%s", gain);
       return true;
     }
+    case params::kFeedbkL: case params::kFeedbkR:
+    case params::kXfeedL: case params::kXfeedR:
+    case params::kMixL: case params::kMixR:
+    case params::kDiffTime: case params::kDiffAmnt:
+      std::snprintf(text, size, "%d", step);
+      return true;
     default:
       return false;
   }

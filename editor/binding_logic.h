@@ -24,8 +24,7 @@ int32_t parseFixedPoint(const char* text, int decimals);
 // The tempoFactors row whose text (params::formatFactor) equals `text` exactly, or -1.
 int32_t findFactorRow(const char* text);
 
-// The text a value box shows for its parameter's step (boxes 10000 ... 10071), or false for an
-// id that is no value box.
+// The text a value box shows for its parameter's step, or false for an id that is no value box.
 bool formatBoxText(int boxId, int32_t step, char* text, size_t size);
 // Caption of the tempo mode button for a UseTempo step.
 const char* tempoModeCaption(int32_t step);

@@ -36,11 +36,12 @@ for size in 32 64; do
   cmake -S . -B build/win$size -DCMAKE_TOOLCHAIN_FILE="$toolchain" >/dev/null
   cmake --build build/win$size -j"$jobs" >/dev/null
 done
-# The two trees run side by side, each with its own prefix and display; their output is
-# kept apart and shown one after the other.
+# The two trees run side by side, each with its own prefix and display (never a display or
+# prefix set by the caller: the trees' desktop tests would drive each other's windows, and the
+# two would share one Wine server); their output is kept apart and shown one after the other.
 windows_tests() {  # word size
-  tools/with-display.sh --"$1" ctest --test-dir build/win"$1" -j"$jobs" --output-on-failure \
-    --timeout 900 >build/win"$1"-tests.log 2>&1
+  env -u DISPLAY -u WINEPREFIX -u WINEARCH tools/with-display.sh --"$1" \
+    ctest --test-dir build/win"$1" -j"$jobs" --output-on-failure --timeout 900 >build/win"$1"-tests.log 2>&1
 }
 windows_tests 32 & pid32=$!
 windows_tests 64 & pid64=$!

@@ -2,6 +2,9 @@
 # Runs a command with an X display: the one set, or a private Xvfb for its duration.
 # Also keeps one wineserver alive meanwhile, so that the many short Wine runs start fast.
 #   tools/with-display.sh [--32|--64] COMMAND...
+# Several sessions may share a prefix (and so its server): each holds a shared lock on
+# PREFIX.sessions while it runs, and only the last one to end stops the server, which would
+# otherwise take every Wine program of the other sessions down with it, mid-run and silently.
 # The word size picks the Wine prefix the command's Wine runs share (see wine-env.sh): the
 # option's, else that of a Windows program among the arguments, else QZ_WORDSIZE, else 32.
 set -euo pipefail
@@ -12,9 +15,16 @@ case "${1:-}" in
   *) qz_wine_env "$@" ;;
 esac
 
+mkdir -p "$(dirname "$WINEPREFIX")"
+exec 8>>"$WINEPREFIX.sessions"
+flock -s 8
+
 xvfb_pid=""
 cleanup() {
-  wineserver -k >/dev/null 2>&1 || true
+  # Ours is the last session when the lock can be made exclusive at once; a session starting
+  # meanwhile waits for its shared lock until the server is gone.
+  if flock -n -x 8; then wineserver -k >/dev/null 2>&1 || true; fi
+  exec 8>&-
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" >/dev/null 2>&1 || true
 }
 trap cleanup EXIT
@@ -23,7 +33,7 @@ if [ -z "${DISPLAY:-}" ]; then
   # Xvfb picks a free display itself and writes its number, so that several sessions started
   # at once never race for the same one.
   number_file=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 8>&- &
   xvfb_pid=$!
   for _ in $(seq 100); do [ -s "$number_file" ] && break; sleep 0.1; done
   number=$(tr -dc 0-9 <"$number_file")
@@ -36,10 +46,11 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 # Create the prefix once, then hold the server open.
-"$here/tools/wine-run.sh" cmd /c exit >/dev/null 2>&1 || true
-wineserver -p >/dev/null 2>&1 || true
+# The lock stays with this script: a server or program that kept it open would keep it held.
+"$here/tools/wine-run.sh" cmd /c exit >/dev/null 2>&1 8>&- || true
+wineserver -p >/dev/null 2>&1 8>&- || true
 set +e
-"$@"
+"$@" 8>&-
 status=$?
 set -e
 exit $status

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Engine benchmark, in one run and side by side: instructions per frame (callgrind), ns per frame
-# of the engine and of the plain scalar reference loop, block-size cost, and the realtime
-# factors of our native renderer, our DLL under Wine and sox `echos` on one 60 s stereo
-# 48 kHz float file.
+# Benchmarks, in one run and side by side.
+# Engine section: instructions per frame (callgrind), ns per frame of the engine and of the plain
+# scalar reference loop, block-size cost, and the realtime factors of our native renderer, our
+# DLL under Wine and sox `echos` on one 60 s stereo 48 kHz float file.
+# Editor section: what the open editor costs the host's window thread, measured by a host of our
+# own under Wine (tools/bench/editor_bench.cpp).
+# Usage: tools/bench.sh [engine|editor] (both when none is named).
 set -euo pipefail
+sections=${1:-all}
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 native=build/bench-native
@@ -12,11 +16,26 @@ work=build/bench-work
 export WINEPREFIX=${WINEPREFIX:-$root/build/wineprefix-bench}
 mkdir -p "$work"
 
+if [ "$sections" = editor ]; then
+  echo "== building the DLL and the editor benchmark host (release)"
+  cmake -S . -B "$win" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
+  cmake --build "$win" -j"$(nproc)" --target qzDelay editor_bench >/dev/null
+fi
+
+editor_section() {
+  echo "== editor under Wine: full repaint as the reference, idles, meter tick, automation, CPU"
+  tools/with-display.sh "$root/tools/wine-run.sh" "$win/editor_bench.exe" "$win/qzDelay.dll" 5 2>/dev/null
+}
+if [ "$sections" = editor ]; then
+  editor_section
+  exit 0
+fi
+
 echo "== building (release)"
 cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$native" -j"$(nproc)" --target qzrender qz_engine qz_core qz_hostcore qz_params >/dev/null
 cmake -S . -B "$win" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
-cmake --build "$win" -j"$(nproc)" --target qzDelay qzhost >/dev/null
+cmake --build "$win" -j"$(nproc)" --target qzDelay qzhost editor_bench >/dev/null
 g++ -O2 -std=c++17 -msse2 -mfpmath=sse -ffp-contract=off -I. tools/bench/engine_bench.cpp \
   -Wl,--start-group "$native"/libqz_hostcore.a "$native"/libqz_core.a "$native"/engine/libqz_engine.a \
   "$native"/libqz_params.a -Wl,--end-group -o "$work/engine_bench"
@@ -78,3 +97,5 @@ awk -v n="$t_native" -v d="$t_dll" -v s="$t_sox" 'BEGIN {
   printf "sox echos:       %.3f s, %.0fx realtime\n", s, 60 / s
   printf "native renderer / sox: %.2fx   DLL under Wine / sox: %.2fx\n", s / n, s / d
 }'
+
+[ "$sections" = engine ] || editor_section

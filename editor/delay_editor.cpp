@@ -31,6 +31,7 @@ const char kStoreFileName[] = "qzDelayVST.ini";
 const ERect kEditorRect = {0, 0, DelayEditor::kHeight, DelayEditor::kWidth};
 constexpr UINT_PTR kTimerId = 1;
 constexpr UINT kTimerPeriod = 75;  // milliseconds
+constexpr int kLabelFontHeight = 11;  // the peak text's Arial
 
 // Editor windows open in this process: the classes live while it is above 0.
 int openEditorCount = 0;
@@ -141,7 +142,8 @@ bool DelayEditor::open(void* parentWindow) {
   if (!editorWindow) return true;  // nothing to show; close() still balances the count
   SetWindowLongPtrA(editorWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 
-  labelFont = CreateFontA(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+  // One size below 12: two values of up to five characters and a blank fit the 52-pixel text.
+  labelFont = CreateFontA(kLabelFontHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
   labelFontCreated = labelFont != nullptr;
   if (!labelFont) labelFont = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   skinBitmap = LoadSkinBitmap(moduleInstance(), kSkinBitmapId, &skinPalette);

@@ -139,7 +139,7 @@ bool openEditorSession(EditorSession& session, AEffect* effect, const EditorHost
                                 outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
                                 GetModuleHandleA(nullptr), nullptr);
   if (!session.top) {
-    error = "cannot create the host window";
+    error = "cannot create the host window (error " + std::to_string(GetLastError()) + ")";
     return false;
   }
   SetWindowLongPtrA(session.top, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&session));

@@ -40,6 +40,7 @@ int openEditorCount = 0;
 const int kImageIds[] = {118, 138, 119, 125, 121, 130, 134, 135, 137, 122, 123, 124, 120, 129, 128};
 
 const int kClipLampBitmaps[3] = {111, 112, 113};
+constexpr int kSkinBandBitmapId = 104;
 
 HINSTANCE moduleInstance() { return static_cast<HINSTANCE>(pluginModule()); }
 
@@ -147,6 +148,7 @@ bool DelayEditor::open(void* parentWindow) {
   labelFontCreated = labelFont != nullptr;
   if (!labelFont) labelFont = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   skinBitmap = LoadSkinBitmap(moduleInstance(), kSkinBitmapId, &skinPalette);
+  skinBand = LoadBitmapA(moduleInstance(), MAKEINTRESOURCEA(kSkinBandBitmapId));
   findSkinImages();
   createControls();
   refreshControls(0);
@@ -467,12 +469,14 @@ void DelayEditor::eraseBackground(HDC dc) {
   if (!memory) return;
   HGDIOBJ previous = SelectObject(memory, skinBitmap);
   BitBlt(dc, 0, 0, kSkinWidth, kSkinHeight, memory, 0, 0, SRCCOPY);
-  // The window is taller than the skin: the strip below continues the skin's bottom edge.
-  COLORREF edge = skinBitmap ? GetPixel(memory, 0, kSkinHeight - 1) : CLR_INVALID;
-  HBRUSH brush = edge != CLR_INVALID ? CreateSolidBrush(edge) : nullptr;
-  RECT strip = {0, kSkinHeight, kWidth, kHeight};
-  FillRect(dc, &strip, brush ? brush : GetSysColorBrush(COLOR_BTNFACE));
-  if (brush) DeleteObject(brush);
+  // The window is taller than the skin: the band below carries its frame and footer on.
+  if (skinBand) {
+    SelectObject(memory, skinBand);
+    BitBlt(dc, 0, kSkinHeight, kWidth, kHeight - kSkinHeight, memory, 0, 0, SRCCOPY);
+  } else {
+    RECT strip = {0, kSkinHeight, kWidth, kHeight};
+    FillRect(dc, &strip, GetSysColorBrush(COLOR_BTNFACE));
+  }
   SelectObject(memory, previous);
   DeleteDC(memory);
 }
@@ -498,6 +502,8 @@ void DelayEditor::onDestroy() {
   KillTimer(editorWindow, kTimerId);
   if (skinBitmap) DeleteObject(skinBitmap);
   if (skinPalette) DeleteObject(skinPalette);
+  if (skinBand) DeleteObject(skinBand);
+  skinBand = nullptr;
   for (HBITMAP& image : clipLampImages) {
     if (image) DeleteObject(image);
     image = nullptr;

@@ -60,6 +60,7 @@ public:
   DelayEffect* delayEffect = nullptr;
   std::unique_ptr<presets::PresetStore> presetStore;
   HBITMAP skinBitmap = nullptr;
+  HBITMAP skinBand = nullptr;  // the window's rows below the skin, drawn as part of it
   HPALETTE skinPalette = nullptr;
   HFONT labelFont = nullptr;
   HBITMAP clipLampImages[3] = {};

@@ -3,6 +3,7 @@
 #pragma once
 
 #define IDB_SKIN 103
+#define IDB_SKIN_BAND 104  // the window's rows below the skin
 #define IDB_CLIP_LAMP_OFF 111
 #define IDB_CLIP_LAMP_DIM 112
 #define IDB_CLIP_LAMP_LIT 113

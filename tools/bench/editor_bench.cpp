@@ -124,16 +124,20 @@ double measureIdleAfterOneChange(AEffect* effect, HWND editor, int rounds) {
   return median(times);
 }
 
-// The editor's meter tick with the audio thread playing a tone between ticks.
-double measureMeterTick(HWND editor, int rounds) {
+// The editor's meter tick with the audio thread playing between ticks: a steady tone, or, when
+// `moving`, a tone whose level changes at every tick (a louder and a quieter one in turn).
+double measureMeterTick(EditorSession& session, int rounds, bool moving) {
+  HWND editor = session.editor;
   std::vector<double> times;
   for (int i = 0; i < rounds; ++i) {
-    Sleep(15);  // at least one audio block, so the levels move
+    if (moving) session.signal = i % 2 ? TestSignal::Loud : TestSignal::Tone;
+    Sleep(30);  // audio blocks at the new level
     const double t0 = nowMs();
     SendMessageA(editor, WM_TIMER, kEditorTimerId, 0);
     servePaints(editor);
     times.push_back(nowMs() - t0);
   }
+  session.signal = TestSignal::Tone;
   return median(times);
 }
 
@@ -284,7 +288,8 @@ int main(int argc, char** argv) {
   const double reference = measureFullRepaint(session.editor, 40);
   const double nothing = measureIdleNothingPending(effect, session.editor, 200);
   const double oneChange = measureIdleAfterOneChange(effect, session.editor, 4 * effect->numParams);
-  const double tick = measureMeterTick(session.editor, 60);
+  const double tick = measureMeterTick(session, 60, false);
+  const double movingTick = measureMeterTick(session, 60, true);
   settle(200);
   const AutomationFigures a = measureAutomation(effect, session.editor, seconds);
   settle(200);
@@ -294,6 +299,7 @@ int main(int argc, char** argv) {
   printRatio("idle, nothing pending", nothing, reference, "<= 1 %, no drawing");
   printRatio("idle after one host setParameter", oneChange, reference, "<= 10 %");
   printRatio("meter tick, tone playing", tick, reference, "<= 2 %");
+  printRatio("meter tick, level moving at every tick", movingTick, reference, "(none)");
   std::printf("automation, 2 threads x 21 parameters, %.0f s, 60 Hz idle:\n", seconds);
   std::printf("  idles on time        %4d of %d slots (%.1f %%; goal >= 95 %%), %d idles run\n",
               a.onTime, a.slots, 100.0 * a.onTime / a.slots, a.idles);

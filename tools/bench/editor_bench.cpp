@@ -145,7 +145,8 @@ struct AutomationFigures {
   int slots = 0;
   int onTime = 0;
   int idles = 0;
-  double medianIdleMs = 0.0;
+  double medianIdleMs = 0.0;      // the idle and the paints it leaves, served at once
+  double medianIdleCallMs = 0.0;  // the idle call alone
   double busyMsPerSecond = 0.0;
   long long hostChanges = 0;
 };
@@ -167,7 +168,7 @@ AutomationFigures measureAutomation(AEffect* effect, HWND editor, double seconds
   std::thread first(automate, 11u), second(automate, 23u);
 
   AutomationFigures f;
-  std::vector<double> idleTimes;
+  std::vector<double> idleTimes, callTimes;
   double busy = 0.0;
   const double start = nowMs();
   const int slots = static_cast<int>(seconds * 60.0 + 0.5);
@@ -184,6 +185,7 @@ AutomationFigures measureAutomation(AEffect* effect, HWND editor, double seconds
     const double t0 = nowMs();
     if (t0 - due < kIdlePeriodMs) ++f.onTime;
     idle(effect);
+    callTimes.push_back(nowMs() - t0);
     servePaints(editor);
     const double spent = nowMs() - t0;
     idleTimes.push_back(spent);
@@ -198,6 +200,7 @@ AutomationFigures measureAutomation(AEffect* effect, HWND editor, double seconds
   second.join();
   f.slots = slots;
   f.medianIdleMs = median(idleTimes);
+  f.medianIdleCallMs = median(callTimes);
   f.busyMsPerSecond = busy * 1000.0 / elapsed;
   f.hostChanges = changes.load();
   return f;
@@ -303,7 +306,8 @@ int main(int argc, char** argv) {
   std::printf("automation, 2 threads x 21 parameters, %.0f s, 60 Hz idle:\n", seconds);
   std::printf("  idles on time        %4d of %d slots (%.1f %%; goal >= 95 %%), %d idles run\n",
               a.onTime, a.slots, 100.0 * a.onTime / a.slots, a.idles);
-  printRatio("  median idle", a.medianIdleMs, reference, "<= 10 %");
+  printRatio("  median idle with its paints", a.medianIdleMs, reference, "<= 10 %");
+  printRatio("  median idle call alone", a.medianIdleCallMs, reference, "(none)");
   std::printf("  window thread busy   %.0f ms of each second; %lld host changes\n",
               a.busyMsPerSecond, a.hostChanges);
 

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <thread>
@@ -78,6 +79,14 @@ std::string difference(HWND editor, const Picture& shown, const Picture& fresh) 
   return text;
 }
 
+// With QZ_PAINT_PICTURES set to a folder, a failing comparison leaves both pictures there.
+void keepPictures(const Picture& shown, const Picture& fresh) {
+  const char* folder = std::getenv("QZ_PAINT_PICTURES");
+  if (!folder) return;
+  writePng(std::string(folder) + "/shown.png", shown.pixels, shown.width, shown.height);
+  writePng(std::string(folder) + "/fresh.png", fresh.pixels, fresh.width, fresh.height);
+}
+
 class Paint : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -131,7 +140,9 @@ TEST_F(Paint, DISABLED_FirstPaintIsRightInEveryParent) {
     pumpMessages(300);
     const Picture shown = shownPixels(session.editor);
     const Picture fresh = freshRepaintPixels(session.editor);
-    EXPECT_EQ(difference(session.editor, shown, fresh), "") << c.name;
+    const std::string diff = difference(session.editor, shown, fresh);
+    if (!diff.empty()) keepPictures(shown, fresh);
+    EXPECT_EQ(diff, "") << c.name;
     closeEditorSession(session);
   }
 }
@@ -234,6 +245,7 @@ TEST_F(Paint, DISABLED_WhatIsShownEqualsAFullRepaintAfterRandomSequences) {
     const Picture shown = shownPixels(session.editor);
     const Picture fresh = freshRepaintPixels(session.editor);
     const std::string diff = difference(session.editor, shown, fresh);
+    if (!diff.empty()) keepPictures(shown, fresh);
     ASSERT_EQ(diff, "") << "after step " << step << " (" << action << ")";
   }
 }

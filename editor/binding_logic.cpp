@@ -5,7 +5,7 @@
 #include <cstring>
 #include <cwctype>
 
-#include "../core/delay_effect.h"
+#include "editor_effect.h"
 #include "editor_ids.h"
 
 using namespace editor_ids;
@@ -231,14 +231,14 @@ int32_t ControlBinding::getControlValue(int controlId) const {
 }
 
 void ControlBinding::takeUndoSnapshot() {
-  effect->undoControlId = -2;
-  for (int i = 0; i < kNumParams; ++i) effect->undoSteps[i] = step(i);
+  effect->editorState.undoControlId = -2;
+  for (int i = 0; i < kNumParams; ++i) effect->editorState.undoSteps[i] = step(i);
 }
 
 void ControlBinding::noteControlChange(int controlId) {
-  if ((controlId >= 0 && controlId != effect->undoControlId) || controlId == -2)
-    for (int i = 0; i < kNumParams; ++i) effect->undoSteps[i] = step(i);
-  effect->undoControlId = controlId;
+  if ((controlId >= 0 && controlId != effect->editorState.undoControlId) || controlId == -2)
+    for (int i = 0; i < kNumParams; ++i) effect->editorState.undoSteps[i] = step(i);
+  effect->editorState.undoControlId = controlId;
 }
 
 void ControlBinding::captureLinkRefs() {

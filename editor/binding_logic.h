@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-class DelayEffect;
+class EditorEffect;
 
 // Parameter index behind a control id, or -1 for an id without a parameter.
 int32_t controlParameter(int controlId);
@@ -60,7 +60,7 @@ struct LinkRefs {
 
 class ControlBinding {
 public:
-  ControlBinding(DelayEffect* effect, BindingView* view) : effect(effect), view(view) {}
+  ControlBinding(EditorEffect* effect, BindingView* view) : effect(effect), view(view) {}
 
   // Clamps to the parameter's range and sets it with a host notification.
   void setControlValue(int controlId, int32_t step);
@@ -89,6 +89,6 @@ private:
   void applyLinkedOffset(const struct OffsetLink& link, int controlId, int32_t value);
   void selectFactor(int boxId, int32_t row);
 
-  DelayEffect* effect;
+  EditorEffect* effect;
   BindingView* view;
 };

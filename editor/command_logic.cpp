@@ -1,6 +1,6 @@
 #include "command_logic.h"
 
-#include "../core/delay_effect.h"
+#include "editor_effect.h"
 #include "editor_ids.h"
 #include "presets/data_line.h"
 
@@ -33,56 +33,57 @@ const int kParameterControls[kNumParams] = {
     kDiffTimeBox, kDiffAmntBox, kLowFreqBox, kLowQBox, kHighFreqBox, kHighQBox, kOutputBox,
     kTempoModeButton, kTempoBox, kLinkButton, kMuteButton};
 
-void reapplySteps(DelayEffect& effect) {
+void reapplySteps(EditorEffect& effect) {
   for (int32_t i = 0; i < kNumParams; ++i) effect.setParameterStep(i, effect.getParameterStep(i));
 }
 
 void EditorCommands::undo() {
   for (int i = 0; i < kNumParams; ++i) {
-    const int32_t current = effect->paramSteps[i].load(std::memory_order_relaxed);
-    effect->paramSteps[i].store(effect->undoSteps[i], std::memory_order_relaxed);
-    effect->undoSteps[i] = current;
+    const int32_t current = effect->getParameterStep(i);
+    effect->holdStep(i, effect->editorState.undoSteps[i]);
+    effect->editorState.undoSteps[i] = current;
   }
   reapplySteps(*effect);
   view->refreshControls(0);
 }
 
 int32_t EditorCommands::toggleBypass() {
-  const int32_t state = 1 - effect->bypassed.load();
-  effect->bypassed = state;
+  const int32_t state = 1 - effect->editorState.bypassed.load();
+  effect->editorState.bypassed = state;
   return state;
 }
 
 void EditorCommands::exchangeWithOtherSetup() {
   for (int i = 0; i < kNumParams; ++i) {
-    const int32_t current = effect->paramSteps[i].load(std::memory_order_relaxed);
-    effect->paramSteps[i].store(effect->otherSetupSteps[i], std::memory_order_relaxed);
-    effect->otherSetupSteps[i] = current;
+    const int32_t current = effect->getParameterStep(i);
+    effect->holdStep(i, effect->editorState.otherSetupSteps[i]);
+    effect->editorState.otherSetupSteps[i] = current;
   }
   reapplySteps(*effect);
 }
 
 int32_t EditorCommands::switchSetups() {
-  effect->activeSetup = 1 - effect->activeSetup;
+  effect->editorState.activeSetup = 1 - effect->editorState.activeSetup;
   exchangeWithOtherSetup();
-  return effect->activeSetup;
+  return effect->editorState.activeSetup;
 }
 
 void EditorCommands::selectSetup(int32_t setup) {
   binding->takeUndoSnapshot();
-  if (effect->activeSetup == setup) return;
-  effect->activeSetup = setup;
+  if (effect->editorState.activeSetup == setup) return;
+  effect->editorState.activeSetup = setup;
   exchangeWithOtherSetup();
 }
 
 void EditorCommands::copyToOtherSetup() {
-  for (int i = 0; i < kNumParams; ++i) effect->otherSetupSteps[i] = effect->getParameterStep(i);
+  for (int i = 0; i < kNumParams; ++i)
+    effect->editorState.otherSetupSteps[i] = effect->getParameterStep(i);
 }
 
 void EditorCommands::copyFromOtherSetup() {
   binding->takeUndoSnapshot();
   for (int i = 0; i < kNumParams; ++i)
-    effect->paramSteps[i].store(effect->otherSetupSteps[i], std::memory_order_relaxed);
+    effect->holdStep(i, effect->editorState.otherSetupSteps[i]);
   reapplySteps(*effect);
   view->refreshControls(0);
 }

@@ -7,9 +7,9 @@
 #include <cstdint>
 
 #include "binding_logic.h"
-#include "core/parameters.h"
+#include "params/parameters.h"
 
-class DelayEffect;
+class EditorEffect;
 
 // The controls that stand for the 21 parameters, in parameter order (the data line's order).
 extern const int kParameterControls[params::kNumParams];
@@ -17,11 +17,11 @@ extern const int kParameterControls[params::kNumParams];
 // setParameterStep of every step onto itself, so that the normalized values, the program
 // record and the engine's change flag follow a step array changed as a whole. No host
 // notification.
-void reapplySteps(DelayEffect& effect);
+void reapplySteps(EditorEffect& effect);
 
 class EditorCommands {
 public:
-  EditorCommands(DelayEffect* effect, ControlBinding* binding, BindingView* view)
+  EditorCommands(EditorEffect* effect, ControlBinding* binding, BindingView* view)
       : effect(effect), binding(binding), view(view) {}
 
   // Exchanges the steps with the undo steps: one level deep, its own redo.
@@ -47,7 +47,7 @@ public:
 private:
   void exchangeWithOtherSetup();
 
-  DelayEffect* effect;
+  EditorEffect* effect;
   ControlBinding* binding;
   BindingView* view;
 };

@@ -6,8 +6,6 @@
 #include <new>
 #include <string>
 
-#include "../core/delay_effect.h"
-#include "../core/module.h"
 #include "controls/control_classes.h"
 #include "controls/meter.h"
 #include "controls/push_button.h"
@@ -16,9 +14,11 @@
 #include "controls/value_edit.h"
 #include "controls/value_edit_math.h"
 #include "editor_ids.h"
+#include "engine/delay_engine.h"
 #include "help_logic.h"
 #include "help_viewer.h"
 #include "level_logic.h"
+#include "plugin_module.h"
 #include "presets/data_line.h"
 #include "presets/preset_store.h"
 
@@ -28,7 +28,6 @@ namespace {
 
 const char kWindowClass[] = "qzDelayWindowClass";
 const char kStoreFileName[] = "qzDelayVST.ini";
-const ERect kEditorRect = {0, 0, DelayEditor::kHeight, DelayEditor::kWidth};
 constexpr UINT_PTR kTimerId = 1;
 constexpr UINT kTimerPeriod = 75;  // milliseconds
 constexpr int kLabelFontHeight = 11;  // the peak text's Arial
@@ -106,25 +105,17 @@ bool isTypedTextBox(int id) {
 
 }  // namespace
 
-AEffEditor* createDelayEditor(DelayEffect* effect) {
-  return new (std::nothrow) DelayEditor(effect);
+PluginEditor* newDelayEditor(EditorEffect& effect) {
+  return new (std::nothrow) DelayEditor(&effect);
 }
 
-DelayEditor::DelayEditor(DelayEffect* effect)
-    : AEffEditor(effect), delayEffect(effect), binding(effect, this),
-      commands(effect, &binding, this) {
-  effect->setEditor(this);
-}
+DelayEditor::DelayEditor(EditorEffect* effect)
+    : delayEffect(effect), binding(effect, this), commands(effect, &binding, this) {}
 
 DelayEditor::~DelayEditor() {
   // A host that deletes the effect with the window still open must not leave a window
   // procedure pointing at a deleted editor.
   if (editorWindow) close();
-}
-
-bool DelayEditor::getRect(ERect** rect) {
-  *rect = const_cast<ERect*>(&kEditorRect);
-  return true;
 }
 
 // --- Opening and closing --------------------------------------------------------------------
@@ -158,8 +149,8 @@ bool DelayEditor::open(void* parentWindow) {
   for (int lamp : {kClipLampL, kClipLampR})
     SendMessageA(control(lamp), STM_SETIMAGE, IMAGE_BITMAP,
                  reinterpret_cast<LPARAM>(clipLampImages[0]));
-  delayEffect->engine.clipShownL = 0;
-  delayEffect->engine.clipShownR = 0;
+  delayEffect->levels().clipShownL = 0;
+  delayEffect->levels().clipShownR = 0;
 
   createPresetStore();
   setSliderRanges();
@@ -176,7 +167,7 @@ void DelayEditor::createPresetStore() {
   try {
     presetStore.reset(new presets::PresetStore(moduleInstance(), editorWindow, presets::kPluginName));
     presetStore->load(presets::kIdentifier, kStoreFileName);
-    presetStore->setCurrentId(delayEffect->currentPresetId);
+    presetStore->setCurrentId(delayEffect->editorState.currentPresetId);
   } catch (...) {
     presetStore.reset();
   }
@@ -232,7 +223,7 @@ void DelayEditor::createControl(const LayoutRow& row) {
                    reinterpret_cast<LPARAM>(skinImage(row.pressedImage)));
       const char* caption = row.caption;
       if (row.setup == ControlSetup::SetupCaption)
-        caption = delayEffect->activeSetup == 1 ? "Setup B" : "Setup A";
+        caption = delayEffect->editorState.activeSetup == 1 ? "Setup B" : "Setup A";
       SendMessageA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(caption ? caption : ""));
       break;
     }
@@ -256,7 +247,7 @@ void DelayEditor::createControl(const LayoutRow& row) {
     case ControlSetup::None:
       break;
     case ControlSetup::BypassLatch:
-      SendMessageA(window, PUSHBTNM_SETLATCH, delayEffect->bypassed.load() ? 1 : 0, 0);
+      SendMessageA(window, PUSHBTNM_SETLATCH, delayEffect->editorState.bypassed.load() ? 1 : 0, 0);
       break;
     case ControlSetup::SetupCaption:
       insets = {0, 0, 1, 0};
@@ -393,7 +384,7 @@ void DelayEditor::onDataRequest(WPARAM target) {
 // --- Level display --------------------------------------------------------------------------
 
 void DelayEditor::updateMeters() {
-  DelayEngine& engine = delayEffect->engine;
+  DelayEngine& engine = delayEffect->levels();
   const float peakL = engine.peakL;
   const float peakR = engine.peakR;
   engine.peakRestart = 1;
@@ -423,7 +414,7 @@ void DelayEditor::formatPeakText(int32_t left, int32_t right, char* text, size_t
 }
 
 void DelayEditor::updateClipLamps() {
-  DelayEngine& engine = delayEffect->engine;
+  DelayEngine& engine = delayEffect->levels();
   struct Side {
     std::atomic<int32_t>& hold;
     std::atomic<int32_t>& shown;
@@ -447,8 +438,8 @@ void DelayEditor::resetPeaks() {
 }
 
 void DelayEditor::resetClipHolds() {
-  delayEffect->engine.clipHoldL = 0;
-  delayEffect->engine.clipHoldR = 0;
+  delayEffect->levels().clipHoldL = 0;
+  delayEffect->levels().clipHoldR = 0;
 }
 
 // --- Window ---------------------------------------------------------------------------------
@@ -487,11 +478,11 @@ void DelayEditor::onTimer() {
     firstTickPending = 0;
     takeUndoSnapshot();
     for (int i = 0; i < params::kNumParams; ++i)
-      delayEffect->otherSetupSteps[i] = delayEffect->getParameterStep(i);
+      delayEffect->editorState.otherSetupSteps[i] = delayEffect->getParameterStep(i);
     if (GetFocus() && GetFocus() == control(kBypassButton)) SetFocus(control(kFeedbkSliderL));
   }
   updateMeters();
-  if (delayEffect->engine.hostTempoUpdated.exchange(0) != 0) {
+  if (delayEffect->levels().hostTempoUpdated.exchange(0) != 0) {
     binding.refs.linkDelayL = delayEffect->getParameterStep(params::kDelayL);
     binding.refs.linkDelayR = delayEffect->getParameterStep(params::kDelayR);
     refreshControls(0);
@@ -517,7 +508,7 @@ void DelayEditor::onDestroy() {
   // runs on until it is answered (nothing of the window is left for it to use).
   if (modalDepth > 0) EndMenu();
   if (presetStore) {
-    delayEffect->currentPresetId = presetStore->currentId();
+    delayEffect->editorState.currentPresetId = presetStore->currentId();
     if (modalDepth > 0)
       retiredStores.push_back(std::move(presetStore));  // a dialog still works on it
     presetStore.reset();
@@ -527,7 +518,7 @@ void DelayEditor::onDestroy() {
 DelayEditor::ModalScope::~ModalScope() {
   if (--editor.modalDepth > 0) return;
   for (const auto& store : editor.retiredStores)
-    editor.delayEffect->currentPresetId = store->currentId();
+    editor.delayEffect->editorState.currentPresetId = store->currentId();
   editor.retiredStores.clear();
 }
 
@@ -623,7 +614,7 @@ int DelayEditor::trackMenu(HMENU menu, int anchorId) {
 }
 
 void DelayEditor::setSetupCaption() {
-  SetWindowTextA(control(kSetupButton), delayEffect->activeSetup == 1 ? "Setup B" : "Setup A");
+  SetWindowTextA(control(kSetupButton), delayEffect->editorState.activeSetup == 1 ? "Setup B" : "Setup A");
 }
 
 void DelayEditor::onBypassClicked() {
@@ -642,7 +633,7 @@ void DelayEditor::onSetupClicked() {
 void DelayEditor::onSetupMenu() {
   ModalScope modal(*this);
   if (HMENU menu = CreatePopupMenu()) {
-    const bool setupB = delayEffect->activeSetup == 1;
+    const bool setupB = delayEffect->editorState.activeSetup == 1;
     for (const SetupMenuEntry& e : kSetupMenu) {
       if (e.command == 0)
         AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);

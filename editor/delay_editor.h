@@ -12,27 +12,28 @@
 #include <string>
 #include <vector>
 
-#include "../core/aeff_editor.h"
 #include "binding_logic.h"
 #include "command_logic.h"
-#include "layout_logic.h"
 #include "controls/skin_math.h"
+#include "editor_effect.h"
+#include "layout_logic.h"
+#include "plugin_editor.h"
 
-class DelayEffect;
 namespace presets {
 class PresetStore;
 }
 
-class DelayEditor : public AEffEditor, private BindingView {
+class DelayEditor : public PluginEditor, private BindingView {
 public:
-  explicit DelayEditor(DelayEffect* effect);
+  explicit DelayEditor(EditorEffect* effect);
   ~DelayEditor() override;
 
-  bool getRect(ERect** rect) override;
+  int width() const override { return kWidth; }
+  int height() const override { return kHeight; }
   bool open(void* parentWindow) override;
   void close() override;
   void idle() override;
-  void update() override;
+  void update();
   void postUpdate() override { updateFlag = 1; }
   // Sets the parameter behind a control, clamped to its range, and tells the host.
   virtual void setControlValue(int controlId, int32_t step);
@@ -57,7 +58,10 @@ public:
   static constexpr int kHeight = 381;
 
   HWND editorWindow = nullptr;
-  DelayEffect* delayEffect = nullptr;
+  EditorEffect* delayEffect = nullptr;
+  void* systemWindow = nullptr;
+  // Raised from any host thread, cleared by idle on the window thread.
+  volatile int32_t updateFlag = 0;
   std::unique_ptr<presets::PresetStore> presetStore;
   HBITMAP skinBitmap = nullptr;
   HBITMAP skinBand = nullptr;  // the window's rows below the skin, drawn as part of it

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <new>
 
-#include "core/parameters.h"
+#include "params/parameters.h"
 #include "delay_sections.h"
 
 using namespace params;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/parameters.h"
+#include "params/parameters.h"
 
 namespace presets {
 

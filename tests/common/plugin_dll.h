@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/vst2.h"
+#include "vst2/vst2.h"
 #include "tools/host/host_core.h"
 
 typedef AEffect*(VSTCALL* PluginMain)(audioMasterCallback);

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/delay_effect.h"
+#include "vst2/delay_effect.h"
 #include "tools/host/host_core.h"
 
 extern "C" AEffect* pluginEntry(audioMasterCallback host);

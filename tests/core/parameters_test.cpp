@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/parameters.h"
+#include "params/parameters.h"
 
 using namespace params;
 

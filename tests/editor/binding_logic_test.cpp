@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/delay_effect.h"
+#include "vst2/delay_effect.h"
 #include "editor/binding_logic.h"
 #include "editor/editor_ids.h"
 #include "tools/host/host_core.h"
@@ -273,7 +273,7 @@ TEST_F(Binding, QWithoutANumberChangesNothing) {
   for (const char* text : {"", "abc", "-", ".", "nan"}) {
     binding->textTyped(kLowQBox, text);
     EXPECT_EQ(step(kLowQ), 77) << text;
-    EXPECT_EQ(delay->undoControlId, kFeedbkSliderL) << text;
+    EXPECT_EQ(delay->editorState.undoControlId, kFeedbkSliderL) << text;
   }
   EXPECT_TRUE(hostState().automation.empty());
 }
@@ -331,28 +331,28 @@ TEST_F(Binding, FactorLinkWithoutTempo) {
 TEST_F(Binding, UndoRunsByControlAndForcedSnapshots) {
   set(kFeedbkL, 40);
   binding->takeUndoSnapshot();
-  EXPECT_EQ(delay->undoControlId, -2);
+  EXPECT_EQ(delay->editorState.undoControlId, -2);
   for (int32_t v = 41; v <= 70; ++v) binding->sliderMoved(kFeedbkSliderL, v);
-  EXPECT_EQ(delay->undoControlId, kFeedbkSliderL);
-  EXPECT_EQ(delay->undoSteps[kFeedbkL], 40);
+  EXPECT_EQ(delay->editorState.undoControlId, kFeedbkSliderL);
+  EXPECT_EQ(delay->editorState.undoSteps[kFeedbkL], 40);
   // A second drag of the same slider belongs to the same run.
   binding->sliderMoved(kFeedbkSliderL, 20);
-  EXPECT_EQ(delay->undoSteps[kFeedbkL], 40);
+  EXPECT_EQ(delay->editorState.undoSteps[kFeedbkL], 40);
   // Another control starts a new run from the current state.
   binding->valueBoxStepped(kMixBoxL, 3);
-  EXPECT_EQ(delay->undoControlId, kMixBoxL);
-  EXPECT_EQ(delay->undoSteps[kFeedbkL], 20);
-  EXPECT_EQ(delay->undoSteps[kMixL], 30);
+  EXPECT_EQ(delay->editorState.undoControlId, kMixBoxL);
+  EXPECT_EQ(delay->editorState.undoSteps[kFeedbkL], 20);
+  EXPECT_EQ(delay->editorState.undoSteps[kMixL], 30);
   // A step of 0 (focus loss, after typing) is no change and keeps the run.
   binding->valueBoxStepped(kFeedbkBoxL, 0);
-  EXPECT_EQ(delay->undoControlId, kMixBoxL);
+  EXPECT_EQ(delay->editorState.undoControlId, kMixBoxL);
   // Typed text always takes a fresh snapshot, and the next run another.
   binding->textTyped(kMixBoxL, "9");
-  EXPECT_EQ(delay->undoControlId, -2);
-  EXPECT_EQ(delay->undoSteps[kMixL], 33);
+  EXPECT_EQ(delay->editorState.undoControlId, -2);
+  EXPECT_EQ(delay->editorState.undoSteps[kMixL], 33);
   binding->valueBoxStepped(kMixBoxL, 1);
-  EXPECT_EQ(delay->undoControlId, kMixBoxL);
-  EXPECT_EQ(delay->undoSteps[kMixL], step(kMixL) - 1);
+  EXPECT_EQ(delay->editorState.undoControlId, kMixBoxL);
+  EXPECT_EQ(delay->editorState.undoSteps[kMixL], step(kMixL) - 1);
 }
 
 TEST_F(Binding, BoxStepsOfEveryKind) {

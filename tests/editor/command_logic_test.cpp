@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/delay_effect.h"
+#include "vst2/delay_effect.h"
 #include "editor/binding_logic.h"
 #include "editor/command_logic.h"
 #include "editor/editor_ids.h"
@@ -86,7 +86,7 @@ TEST_F(Commands, BypassAndTheSetupButtonTakeNoSnapshot) {
   commands->copyToOtherSetup();           // B = A with MixL 80
   binding->sliderMoved(kMixSliderR, 10);
   EXPECT_EQ(commands->toggleBypass(), 1);
-  EXPECT_EQ(delay->bypassed.load(), 1);
+  EXPECT_EQ(delay->editorState.bypassed.load(), 1);
   EXPECT_EQ(commands->switchSetups(), 1);
   EXPECT_EQ(step(kMixR), 30);  // Setup B as copied
   // Undo exchanges with the snapshot of the last run (MixR's, taken before it moved), not with
@@ -101,22 +101,22 @@ TEST_F(Commands, BypassAndTheSetupButtonTakeNoSnapshot) {
 TEST_F(Commands, SetupsCopyAndSelect) {
   set(kMixL, 77);
   commands->copyToOtherSetup();
-  EXPECT_EQ(delay->otherSetupSteps[kMixL], 77);
+  EXPECT_EQ(delay->editorState.otherSetupSteps[kMixL], 77);
   EXPECT_EQ(step(kMixL), 77);  // no visible change
   set(kMixL, 11);
   commands->selectSetup(1);
-  EXPECT_EQ(delay->activeSetup, 1);
+  EXPECT_EQ(delay->editorState.activeSetup, 1);
   EXPECT_EQ(step(kMixL), 77);
-  EXPECT_EQ(delay->undoSteps[kMixL], 11);  // the menu's choice is undoable
+  EXPECT_EQ(delay->editorState.undoSteps[kMixL], 11);  // the menu's choice is undoable
   expectValuesFollowSteps();
   // Choosing the active setup again changes nothing but still takes a snapshot.
   set(kMixL, 12);
   commands->selectSetup(1);
   EXPECT_EQ(step(kMixL), 12);
-  EXPECT_EQ(delay->undoSteps[kMixL], 12);
+  EXPECT_EQ(delay->editorState.undoSteps[kMixL], 12);
   commands->copyFromOtherSetup();  // A held MixL 11
   EXPECT_EQ(step(kMixL), 11);
-  EXPECT_EQ(delay->undoSteps[kMixL], 12);
+  EXPECT_EQ(delay->editorState.undoSteps[kMixL], 12);
   expectValuesFollowSteps();
 }
 
@@ -132,7 +132,7 @@ TEST_F(Commands, ResetKeepsTempoAndNotifiesTheHost) {
   EXPECT_EQ(step(kLink), 1);
   EXPECT_EQ(step(kXfeedR), 10);
   EXPECT_EQ(step(kOutput), 0);
-  EXPECT_EQ(delay->undoSteps[kXfeedR], 99);
+  EXPECT_EQ(delay->editorState.undoSteps[kXfeedR], 99);
   std::vector<int32_t> indices;
   for (const AutomationEvent& e : hostState().automation) indices.push_back(e.index);
   std::vector<int32_t> expected;
@@ -155,7 +155,7 @@ TEST_F(Commands, TempoModeCyclesAndDerivesTheDelays) {
   commands->nextTempoMode();
   EXPECT_EQ(step(kUseTempo), 0);
   EXPECT_EQ(view.refreshes, std::vector<int>{kTempoModeButton});
-  EXPECT_EQ(delay->undoSteps[kUseTempo], 2);
+  EXPECT_EQ(delay->editorState.undoSteps[kUseTempo], 2);
 }
 
 TEST_F(Commands, LinkTakesNewReferencesAndMuteToggles) {
@@ -219,7 +219,7 @@ TEST_F(Commands, DelaySliderDefaultFollowsTheFactors) {
   EXPECT_EQ(step(kDelayR), 2500);
   EXPECT_EQ(binding->refs.linkDelayL, 5000);
   EXPECT_EQ(binding->refs.linkDelayR, 2500);
-  EXPECT_EQ(delay->undoSteps[kDelayL], 1234);
+  EXPECT_EQ(delay->editorState.undoSteps[kDelayL], 1234);
   commands->sliderDefault(kDelaySliderR);
   EXPECT_EQ(step(kDelayR), 5000);
   EXPECT_EQ(step(kDelayL), 10000);
@@ -231,7 +231,7 @@ TEST_F(Commands, FactorChoice) {
   commands->chooseFactor(kFactorBoxL, 9);
   EXPECT_EQ(step(kFactorL), 9);
   EXPECT_EQ(step(kDelayL), 2500);
-  EXPECT_EQ(delay->undoSteps[kFactorL], 12);
+  EXPECT_EQ(delay->editorState.undoSteps[kFactorL], 12);
 }
 
 TEST_F(Commands, DataLineAppliesClampedAsOneUndoableChange) {
@@ -253,8 +253,8 @@ TEST_F(Commands, DataLineAppliesClampedAsOneUndoableChange) {
     EXPECT_EQ(step(kDelayL), c.delayL) << c.line;
     EXPECT_EQ(step(kTempo), c.tempo) << c.line;
     EXPECT_EQ(step(kMuteInpt), c.mute) << c.line;
-    EXPECT_EQ(delay->undoSteps[kDelayL], before) << c.line;
-    EXPECT_EQ(delay->undoControlId, -2);
+    EXPECT_EQ(delay->editorState.undoSteps[kDelayL], before) << c.line;
+    EXPECT_EQ(delay->editorState.undoControlId, -2);
     EXPECT_EQ(view.refreshes.back(), 0);
   }
 }

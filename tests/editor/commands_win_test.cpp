@@ -7,10 +7,12 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
-#include "core/delay_effect.h"
+#include "vst2/delay_effect.h"
 #include "editor/editor_ids.h"
 #include "tests/common/plugin_dll.h"
 #include "tests/editor/ui_driver.h"
@@ -169,17 +171,17 @@ TEST_F(Commands, UndoFollowsRunsAndForcedSnapshots) {
   type(kXfeedBoxL, "55");
   const size_t automated = hostState().automation.size();
   click(kBypassButton);
-  EXPECT_EQ(delay->bypassed.load(), 1);
+  EXPECT_EQ(delay->editorState.bypassed.load(), 1);
   EXPECT_EQ(SendMessageA(control(kBypassButton), kGetLatch, 0, 0), 1);
   click(kSetupButton);
-  EXPECT_EQ(delay->activeSetup, 1);
+  EXPECT_EQ(delay->editorState.activeSetup, 1);
   EXPECT_EQ(text(kSetupButton), "Setup B");
   click(kUndoButton);
   EXPECT_EQ(step(params::kXfeedL), 77);
   EXPECT_EQ(text(kXfeedBoxL), "77");
-  EXPECT_EQ(delay->undoControlId, -2);
+  EXPECT_EQ(delay->editorState.undoControlId, -2);
   click(kBypassButton);
-  EXPECT_EQ(delay->bypassed.load(), 0);
+  EXPECT_EQ(delay->editorState.bypassed.load(), 0);
   EXPECT_EQ(SendMessageA(control(kBypassButton), kGetLatch, 0, 0), 0);
   // Undo, Bypass and the setup switch do not notify the host; only the XfeedL box, which the
   // Bypass button's press took the focus from, sets its value once more.
@@ -204,21 +206,21 @@ TEST_F(Commands, SetupMenuTextsChecksAndCopies) {
   EXPECT_TRUE(seen.entries[0].checked);
   EXPECT_FALSE(seen.entries[1].checked);
   EXPECT_TRUE(released(kSetupArrow));
-  EXPECT_EQ(delay->undoControlId, -2);
+  EXPECT_EQ(delay->editorState.undoControlId, -2);
 
   // "Copy to B": no visible change; switching to B shows the same values.
   setStep(params::kMixL, 66);
-  const int32_t undoMix = delay->undoSteps[params::kMixL];
+  const int32_t undoMix = delay->editorState.undoSteps[params::kMixL];
   menu(kSetupArrow, 10504);
-  EXPECT_EQ(delay->otherSetupSteps[params::kMixL], 66);
-  EXPECT_EQ(delay->undoSteps[params::kMixL], undoMix);  // no snapshot
+  EXPECT_EQ(delay->editorState.otherSetupSteps[params::kMixL], 66);
+  EXPECT_EQ(delay->editorState.undoSteps[params::kMixL], undoMix);  // no snapshot
   setStep(params::kMixL, 11);
   menu(kSetupArrow, 10503);  // "Setup B"
-  EXPECT_EQ(delay->activeSetup, 1);
+  EXPECT_EQ(delay->editorState.activeSetup, 1);
   EXPECT_EQ(text(kSetupButton), "Setup B");
   EXPECT_EQ(step(params::kMixL), 66);
   EXPECT_EQ(text(kMixBoxL), "66");
-  EXPECT_EQ(delay->undoSteps[params::kMixL], 11);  // the choice is undoable
+  EXPECT_EQ(delay->editorState.undoSteps[params::kMixL], 11);  // the choice is undoable
   EXPECT_TRUE(released(kSetupArrow));
 
   seen = menu(kSetupArrow, 0);
@@ -230,12 +232,12 @@ TEST_F(Commands, SetupMenuTextsChecksAndCopies) {
 
   // "Copy from A" brings A's steps (MixL 11) into B.
   menu(kSetupArrow, 10505);
-  EXPECT_EQ(delay->activeSetup, 1);
+  EXPECT_EQ(delay->editorState.activeSetup, 1);
   EXPECT_EQ(step(params::kMixL), 11);
   EXPECT_EQ(text(kMixBoxL), "11");
-  EXPECT_EQ(delay->undoSteps[params::kMixL], 66);
+  EXPECT_EQ(delay->editorState.undoSteps[params::kMixL], 66);
   menu(kSetupArrow, 10502);
-  EXPECT_EQ(delay->activeSetup, 0);
+  EXPECT_EQ(delay->editorState.activeSetup, 0);
   EXPECT_EQ(text(kSetupButton), "Setup A");
 }
 
@@ -253,7 +255,7 @@ TEST_F(Commands, ResetKeepsTempo) {
   EXPECT_EQ(text(kTempoModeButton), "Host");
   EXPECT_EQ(text(kTempoBox), "135.0");
   EXPECT_EQ(text(kOutputBox), "0.0");
-  EXPECT_EQ(delay->undoSteps[params::kOutput], -100);
+  EXPECT_EQ(delay->editorState.undoSteps[params::kOutput], -100);
 }
 
 TEST_F(Commands, TempoModeCyclesAndReenablesTheDelays) {
@@ -308,7 +310,7 @@ TEST_F(Commands, SliderDoubleClickDefaults) {
   EXPECT_EQ(step(params::kDelayR), 2500);
   EXPECT_EQ(text(kDelayBoxR), "250.0");
   EXPECT_EQ(SendMessageA(control(kDelaySliderR), kSliderGetPos, 0, 0), 2500);
-  EXPECT_EQ(delay->undoControlId, -2);
+  EXPECT_EQ(delay->editorState.undoControlId, -2);
 }
 
 TEST_F(Commands, FactorMenuChoosesARow) {
@@ -329,7 +331,7 @@ TEST_F(Commands, FactorMenuChoosesARow) {
   EXPECT_EQ(step(params::kFactorL), 9);
   EXPECT_EQ(text(kFactorBoxL), "1/2");
   EXPECT_EQ(step(params::kDelayL), 2500);
-  EXPECT_EQ(delay->undoSteps[params::kFactorL], 12);
+  EXPECT_EQ(delay->editorState.undoSteps[params::kFactorL], 12);
   EXPECT_TRUE(released(kFactorArrowL));
   seen = menu(kFactorArrowR, 0);
   ASSERT_EQ(seen.entries.size(), 20u);
@@ -362,8 +364,8 @@ TEST_F(Commands, PresetFromTheMenuIsAppliedAsOneChange) {
                                                 80,    30, 60, 99,  50,  20,   120,
                                                 250,   80, -20, 0, 1500, 0,    1};
   for (int32_t i = 0; i < params::kNumParams; ++i) EXPECT_EQ(step(i), expected[i]) << i;
-  EXPECT_EQ(delay->undoControlId, -2);
-  EXPECT_EQ(delay->undoSteps[params::kMixL], 44);
+  EXPECT_EQ(delay->editorState.undoControlId, -2);
+  EXPECT_EQ(delay->editorState.undoSteps[params::kMixL], 44);
   EXPECT_EQ(hostState().automation.size(), size_t(params::kNumParams));
   EXPECT_EQ(text(kDelayBoxL), "4000.0");
   EXPECT_EQ(text(kMuteButton), "Delay");
@@ -427,4 +429,93 @@ TEST_F(Commands, RealHelpFileNeverBlocksTheEditor) {
   } else {
     EXPECT_NE(FindWindowA("HH Parent", nullptr), nullptr);
   }
+}
+
+// What the host sees of every kind of user action: the exact sequence of automation, begin-edit
+// and end-edit calls, section by section, against a committed transcript. Run with
+// QZ_RECORD_TRANSCRIPT=1 to write the transcript instead of comparing with it.
+TEST_F(Commands, HostSeesTheSameEditCallsForEveryUserAction) {
+  const std::string folder = tempFolder("qzcalls");
+  const std::string store = folder + "qzDelayVST.ini";
+  {
+    std::ofstream file(store, std::ios::trunc);
+    file << "[Plug-in]\r\nPluginName=qz:Delay\r\nCLSID=" << kClassKey << "\r\n"
+         << "[Preset1]\r\nVersion=3\r\nName=Far\r\nBank=\r\n"
+         << "Data=50000,3,90,20,70, 2500,4,80,30,60, 99,50,20,120,250,80,-20, 0,1500,0,1\r\n";
+  }
+  registry.set("", "PluginPath", folder);
+  open();
+  std::string transcript;
+  auto section = [&](const char* name, const std::function<void()>& act) {
+    hostState().editCalls.clear();
+    act();
+    pumpMessages(30);
+    transcript += std::string("# ") + name + "\n";
+    for (const EditCall& call : hostState().editCalls) {
+      char line[96];
+      if (call.opcode == audioMasterAutomate)
+        std::snprintf(line, sizeof line, "automate %d %.9g\n", call.index, call.value);
+      else
+        std::snprintf(line, sizeof line, "%s %d\n",
+                      call.opcode == audioMasterBeginEdit ? "begin" : "end", call.index);
+      transcript += line;
+    }
+  };
+  float left[64] = {}, right[64] = {}, outL[64], outR[64];
+  float* inputs[] = {left, right};
+  float* outputs[] = {outL, outR};
+
+  section("drag FeedbkSliderL, Link on", [&] { dragControl(control(kFeedbkSliderL), 60, 8, 30, 0, 15); });
+  section("type XfeedBoxL 77, Link on", [&] { type(kXfeedBoxL, "77"); });
+  section("arrow up on MixBoxR", [&] { pressKey(control(kMixBoxR), VK_UP); });
+  section("Link off", [&] { click(kLinkButton); });
+  section("tempo mode Off", [&] { click(kTempoModeButton); });
+  section("drag DelaySliderL, Link off", [&] { dragControl(control(kDelaySliderL), 30, 8, 40, 0, 10); });
+  section("type DelayBoxL 1234.5", [&] { type(kDelayBoxL, "1234.5"); });
+  section("Link on", [&] { click(kLinkButton); });
+  section("type DelayBoxR 700, Link on", [&] { type(kDelayBoxR, "700"); });
+  section("drag DelaySliderR, Link on", [&] { dragControl(control(kDelaySliderR), 50, 8, -30, 0, 10); });
+  section("type LowFreqBoxL 5000", [&] { type(kLowFreqBox, "5000"); });
+  section("type HighFreqBoxL 100", [&] { type(kHighFreqBox, "100"); });
+  section("type DiffTimeBox 30", [&] { type(kDiffTimeBox, "30"); });
+  section("type OutputBox -12.5", [&] { type(kOutputBox, "-12.5"); });
+  section("tempo mode Man", [&] { click(kTempoModeButton); });
+  section("type TempoBox 90", [&] { type(kTempoBox, "90"); });
+  section("factor menu 1/2 left", [&] { menu(kFactorArrowL, 1009); });
+  section("type FactorBoxR 3/4", [&] { type(kFactorBoxR, "3/4"); });
+  section("tempo mode Host", [&] { click(kTempoModeButton); });
+  section("host tempo 100", [&] {
+    hostState().tempo = 100.0;
+    effect->processReplacing(effect, inputs, outputs, 64);
+    effect->dispatcher(effect, effEditIdle, 0, 0, nullptr, 0.0f);
+    pumpMessages(100);
+  });
+  section("double click XfeedSliderL", [&] { doubleClickControl(control(kXfeedSliderL), 60, 8); });
+  section("double click DelaySliderL", [&] { doubleClickControl(control(kDelaySliderL), 20, 8); });
+  section("Mute", [&] { click(kMuteButton); });
+  section("Undo", [&] { click(kUndoButton); });
+  section("Undo again", [&] { click(kUndoButton); });
+  section("Reset", [&] { click(kResetButton); });
+  section("Undo after Reset", [&] { click(kUndoButton); });
+  section("Setup button", [&] { click(kSetupButton); });
+  section("type MixBoxL 12 in Setup B", [&] { type(kMixBoxL, "12"); });
+  section("Setup menu Copy to A", [&] { menu(kSetupArrow, 10504); });
+  section("Setup menu Setup A", [&] { menu(kSetupArrow, 10502); });
+  section("Setup menu Copy from B", [&] { menu(kSetupArrow, 10505); });
+  section("Bypass", [&] { click(kBypassButton); });
+  section("preset Far from the menu", [&] { menu(kPresetsButton, 3501); });
+  section("Undo after the preset", [&] { click(kUndoButton); });
+  closeEditorSession(session);
+  DeleteFileA(store.c_str());
+  RemoveDirectoryA(folder.c_str());
+
+  const std::string path = windowsPath(QZ_AUTOMATION_TRANSCRIPT);
+  if (GetEnvironmentVariableA("QZ_RECORD_TRANSCRIPT", nullptr, 0) != 0) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << transcript;
+    return;
+  }
+  std::ifstream file(path, std::ios::binary);
+  ASSERT_TRUE(file) << path;
+  const std::string expected((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(transcript, expected);
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/delay_effect.h"
+#include "vst2/delay_effect.h"
 #include "editor/editor_ids.h"
 #include "editor/layout_logic.h"
 #include "tools/host/editor_host.h"
@@ -144,14 +144,14 @@ TEST_F(Editor, ClassesLiveWhileAnyEditorIsOpen) {
 
 TEST_F(Editor, FirstTickRunsOnceInTheEffectsLife) {
   setStep(params::kMixL, 55);
-  EXPECT_EQ(delay->undoSteps[params::kMixL], 0);
+  EXPECT_EQ(delay->editorState.undoSteps[params::kMixL], 0);
   open();
   SetFocus(control(kBypassButton));
   pumpMessages(200);
   EXPECT_EQ(GetFocus(), control(kFeedbkSliderL));
-  EXPECT_EQ(delay->undoControlId, -2);
-  EXPECT_EQ(delay->undoSteps[params::kMixL], 55);
-  EXPECT_EQ(delay->otherSetupSteps[params::kMixL], 55);
+  EXPECT_EQ(delay->editorState.undoControlId, -2);
+  EXPECT_EQ(delay->editorState.undoSteps[params::kMixL], 55);
+  EXPECT_EQ(delay->editorState.otherSetupSteps[params::kMixL], 55);
   closeEditorSession(session);
 
   setStep(params::kMixL, 66);
@@ -159,8 +159,8 @@ TEST_F(Editor, FirstTickRunsOnceInTheEffectsLife) {
   SetFocus(control(kBypassButton));
   pumpMessages(200);
   EXPECT_EQ(GetFocus(), control(kBypassButton));  // stays: the rule is for the first tick
-  EXPECT_EQ(delay->undoSteps[params::kMixL], 55);
-  EXPECT_EQ(delay->otherSetupSteps[params::kMixL], 55);
+  EXPECT_EQ(delay->editorState.undoSteps[params::kMixL], 55);
+  EXPECT_EQ(delay->editorState.otherSetupSteps[params::kMixL], 55);
 }
 
 TEST_F(Editor, ToolWindowParentGetsOneMorePaint) {
@@ -254,7 +254,7 @@ TEST_F(Editor, TypedValues) {
     EXPECT_EQ(text(c.box), c.shown) << c.typed;
   }
   EXPECT_EQ(step(params::kDelayR), 5000);  // Link off: nothing else moved
-  EXPECT_EQ(delay->undoControlId, -2);
+  EXPECT_EQ(delay->editorState.undoControlId, -2);
 }
 
 TEST_F(Editor, TempoAndLinkDecideWhatIsEnabled) {

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "core/parameters.h"
+#include "params/parameters.h"
 #include "editor/binding_logic.h"
 #include "editor/editor_ids.h"
 #include "editor/layout_logic.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/delay_effect.h"
+#include "vst2/delay_effect.h"
 #include "reference_delay.h"
 #include "tools/host/host_core.h"
 
@@ -327,7 +327,7 @@ TEST_F(EngineTest, BypassPassesInputAndKeepsTheEchoes) {
   Signal in = noiseWithClicks(600, 3);
   in.left[0] = 1.0f;
   render(in, {200});  // the click enters the line
-  delay->bypassed = 1;
+  delay->editorState.bypassed = 1;
   engine().peakRestart = 1;
   Signal passed = render(in, {300});
   EXPECT_EQ(firstDifference(Signal{{in.left.begin(), in.left.begin() + 300}, {in.right.begin(), in.right.begin() + 300}},
@@ -338,7 +338,7 @@ TEST_F(EngineTest, BypassPassesInputAndKeepsTheEchoes) {
   EXPECT_EQ(engine().peakRestart.load(), 1) << "bypass leaves the restart request";
   Signal onto = render(in, {300}, true, false, 0.5f);
   EXPECT_EQ(onto.left[5], 0.5f + in.left[5]) << "bypassed process adds";
-  delay->bypassed = 0;
+  delay->editorState.bypassed = 0;
   Signal after = render(impulse(400, 0.0f), {400});
   EXPECT_NEAR(after.left[441 - 200], 0.70710677f, 1e-6f) << "the echo continues where it stopped";
 }

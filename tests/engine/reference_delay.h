@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/parameters.h"
+#include "params/parameters.h"
 #include "engine/delay_engine.h"
 
 namespace reference {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <random>
 
-#include "core/parameters.h"
+#include "params/parameters.h"
 #include "presets/data_line.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/vst2.h"
+#include "vst2/vst2.h"
 
 extern "C" AEffect* pluginEntry(audioMasterCallback host);
 

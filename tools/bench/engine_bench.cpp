@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/delay_effect.h"
+#include "vst2/delay_effect.h"
 #include "tests/engine/reference_delay.h"
 #include "tools/host/host_core.h"
 

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "../../core/vst2.h"
+#include "vst2/vst2.h"
 
 enum class TestSignal { Silence, Tone, Loud, Clipping };
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <random>
 
-#include "../../core/parameters.h"
+#include "params/parameters.h"
 #include "wav_file.h"
 
 HostState& hostState() {
@@ -23,6 +23,11 @@ intptr_t VSTCALL hostCallback(AEffect*, int32_t opcode, int32_t index, intptr_t,
       return 2400;
     case audioMasterAutomate:
       host.automation.push_back({index, opt});
+      host.editCalls.push_back({opcode, index, opt});
+      return 0;
+    case audioMasterBeginEdit:
+    case audioMasterEndEdit:
+      host.editCalls.push_back({opcode, index, 0.0f});
       return 0;
     case audioMasterGetTime:
       ++host.getTimeCalls;

@@ -7,9 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "../../core/vst2.h"
+#include "vst2/vst2.h"
 
 struct AutomationEvent {
+  int32_t index;
+  float value;
+};
+
+// One of the calls a host records for its undo and automation lanes, in the order it came.
+struct EditCall {
+  int32_t opcode;  // audioMasterAutomate, audioMasterBeginEdit or audioMasterEndEdit
   int32_t index;
   float value;
 };
@@ -20,6 +27,7 @@ struct HostState {
   int32_t timeFlags = kVstTempoValid | kVstTransportPlaying;
   VstTimeInfo timeInfo = {};  // the record handed out
   std::vector<AutomationEvent> automation;
+  std::vector<EditCall> editCalls;
   int32_t getTimeCalls = 0;
 };
 

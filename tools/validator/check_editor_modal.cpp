@@ -9,7 +9,7 @@
 #include <string>
 
 #include "block_runner.h"
-#include "core/parameters.h"
+#include "params/parameters.h"
 #include "editor/editor_ids.h"
 #include "modal_script.h"
 #include "process_state.h"

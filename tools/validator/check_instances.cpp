@@ -10,7 +10,7 @@
 
 #include "block_runner.h"
 #include "editor_sandbox.h"
-#include "core/delay_effect.h"
+#include "vst2/delay_effect.h"
 #include "editor/editor_ids.h"
 #include "plugin.h"
 #include "process_state.h"
@@ -127,10 +127,10 @@ EditorState readState(const Instance& fx) {
   EditorState s;
   for (int32_t i = 0; i < kNumParams; ++i) {
     s.steps[i] = d.paramSteps[i].load();
-    s.other[i] = d.otherSetupSteps[i];
-    s.undo[i] = d.undoSteps[i];
+    s.other[i] = d.editorState.otherSetupSteps[i];
+    s.undo[i] = d.editorState.undoSteps[i];
   }
-  s.active = d.activeSetup;
+  s.active = d.editorState.activeSetup;
   return s;
 }
 

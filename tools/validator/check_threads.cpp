@@ -8,7 +8,7 @@
 #include <string>
 
 #include "block_runner.h"
-#include "core/parameters.h"
+#include "params/parameters.h"
 #include "plugin.h"
 #include "process_state.h"
 #include "report.h"

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "core/parameters.h"
+#include "params/parameters.h"
 #include "process_state.h"
 #include "report.h"
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "../../core/vst2.h"
+#include "vst2/vst2.h"
 
 typedef AEffect*(VSTCALL* PluginMain)(audioMasterCallback);
 

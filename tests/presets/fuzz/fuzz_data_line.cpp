@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/parameters.h"
+#include "params/parameters.h"
 #include "presets/data_line.h"
 
 namespace {

@@ -6,14 +6,17 @@
 #include <cstdint>
 
 #include "audio_effect.h"
-#include "parameters.h"
-#include "../engine/delay_engine.h"
+#include "editor/editor_effect.h"
+#include "editor/plugin_editor.h"
+#include "engine/delay_engine.h"
+#include "params/parameters.h"
 
 constexpr int32_t kDelayUniqueId = fourCharCode('J', 'x', '5', 'p');
 
-class DelayEffect : public AudioEffectX {
+class DelayEffect : public AudioEffectX, public EditorEffect {
 public:
-  explicit DelayEffect(audioMasterCallback host);
+  // makeEditor builds the editor the host may open; null gives an effect without one.
+  explicit DelayEffect(audioMasterCallback host, EditorFactory makeEditor = nullptr);
   ~DelayEffect() override;
 
   void setParameter(int32_t index, float value) override;
@@ -29,22 +32,17 @@ public:
   void suspend() override;
   void resume() override;
 
-  // The editor's path: by step, without range checks (callers clamp).
-  void setParameterStep(int32_t index, int32_t step);
-  int32_t getParameterStep(int32_t index) const;
-  // setParameterStep, then tell the host so it can record the change.
-  void setParameterStepAutomated(int32_t index, int32_t step);
+  // The editor's path (see EditorEffect).
+  void setParameterStep(int32_t index, int32_t step) override;
+  int32_t getParameterStep(int32_t index) const override;
+  void setParameterStepAutomated(int32_t index, int32_t step) override;
+  void holdStep(int32_t index, int32_t step) override;
+  DelayEngine& levels() override { return engine; }
 
   DelayProgram* programs = nullptr;
   // Shared between the host's threads, the audio thread and the editor: each element is one
   // aligned word, written whole; relaxed atomics make the intended lock-free race defined.
   std::atomic<int32_t> paramSteps[params::kNumParams];
-  int32_t otherSetupSteps[params::kNumParams] = {};
-  int32_t undoSteps[params::kNumParams] = {};
-  int32_t undoControlId = -2;
-  int32_t activeSetup = 0;
-  std::atomic<int32_t> bypassed{0};
-  int32_t currentPresetId = -1;
   std::atomic<float> paramValues[params::kNumParams];
   std::atomic<bool> gainsDirty{true};
 
@@ -55,6 +53,3 @@ private:
   void storeParameter(int32_t index, float value, int32_t step);
   void notifyEditor();
 };
-
-// Builds the editor object for an effect; the native build has none and returns null.
-AEffEditor* createDelayEditor(DelayEffect* effect);

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "preset_store.h"
+#include "presets/preset_store.h"
 
 namespace presets {
 

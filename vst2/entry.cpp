@@ -1,23 +1,26 @@
-// The library's entry points: DllMain keeps the module handle, main builds one effect.
+// The library's entry points: DllMain keeps the module handle, main builds one effect with
+// the editor of this build (the Windows one; a native build has no windows and no editor).
 #include <new>
 
 #include "delay_effect.h"
-#include "module.h"
 
 #if defined(_WIN32)
 #include <windows.h>
-#endif
+
+#include "editor/plugin_module.h"
 
 namespace {
-void* moduleHandle = nullptr;
+const EditorFactory kEditorFactory = newDelayEditor;
 }
-
-void* pluginModule() { return moduleHandle; }
-void setPluginModule(void* module) { moduleHandle = module; }
+#else
+namespace {
+const EditorFactory kEditorFactory = nullptr;
+}
+#endif
 
 extern "C" HOST_ENTRY AEffect* VSTCALL pluginEntry(audioMasterCallback host) {
   if (!host || host(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
-  DelayEffect* effect = new (std::nothrow) DelayEffect(host);
+  DelayEffect* effect = new (std::nothrow) DelayEffect(host, kEditorFactory);
   return effect ? effect->getAeffect() : nullptr;
 }
 

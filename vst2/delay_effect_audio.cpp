@@ -16,7 +16,7 @@ void processBlock(DelayEffect& effect, float** inputs, float** outputs, int32_t 
   DelayEngine& engine = effect.engine;
   if (frames < 0) frames = 0;
   // Before the first resume, or without lines, the input passes through as when bypassed.
-  if (effect.bypassed.load(std::memory_order_relaxed) != 0 || !engine.linesReady()) {
+  if (effect.editorState.bypassed.load(std::memory_order_relaxed) != 0 || !engine.linesReady()) {
     engine.passThrough(inputs, outputs, frames, mode);
     return;
   }

@@ -1,21 +1,23 @@
 #include "delay_effect.h"
 
 #include <cstring>
+#include <new>
 
-#include "aeff_editor.h"
+#include "hosted_editor.h"
 
 using params::kNumParams;
 
-DelayEffect::DelayEffect(audioMasterCallback host) : AudioEffectX(host, 1, kNumParams) {
+DelayEffect::DelayEffect(audioMasterCallback host, EditorFactory makeEditor)
+    : AudioEffectX(host, 1, kNumParams) {
   programs = new DelayProgram();
   for (int i = 0; i < kNumParams; ++i) {
     paramSteps[i].store(0, std::memory_order_relaxed);
     paramValues[i].store(0.0f, std::memory_order_relaxed);
   }
   gainsDirty.store(true, std::memory_order_relaxed);
-  bypassed.store(0, std::memory_order_relaxed);
-  activeSetup = 0;
-  currentPresetId = -1;
+  editorState.bypassed.store(0, std::memory_order_relaxed);
+  editorState.activeSetup = 0;
+  editorState.currentPresetId = -1;
   setProgram(0);
   setNumInputs(2);
   setNumOutputs(2);
@@ -23,7 +25,11 @@ DelayEffect::DelayEffect(audioMasterCallback host) : AudioEffectX(host, 1, kNumP
   canProcessReplacing();
   setUniqueID(kDelayUniqueId);
   suspend();
-  setEditor(createDelayEditor(this));
+  if (PluginEditor* made = makeEditor ? makeEditor(*this) : nullptr) {
+    AEffEditor* hosted = new (std::nothrow) HostedEditor(this, made);
+    if (!hosted) delete made;
+    setEditor(hosted);
+  }
 }
 
 DelayEffect::~DelayEffect() {
@@ -59,6 +65,10 @@ void DelayEffect::setParameterStep(int32_t index, int32_t step) {
   if (params::isValidIndex(index)) storeParameter(index, params::stepToValue(index, step), step);
   gainsDirty.store(true, std::memory_order_release);
   notifyEditor();
+}
+
+void DelayEffect::holdStep(int32_t index, int32_t step) {
+  paramSteps[index].store(step, std::memory_order_relaxed);
 }
 
 int32_t DelayEffect::getParameterStep(int32_t index) const {

@@ -1,0 +1,42 @@
+// What the editor needs of the effect it edits, whatever plug-in format carries it: the
+// parameter steps, the state the editor keeps in the effect so that it outlives the window,
+// and the engine's level and tempo readings. The format's effect object implements it.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "params/parameters.h"
+
+class DelayEngine;
+
+// Kept by the effect while editors come and go: the other setup's steps, Undo's steps and the
+// control whose run they began (-2 after a forced snapshot), the active setup (0 A, 1 B), the
+// bypass state the audio thread reads, and the preset last chosen (-1 none).
+struct EditorState {
+  int32_t otherSetupSteps[params::kNumParams] = {};
+  int32_t undoSteps[params::kNumParams] = {};
+  int32_t undoControlId = -2;
+  int32_t activeSetup = 0;
+  std::atomic<int32_t> bypassed{0};
+  int32_t currentPresetId = -1;
+};
+
+class EditorEffect {
+public:
+  // By step, without range checks (callers clamp).
+  virtual int32_t getParameterStep(int32_t index) const = 0;
+  virtual void setParameterStep(int32_t index, int32_t step) = 0;
+  // setParameterStep, then tell the host so it can record the change.
+  virtual void setParameterStepAutomated(int32_t index, int32_t step) = 0;
+  // The step alone, without its normalized value, the program record or the engine's change
+  // flag: one part of exchanging the whole step array, which reapplySteps then completes.
+  virtual void holdStep(int32_t index, int32_t step) = 0;
+  // The meters' peaks, the clip lamps and the host tempo the audio thread last saw.
+  virtual DelayEngine& levels() = 0;
+
+  EditorState editorState;
+
+protected:
+  ~EditorEffect() = default;
+};

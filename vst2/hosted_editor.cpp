@@ -1,0 +1,32 @@
+#include "hosted_editor.h"
+
+#include <cstdint>
+
+HostedEditor::HostedEditor(AudioEffect* effect, PluginEditor* editor)
+    : AEffEditor(effect), editor(editor) {
+  rect.top = 0;
+  rect.left = 0;
+  rect.bottom = static_cast<int16_t>(editor->height());
+  rect.right = static_cast<int16_t>(editor->width());
+}
+
+HostedEditor::~HostedEditor() { delete editor; }
+
+bool HostedEditor::getRect(ERect** result) {
+  *result = &rect;
+  return true;
+}
+
+bool HostedEditor::open(void* parentWindow) {
+  systemWindow = parentWindow;
+  return editor->open(parentWindow);
+}
+
+void HostedEditor::close() {
+  editor->close();
+  systemWindow = nullptr;
+}
+
+void HostedEditor::idle() { editor->idle(); }
+
+void HostedEditor::postUpdate() { editor->postUpdate(); }

@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "core/delay_effect.h"
 #include "editor/editor_ids.h"
 #include "editor/layout_logic.h"
+#include "params/parameters.h"
 #include "tests/common/plugin_dll.h"
 #include "tools/host/editor_host.h"
 #include "tools/host/host_core.h"

@@ -15,7 +15,7 @@
 #include "controls/push_button_math.h"
 #include "controls/skin.h"
 #include "controls/value_edit_math.h"
-#include "core/parameters.h"
+#include "params/parameters.h"
 #include "editor/binding_logic.h"
 #include "editor/editor_ids.h"
 #include "editor/layout_logic.h"

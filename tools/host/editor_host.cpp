@@ -160,8 +160,8 @@ bool openEditorSession(EditorSession& session, AEffect* effect, const EditorHost
   ShowWindow(session.top, SW_SHOW);
   UpdateWindow(session.top);
   SetTimer(session.top, kIdleTimer, 50, nullptr);
-  session.running = true;
-  session.audio = std::thread(runAudio, &session);
+  session.running = options.playAudio;
+  if (options.playAudio) session.audio = std::thread(runAudio, &session);
   return true;
 }
 

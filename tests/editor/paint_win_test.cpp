@@ -87,6 +87,8 @@ void keepPictures(const Picture& shown, const Picture& fresh) {
   writePng(std::string(folder) + "/fresh.png", fresh.pixels, fresh.width, fresh.height);
 }
 
+void CALLBACK endMenu(HWND, UINT, UINT_PTR, DWORD) { EndMenu(); }
+
 class Paint : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -247,5 +249,53 @@ TEST_F(Paint, DISABLED_WhatIsShownEqualsAFullRepaintAfterRandomSequences) {
     const std::string diff = difference(session.editor, shown, fresh);
     if (!diff.empty()) keepPictures(shown, fresh);
     ASSERT_EQ(diff, "") << "after step " << step << " (" << action << ")";
+  }
+}
+
+// Whatever covered the editor is painted again when it goes: a host's window closed over it,
+// and a popup menu (the Presets menu's kind) dismissed over it.
+TEST_F(Paint, NothingIsLeftWhereSomethingCoveredTheEditor) {
+  EditorHostOptions options;
+  options.signal = TestSignal::Silence;
+  open(options);
+  pumpMessages(200);
+  RECT editor;
+  GetWindowRect(session.editor, &editor);
+  struct Case {
+    const char* name;
+    int x, y, width, height;  // relative to the editor; a menu opens at (x, y)
+    bool menu;
+  };
+  const Case cases[] = {
+      {"a window over the top left", 40, 30, 200, 150, false},
+      {"a window across the middle", 150, 120, 260, 120, false},
+      {"a window reaching below the editor", 300, 250, 150, 200, false},
+      {"a popup menu", 100, 60, 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    if (c.menu) {
+      HMENU menu = CreatePopupMenu();
+      for (const char* item : {"Add Preset...", "Preset Manager...", "Far", "Near", "Wide"})
+        AppendMenuA(menu, MF_STRING, 1, item);
+      // The menu's own loop runs the timer that ends it.
+      const UINT_PTR timer = SetTimer(nullptr, 0, 300, endMenu);
+      TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD, editor.left + c.x,
+                     editor.top + c.y, 0, session.top, nullptr);
+      KillTimer(nullptr, timer);
+      DestroyMenu(menu);
+    } else {
+      HWND cover = CreateWindowExA(WS_EX_TOPMOST, "STATIC", "", WS_POPUP | WS_BORDER | WS_VISIBLE,
+                                   editor.left + c.x, editor.top + c.y, c.width, c.height,
+                                   nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+      ASSERT_NE(cover, nullptr);
+      pumpMessages(150);
+      DestroyWindow(cover);
+    }
+    pumpMessages(150);
+    const Picture shown = shownPixels(session.editor);
+    const Picture fresh = freshRepaintPixels(session.editor);
+    const std::string diff = difference(session.editor, shown, fresh);
+    if (!diff.empty()) keepPictures(shown, fresh);
+    EXPECT_EQ(diff, "") << c.name;
   }
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The main job: set up, build the plug-in, and run it in our host harness under Wine on
 # generated audio. Produces in build/demo/: the processed music, the impulse response with its
-# plot, a spectrogram of the processed music and a screenshot of the editor.
+# plot, a spectrogram of the processed music and screenshots of the editor, with Arial mapped to
+# its metric twin and in a prefix without Arial.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -28,6 +29,11 @@ tools/with-display.sh bash -c '
     $QZ_SETTINGS MixL=step:100 MixR=step:100
   $host editor "$dll" --seconds 2 --signal tone --png "$QZ_OUT/editor.png" $QZ_SETTINGS
 '
+# The same editor in a Wine prefix without Arial (nor the README's mapping to Liberation Sans):
+# the peak text then gets whatever face Wine substitutes.
+QZ_NO_ARIAL=1 WINEPREFIX="$root/build/wineprefix-no-arial" tools/with-display.sh \
+  tools/wine-run.sh build/win32/qzhost.exe editor build/win32/qzDelay.dll --seconds 2 --signal tone \
+  --png "$out/editor-no-arial.png" $QZ_SETTINGS
 
 # Pictures: the impulse response of both channels and a spectrogram of the processed music.
 sox "$out/impulse-response.wav" -t dat - 2>/dev/null | awk '!/^;/ { print $1, $2, $3 }' > "$out/impulse-response.dat"
@@ -52,3 +58,4 @@ echo "impulse response:   $root/$out/impulse-response.wav"
 echo "impulse plot:       $root/$out/impulse-response.png"
 echo "spectrogram:        $root/$out/spectrogram.png"
 echo "editor screenshot:  $root/$out/editor.png"
+echo "same, no Arial:     $root/$out/editor-no-arial.png"

@@ -58,18 +58,19 @@ struct Measured {
   int height;
 };
 
+// A control's DC with a font selected: the control font of the library's rule (created on the
+// control's own DC, as its paint does) or a font the control was given.
 class FontOf {
 public:
-  FontOf(HWND control, HFONT font) : dc(GetDC(control)), control(control) {
-    previous = SelectObject(dc, font);
-    TEXTMETRICA metrics = {};
-    GetTextMetricsA(dc, &metrics);
-    ascent = metrics.tmAscent;
-    GetTextFaceA(dc, sizeof face, face);
+  explicit FontOf(HWND control) : dc(GetDC(control)), control(control) {
+    owned = CreateControlFont(dc);
+    select(owned);
   }
+  FontOf(HWND control, HFONT font) : dc(GetDC(control)), control(control) { select(font); }
   ~FontOf() {
     SelectObject(dc, previous);
     ReleaseDC(control, dc);
+    ReleaseControlFont(owned);
   }
   int width(const std::string& text) const {
     SIZE size = {0, 0};
@@ -81,8 +82,16 @@ public:
   char face[64] = {};
 
 private:
+  void select(HFONT font) {
+    previous = SelectObject(dc, font);
+    TEXTMETRICA metrics = {};
+    GetTextMetricsA(dc, &metrics);
+    ascent = metrics.tmAscent;
+    GetTextFaceA(dc, sizeof face, face);
+  }
   HWND control;
-  HGDIOBJ previous;
+  HFONT owned = nullptr;
+  HGDIOBJ previous = nullptr;
 };
 
 struct Misfit {
@@ -138,11 +147,8 @@ TEST_F(TextFit, EveryValueOfEveryBoxFits) {
     if (row.kind != ControlKind::ValueBox) continue;
     HWND box = control(row.id);
     ASSERT_NE(box, nullptr) << row.id;
-    HDC probe = GetDC(box);
-    HFONT font = CreateControlFont(probe);
-    ReleaseDC(box, probe);
     {
-      FontOf measure(box, font);
+      FontOf measure(box);
       face = measure.face;
       const TextBox room = valueBoxText(row.width, row.height);
       EXPECT_LE(measure.ascent, room.height) << row.id << " in " << measure.face;
@@ -159,8 +165,8 @@ TEST_F(TextFit, EveryValueOfEveryBoxFits) {
       if (widestWidth > room.right - room.left)
         misfits.push_back({row.id, widest, widestWidth, room.right - room.left});
     }
-    ReleaseControlFont(font);
   }
+  std::printf("value boxes measured in the control font, %s\n", face.c_str());
   EXPECT_TRUE(misfits.empty()) << describe(misfits, face.c_str());
 }
 
@@ -189,11 +195,8 @@ TEST_F(TextFit, EveryButtonCaptionFits) {
     ASSERT_NE(row, nullptr);
     HWND button = control(c.id);
     ASSERT_NE(button, nullptr) << c.id;
-    HDC probe = GetDC(button);
-    HFONT font = CreateControlFont(probe);
-    ReleaseDC(button, probe);
     {
-      FontOf measure(button, font);
+      FontOf measure(button);
       face = measure.face;
       const TextBox room = buttonCaption(row->width, row->height, row->style);
       EXPECT_LE(measure.ascent, room.height) << c.id << " in " << measure.face;
@@ -203,7 +206,6 @@ TEST_F(TextFit, EveryButtonCaptionFits) {
         if (w > room.right - room.left) misfits.push_back({c.id, text, w, room.right - room.left});
       }
     }
-    ReleaseControlFont(font);
   }
   EXPECT_TRUE(misfits.empty()) << describe(misfits, face.c_str());
 }

@@ -2,43 +2,52 @@
 # Benchmarks, in one run and side by side.
 # Engine section: instructions per frame (callgrind), ns per frame of the engine and of the plain
 # scalar reference loop, block-size cost, and the realtime factors of our native renderer, our
-# DLL under Wine and sox `echos` on one 60 s stereo 48 kHz float file.
-# Editor section: what the open editor costs the host's window thread, measured by a host of our
-# own under Wine (tools/bench/editor_bench.cpp).
+# 32-bit and 64-bit DLLs under Wine (each in a prefix of its word size) and sox `echos` on one
+# 60 s stereo 48 kHz float file.
+# Editor section: what the open editor costs the host's window thread, measured for each DLL by a
+# host of our own of the same word size under Wine (tools/bench/editor_bench.cpp).
 # Usage: tools/bench.sh [engine|editor] (both when none is named).
 set -euo pipefail
 sections=${1:-all}
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 native=build/bench-native
-win=build/bench-win32
 work=build/bench-work
-export WINEPREFIX=${WINEPREFIX:-$root/build/wineprefix-bench}
 mkdir -p "$work"
 
-if [ "$sections" = editor ]; then
-  echo "== building the DLL and the editor benchmark host (release)"
-  cmake -S . -B "$win" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
-  cmake --build "$win" -j"$(nproc)" --target qzDelay editor_bench >/dev/null
-fi
+build_dlls() {  # targets beside the DLL, for both word sizes
+  for size in 32 64; do
+    toolchain=$root/cmake/mingw-i686.cmake
+    [ "$size" = 64 ] && toolchain=$root/cmake/mingw-x86_64.cmake
+    cmake -S . -B build/bench-win$size -DCMAKE_TOOLCHAIN_FILE="$toolchain" >/dev/null
+    cmake --build build/bench-win$size -j"$(nproc)" --target qzDelay "$@" >/dev/null
+  done
+}
 
 editor_section() {
   echo "== editor under Wine: full repaint as the reference, idles, meter tick, automation, CPU"
-  tools/with-display.sh "$root/tools/wine-run.sh" "$win/editor_bench.exe" "$win/qzDelay.dll" 5 2>/dev/null
+  for size in 32 64; do
+    local win=build/bench-win$size prefix=$root/build/wineprefix-bench
+    [ "$size" = 64 ] && prefix=$root/build/wineprefix-bench64
+    echo "-- $size-bit DLL in a $size-bit host"
+    WINEPREFIX=$prefix tools/with-display.sh --"$size" \
+      "$root/tools/wine-run.sh" "$win/editor_bench.exe" "$win/qzDelay.dll" 5 2>/dev/null
+  done
 }
 if [ "$sections" = editor ]; then
+  echo "== building the DLLs and the editor benchmark hosts (release)"
+  build_dlls editor_bench
   editor_section
   exit 0
 fi
 
 echo "== building (release)"
 cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$native" -j"$(nproc)" --target qzrender qz_engine qz_core qz_hostcore qz_params >/dev/null
-cmake -S . -B "$win" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
-cmake --build "$win" -j"$(nproc)" --target qzDelay qzhost editor_bench >/dev/null
+cmake --build "$native" -j"$(nproc)" --target qzrender qz_engine qz_vst2 qz_hostcore qz_params >/dev/null
+build_dlls qzhost editor_bench
 g++ -O2 -std=c++17 -msse2 -mfpmath=sse -ffp-contract=off -I. tools/bench/engine_bench.cpp \
-  -Wl,--start-group "$native"/libqz_hostcore.a "$native"/libqz_core.a "$native"/engine/libqz_engine.a \
-  "$native"/libqz_params.a -Wl,--end-group -o "$work/engine_bench"
+  -Wl,--start-group "$native"/libqz_hostcore.a "$native"/vst2/libqz_vst2.a "$native"/engine/libqz_engine.a \
+  "$native"/params/libqz_params.a -Wl,--end-group -o "$work/engine_bench"
 
 echo "== instructions per frame (callgrind, 48 kHz, 512-frame blocks)"
 frames=480000
@@ -80,22 +89,37 @@ for _ in 1 2 3 4 5; do
   t_native=$(better "$(wall "$native/qzrender" render "$work/in60.wav" "$work/out_native.wav" --quiet $every)" "$t_native")
   t_sox=$(better "$(wall sox "$work/in60.wav" "$work/out_sox.wav" echos 0.8 0.7 500 0.4)" "$t_sox")
 done
-# shellcheck disable=SC2086
-t_dll=$(tools/with-display.sh bash -c "
-  '$root/tools/wine-run.sh' '$win/qzhost.exe' info '$win/qzDelay.dll' >/dev/null 2>&1
-  best=''
-  for _ in 1 2 3; do
-    t0=\$(date +%s.%N)
-    '$root/tools/wine-run.sh' '$win/qzhost.exe' render '$win/qzDelay.dll' '$work/in60.wav' '$work/out_dll.wav' --quiet $(echo $every) >/dev/null 2>&1
-    t1=\$(date +%s.%N)
-    best=\$(awk -v a=\"\$t0\" -v b=\"\$t1\" -v best=\"\$best\" 'BEGIN { t = b - a; if (best == \"\" || t < best) best = t; printf \"%.4f\", best }')
-  done
-  echo \$best" 2>/dev/null | tail -1)
-awk -v n="$t_native" -v d="$t_dll" -v s="$t_sox" 'BEGIN {
-  printf "native renderer: %.3f s, %.0fx realtime\n", n, 60 / n
-  printf "DLL under Wine:  %.3f s, %.0fx realtime (Wine start-up included; best of 3)\n", d, 60 / d
-  printf "sox echos:       %.3f s, %.0fx realtime\n", s, 60 / s
-  printf "native renderer / sox: %.2fx   DLL under Wine / sox: %.2fx\n", s / n, s / d
+# Each DLL in a prefix of its own word size; a first run makes the prefix and warms Wine up.
+# Beside each render, the same process with no audio (info), to tell Wine's start-up apart.
+dll_render() {  # word size -> best of 3 whole-process renders and best of 3 info runs, in seconds
+  local win=build/bench-win$1 prefix=$root/build/wineprefix-bench
+  [ "$1" = 64 ] && prefix=$root/build/wineprefix-bench64
+  # shellcheck disable=SC2086
+  WINEPREFIX=$prefix tools/with-display.sh --"$1" bash -c "
+    best() { awk -v a=\"\$1\" -v b=\"\$2\" -v best=\"\$3\" 'BEGIN { t = b - a; if (best == \"\" || t < best) best = t; printf \"%.4f\", best }'; }
+    '$root/tools/wine-run.sh' '$win/qzhost.exe' info '$win/qzDelay.dll' >/dev/null 2>&1
+    render='' info=''
+    for _ in 1 2 3; do
+      t0=\$(date +%s.%N)
+      '$root/tools/wine-run.sh' '$win/qzhost.exe' render '$win/qzDelay.dll' '$work/in60.wav' '$work/out_dll$1.wav' --quiet $(echo $every) >/dev/null 2>&1
+      t1=\$(date +%s.%N)
+      '$root/tools/wine-run.sh' '$win/qzhost.exe' info '$win/qzDelay.dll' >/dev/null 2>&1
+      t2=\$(date +%s.%N)
+      render=\$(best \$t0 \$t1 \"\$render\")
+      info=\$(best \$t1 \$t2 \"\$info\")
+    done
+    echo \$render \$info" 2>/dev/null | tail -1
+}
+read -r t_dll32 t_info32 < <(dll_render 32)
+read -r t_dll64 t_info64 < <(dll_render 64)
+cmp -s "$work/out_dll32.wav" "$work/out_dll64.wav" && same="identical" || same="DIFFERENT"
+awk -v n="$t_native" -v d="$t_dll32" -v e="$t_dll64" -v i="$t_info32" -v j="$t_info64" -v s="$t_sox" -v same="$same" 'BEGIN {
+  printf "native renderer:      %.3f s, %.0fx realtime\n", n, 60 / n
+  printf "32-bit DLL, Wine:     %.3f s, %.0fx realtime (best of 3; the same process without audio: %.3f s)\n", d, 60 / d, i
+  printf "64-bit DLL, wine64:   %.3f s, %.0fx realtime (best of 3; the same process without audio: %.3f s)\n", e, 60 / e, j
+  printf "sox echos:            %.3f s, %.0fx realtime\n", s, 60 / s
+  printf "native renderer / sox: %.2fx   32-bit DLL / sox: %.2fx   64-bit DLL / sox: %.2fx\n", s / n, s / d, s / e
+  printf "the two DLLs rendered %s files\n", same
 }'
 
 [ "$sections" = engine ] || editor_section

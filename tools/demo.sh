@@ -1,23 +1,28 @@
 #!/usr/bin/env bash
-# The main job: set up, build the plug-in, and run it in our host harness under Wine on
-# generated audio. Produces in build/demo/: the processed music, the impulse response with its
-# plot, a spectrogram of the processed music and screenshots of the editor, with Arial mapped to
-# its metric twin and in a prefix without Arial.
+# The main job: set up, build the plug-in for both word sizes, and run it in our host harness
+# under Wine on generated audio. Produces in build/demo/: the processed music, the impulse
+# response with its plot, a spectrogram of the processed music, and a screenshot of the editor
+# in a 32-bit and in a 64-bit host window, and one from a prefix without Arial; the 64-bit DLL's
+# render is compared with the 32-bit's.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 out=build/demo
 
 bash tools/setup.sh
-cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
-cmake --build build/win32 -j"$(nproc)" --target qzDelay qzhost qz_help >/dev/null
+for size in 32 64; do
+  toolchain=$root/cmake/mingw-i686.cmake
+  [ "$size" = 64 ] && toolchain=$root/cmake/mingw-x86_64.cmake
+  cmake -S . -B build/win$size -DCMAKE_TOOLCHAIN_FILE="$toolchain" >/dev/null
+  cmake --build build/win$size -j"$(nproc)" --target qzDelay qzhost qz_help >/dev/null
+done
 mkdir -p "$out"
 
 # A dotted-eighth against an eighth at 120 BPM, with cross-feed and a darker feedback path.
 export QZ_SETTINGS="UseTempo=step:1 DelayL=step:3750 DelayR=step:2500 FactorL=step:11 FactorR=step:9 FeedbkL=step:45 FeedbkR=step:45 XfeedL=step:30
 XfeedR=step:30 MixL=step:40 MixR=step:40 HighFreq=step:250 DiffAmnt=step:20"
 export QZ_OUT=$out
-tools/with-display.sh bash -c '
+tools/with-display.sh --32 bash -c '
   set -euo pipefail
   host="tools/wine-run.sh build/win32/qzhost.exe"
   dll=build/win32/qzDelay.dll
@@ -27,13 +32,28 @@ tools/with-display.sh bash -c '
   $host gen "$QZ_OUT/impulse.wav" --kind impulse --seconds 3 --rate 48000
   $host render "$dll" "$QZ_OUT/impulse.wav" "$QZ_OUT/impulse-response.wav" --tempo 120 --quiet \
     $QZ_SETTINGS MixL=step:100 MixR=step:100
-  $host editor "$dll" --seconds 2 --signal tone --png "$QZ_OUT/editor.png" $QZ_SETTINGS
+  $host editor "$dll" --seconds 2 --signal tone --png "$QZ_OUT/editor-32.png" $QZ_SETTINGS
 '
 # The same editor in a Wine prefix without Arial (nor the README's mapping to Liberation Sans):
 # the peak text then gets whatever face Wine substitutes.
 QZ_NO_ARIAL=1 WINEPREFIX="$root/build/wineprefix-no-arial" tools/with-display.sh \
   tools/wine-run.sh build/win32/qzhost.exe editor build/win32/qzDelay.dll --seconds 2 --signal tone \
   --png "$out/editor-no-arial.png" $QZ_SETTINGS
+# The 64-bit DLL in a 64-bit host under wine64: the same render, the editor in its window.
+tools/with-display.sh --64 bash -c '
+  set -euo pipefail
+  host="tools/wine-run.sh build/win64/qzhost.exe"
+  dll=build/win64/qzDelay.dll
+  $host info "$dll" | grep -E "^(release|magic|uniqueID):"
+  $host render "$dll" "$QZ_OUT/input.wav" "$QZ_OUT/output-64.wav" --tempo 120 --tail 2 --quiet $QZ_SETTINGS
+  $host editor "$dll" --seconds 2 --signal tone --png "$QZ_OUT/editor-64.png" $QZ_SETTINGS
+'
+if cmp -s "$out/output.wav" "$out/output-64.wav"; then
+  echo "64-bit DLL: the processed music is identical to the 32-bit DLL's, sample for sample"
+else
+  echo "64-bit DLL: the processed music DIFFERS from the 32-bit DLL's" >&2
+  exit 1
+fi
 
 # Pictures: the impulse response of both channels and a spectrogram of the processed music.
 sox "$out/impulse-response.wav" -t dat - 2>/dev/null | awk '!/^;/ { print $1, $2, $3 }' > "$out/impulse-response.dat"
@@ -57,5 +77,6 @@ echo "processed music:    $root/$out/output.wav"
 echo "impulse response:   $root/$out/impulse-response.wav"
 echo "impulse plot:       $root/$out/impulse-response.png"
 echo "spectrogram:        $root/$out/spectrogram.png"
-echo "editor screenshot:  $root/$out/editor.png"
-echo "same, no Arial:     $root/$out/editor-no-arial.png"
+echo "editor, 32-bit:     $root/$out/editor-32.png"
+echo "editor, 64-bit:     $root/$out/editor-64.png"
+echo "editor, no Arial:   $root/$out/editor-no-arial.png"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Every test: the portable parts natively under address and undefined-behaviour sanitizers,
-# then the Windows build (the DLL, the harness and the Windows test programs) under Wine.
+# then the Windows builds of both word sizes (the DLL, the harness and the Windows test
+# programs) under Wine.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -19,7 +20,27 @@ bash tools/reliability-native.sh
 echo "== preset fuzzers (a fixed run of each)"
 tools/fuzz-presets.sh gate
 
-echo "== windows build, tests under Wine"
-cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
-cmake --build build/win32 -j"$jobs" >/dev/null
-tools/with-display.sh ctest --test-dir build/win32 -j"$jobs" --output-on-failure --timeout 900
+echo "== windows builds (32-bit and 64-bit), tests under Wine"
+for size in 32 64; do
+  toolchain=$root/cmake/mingw-i686.cmake
+  [ "$size" = 64 ] && toolchain=$root/cmake/mingw-x86_64.cmake
+  cmake -S . -B build/win$size -DCMAKE_TOOLCHAIN_FILE="$toolchain" >/dev/null
+  cmake --build build/win$size -j"$jobs" >/dev/null
+done
+# The two trees run side by side, each with its own prefix and display; their output is
+# kept apart and shown one after the other.
+windows_tests() {  # word size
+  tools/with-display.sh --"$1" ctest --test-dir build/win"$1" -j"$jobs" --output-on-failure \
+    --timeout 900 >build/win"$1"-tests.log 2>&1
+}
+windows_tests 32 & pid32=$!
+windows_tests 64 & pid64=$!
+status=0
+wait $pid32 || status=1
+wait $pid64 || status=1
+for size in 32 64; do
+  echo "-- win$size"
+  cat build/win$size-tests.log
+done
+if [ $status -eq 0 ]; then echo "== every test passed"; else echo "== Windows tests failed (above)"; fi
+exit $status

@@ -7,7 +7,8 @@ packages=(
   cmake make g++ git python3
   googletest libgtest-dev
   mingw-w64 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
-  wine wine32:i386 fonts-liberation xvfb xauth x11-utils xdotool imagemagick
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+  wine wine32:i386 wine64 fonts-liberation xvfb xauth x11-utils xdotool imagemagick
   sox libsox-fmt-all valgrind clang libclang-rt-14-dev gnuplot-nox
   fp-utils-3.2.2
 )
@@ -30,7 +31,7 @@ done
 if [ ${#missing[@]} -gt 0 ] || [ -n "${need_update:-}" ]; then
   echo "setup: installing ${missing[*]:-(package lists)}"
   export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq
-  [ ${#missing[@]} -gt 0 ] && $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  $SUDO apt-get -o DPkg::Lock::Timeout=900 update -qq
+  [ ${#missing[@]} -gt 0 ] && $SUDO apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 echo "setup: all build and test dependencies present"

@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine with the project's own prefix, and a virtual display
 # when none is set. Used by CTest as the cross-compiling emulator and by the scripts.
+# The word size (and with it the prefix) comes from the program run, or QZ_WORDSIZE.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-export WINEARCH=win32
-export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml="}
-export WINEPREFIX=${WINEPREFIX:-$here/build/wineprefix}
+source "$here/tools/wine-env.sh"
+qz_wine_env "$@"
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   mkdir -p "$WINEPREFIX"

@@ -1,5 +1,6 @@
 #include "audio_effect.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "aeff_editor.h"
@@ -29,6 +30,14 @@ HOST_ENTRY void VSTCALL setParameterEntry(AEffect* e, int32_t index, float value
 
 HOST_ENTRY float VSTCALL getParameterEntry(AEffect* e, int32_t index) {
   return static_cast<AudioEffect*>(e->object)->getParameter(index);
+}
+
+// A 64-bit host may pass more than 32 bits: beyond the int32 range the size saturates
+// instead of wrapping into some small or negative number.
+int32_t blockSizeFrom(intptr_t value) {
+  if (value > INT32_MAX) return INT32_MAX;
+  if (value < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(value);
 }
 
 }  // namespace
@@ -100,7 +109,7 @@ intptr_t AudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, 
       setSampleRate(opt);
       return 0;
     case effSetBlockSize:
-      setBlockSize(static_cast<int32_t>(value));
+      setBlockSize(blockSizeFrom(value));
       return 0;
     case effMainsChanged:
       if (value == 0)

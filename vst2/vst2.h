@@ -180,7 +180,30 @@ struct ERect {
   int16_t right;
 };
 
-#if defined(_WIN32) && !defined(_WIN64)
+#include <cstddef>
+
+// The descriptor as hosts of each word size lay it out: on x86-64 every pointer is 8 bytes at
+// its natural alignment, so 4 bytes of padding follow magic and follow flags.
+#if defined(_WIN64) || (defined(__x86_64__) && !defined(_WIN32))
+static_assert(offsetof(AEffect, dispatcher) == 8, "AEffect layout (64-bit)");
+static_assert(offsetof(AEffect, numPrograms) == 40, "AEffect layout (64-bit)");
+static_assert(offsetof(AEffect, flags) == 56, "AEffect layout (64-bit)");
+static_assert(offsetof(AEffect, resvd1) == 64, "AEffect layout (64-bit)");
+static_assert(offsetof(AEffect, initialDelay) == 80, "AEffect layout (64-bit)");
+static_assert(offsetof(AEffect, ioRatio) == 92, "AEffect layout (64-bit)");
+static_assert(offsetof(AEffect, object) == 96, "AEffect layout (64-bit)");
+static_assert(offsetof(AEffect, uniqueID) == 112, "AEffect layout (64-bit)");
+static_assert(offsetof(AEffect, processReplacing) == 120, "AEffect layout (64-bit)");
+static_assert(offsetof(AEffect, future) == 136, "AEffect layout (64-bit)");
+static_assert(sizeof(AEffect) == 192, "AEffect must match the 64-bit host layout");
+#elif defined(_WIN32)
+static_assert(offsetof(AEffect, dispatcher) == 4, "AEffect layout (32-bit)");
+static_assert(offsetof(AEffect, flags) == 36, "AEffect layout (32-bit)");
+static_assert(offsetof(AEffect, object) == 64, "AEffect layout (32-bit)");
+static_assert(offsetof(AEffect, processReplacing) == 80, "AEffect layout (32-bit)");
+static_assert(offsetof(AEffect, future) == 88, "AEffect layout (32-bit)");
 static_assert(sizeof(AEffect) == 144, "AEffect must match the 32-bit host layout");
 #endif
+static_assert(offsetof(VstTimeInfo, tempo) == 32, "VstTimeInfo layout");
+static_assert(offsetof(VstTimeInfo, flags) == 84, "VstTimeInfo layout");
 static_assert(sizeof(VstTimeInfo) == 88, "VstTimeInfo layout");

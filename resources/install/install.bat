@@ -1,49 +1,161 @@
 @echo off
-rem Installs qz:Delay: copies the plug-in, its help file and the factory presets into a VST
-rem folder and records that folder in the registry, where the plug-in finds its presets and help.
+rem Installs qz:Delay: copies the plug-ins where hosts look for them, the help file and the
+rem factory presets into one shared folder, and records that folder in the registry, where both
+rem plug-ins find their presets and help.
 rem   install.bat [folder]
-rem Without a folder: the VSTPluginsPath that hosts scan, else "Program Files\VstPlugins".
+rem   install.bat [/x64 folder] [/x86 folder]
+rem 64-bit Windows: the 64-bit plug-in goes where 64-bit hosts look (VSTPluginsPath of the
+rem 64-bit registry, else "Program Files\VstPlugins"), the 32-bit one where 32-bit hosts look
+rem (the 32-bit registry, else "Program Files (x86)\VstPlugins"); presets and help live beside
+rem the 64-bit plug-in. A plain folder is the 64-bit one. 32-bit Windows: only the 32-bit
+rem plug-in, into the folder given or VSTPluginsPath, else "Program Files\VstPlugins".
 setlocal
 set "CLSIDKEY=HKLM\SOFTWARE\Classes\CLSID\{6E2C91A7-0B4F-4D35-8E17-C3A950F4D218}"
 set "SRC=%~dp0"
-set "DEST=%~1"
-if "%DEST%"=="" call :default_folder
-:strip_backslash
-if not "%DEST:~-1%"=="\" goto :stripped
-set "DEST=%DEST:~0,-1%"
-goto :strip_backslash
-:stripped
+set "DEST64="
+set "DEST32="
+set "WIN64=0"
+if defined ProgramW6432 set "WIN64=1"
 
-echo Installing qz:Delay into "%DEST%"
-if not exist "%DEST%\" mkdir "%DEST%"
-if not exist "%DEST%\" goto :failed
-copy /y "%SRC%qzDelay.dll" "%DEST%\qzDelay.dll" >nul
-if errorlevel 1 goto :failed
-copy /y "%SRC%OrvaneqzDelay.chm" "%DEST%\OrvaneqzDelay.chm" >nul
-if errorlevel 1 goto :failed
-if exist "%DEST%\qzDelayVST.ini" goto :keep_presets
-copy "%SRC%qzDelayVST.ini" "%DEST%\qzDelayVST.ini" >nul
-if errorlevel 1 goto :failed
-goto :registry
-:keep_presets
-echo Keeping your presets in "%DEST%\qzDelayVST.ini"
+:args
+if "%~1"=="" goto :args_done
+if /i "%~1"=="/x64" goto :arg_x64
+if /i "%~1"=="/x86" goto :arg_x86
+set "ARG=%~1"
+if "%ARG:~0,1%"=="/" goto :usage
+if "%WIN64%"=="1" (set "DEST64=%~1") else (set "DEST32=%~1")
+shift
+goto :args
+:arg_x64
+if "%~2"=="" goto :usage
+if "%WIN64%"=="0" goto :no_x64
+set "DEST64=%~2"
+shift
+shift
+goto :args
+:arg_x86
+if "%~2"=="" goto :usage
+set "DEST32=%~2"
+shift
+shift
+goto :args
+:args_done
 
-:registry
-rem The 32-bit view of the registry: the one a 32-bit plug-in reads on 64-bit Windows too.
-reg add "%CLSIDKEY%" /v PluginPath /t REG_SZ /d "%DEST%" /f /reg:32 >nul
+if "%WIN64%"=="1" if "%DEST64%"=="" call :default_folder 64 DEST64 "%ProgramW6432%"
+if "%WIN64%"=="1" if "%DEST32%"=="" call :default_folder 32 DEST32 "%ProgramFiles(x86)%"
+if "%WIN64%"=="0" if "%DEST32%"=="" call :default_folder 32 DEST32 "%ProgramFiles%"
+call :strip DEST64
+call :strip DEST32
+set "SHARED=%DEST32%"
+if "%WIN64%"=="1" set "SHARED=%DEST64%"
+if /i "%DEST64%"=="%DEST32%" goto :same_folder
+
+rem Where the 32-bit plug-in kept its presets until now: its PluginPath, else its folder.
+set "OLDSTORE="
+for /f "tokens=2,*" %%a in ('reg query "%CLSIDKEY%" /v PluginPath /reg:32 2^>nul ^| find "PluginPath"') do set "OLDSTORE=%%b"
+if "%OLDSTORE%"=="" set "OLDSTORE=%DEST32%"
+call :strip OLDSTORE
+
+if "%WIN64%"=="1" call :copy_plugin x64 "%DEST64%"
 if errorlevel 1 goto :failed
-reg add "%CLSIDKEY%\InProcServer32" /ve /t REG_SZ /d "%DEST%\qzDelay.dll" /f /reg:32 >nul
+call :copy_plugin x86 "%DEST32%"
 if errorlevel 1 goto :failed
-echo qz:Delay is installed. Let your host scan "%DEST%" for plug-ins.
+copy /y "%SRC%x86\OrvaneqzDelay.chm" "%SHARED%\OrvaneqzDelay.chm" >nul
+if errorlevel 1 goto :failed
+rem An earlier 32-bit install kept its help beside that plug-in; the shared folder has it now.
+if /i not "%DEST32%"=="%SHARED%" if exist "%DEST32%\OrvaneqzDelay.chm" del /f "%DEST32%\OrvaneqzDelay.chm"
+
+call :presets
+if errorlevel 1 goto :failed
+
+rem Each plug-in reads the registry view of its word size: both name the shared folder.
+if "%WIN64%"=="1" call :register 64 "%DEST64%"
+if errorlevel 1 goto :failed
+call :register 32 "%DEST32%"
+if errorlevel 1 goto :failed
+if "%WIN64%"=="1" echo 64-bit plug-in: "%DEST64%\qzDelay.dll"
+echo 32-bit plug-in: "%DEST32%\qzDelay.dll"
+echo Presets and help: "%SHARED%"
+echo qz:Delay is installed. Let your hosts rescan their plug-in folders.
 exit /b 0
+
+rem The store: kept where it is, moved from the 32-bit plug-in's old place, or merged with the
+rem one there (after a backup of both), or the factory presets when there is none at all.
+:presets
+set "STORE=%SHARED%\qzDelayVST.ini"
+set "OTHER=%OLDSTORE%\qzDelayVST.ini"
+if /i "%OLDSTORE%"=="%SHARED%" goto :presets_here
+if not exist "%OTHER%" goto :presets_here
+if exist "%STORE%" goto :presets_merge
+move /y "%OTHER%" "%STORE%" >nul
+if errorlevel 1 exit /b 1
+echo Moved your presets from "%OTHER%" to "%STORE%"
+exit /b 0
+:presets_merge
+copy /y "%STORE%" "%STORE%.bak" >nul
+if errorlevel 1 exit /b 1
+copy /y "%OTHER%" "%OTHER%.bak" >nul
+if errorlevel 1 exit /b 1
+"%SRC%qzpresetmerge.exe" "%STORE%" "%OTHER%"
+if errorlevel 1 goto :presets_merge_failed
+del /f "%OTHER%"
+echo Backups of both: "%STORE%.bak" and "%OTHER%.bak"
+exit /b 0
+:presets_merge_failed
+echo Your presets in "%OTHER%" could not be merged; both files are kept as they were.
+exit /b 0
+:presets_here
+if exist "%STORE%" echo Keeping your presets in "%STORE%"
+if exist "%STORE%" exit /b 0
+copy "%SRC%x86\qzDelayVST.ini" "%STORE%" >nul
+exit /b %errorlevel%
+
+rem copy_plugin x64|x86 folder
+:copy_plugin
+if not exist "%~2\" mkdir "%~2"
+if not exist "%~2\" exit /b 1
+copy /y "%SRC%%1\qzDelay.dll" "%~2\qzDelay.dll" >nul
+exit /b %errorlevel%
+
+rem register 64|32 folder: the values in that word size's registry view.
+:register
+reg add "%CLSIDKEY%" /v PluginPath /t REG_SZ /d "%SHARED%" /f /reg:%1 >nul
+if errorlevel 1 exit /b 1
+reg add "%CLSIDKEY%\InProcServer32" /ve /t REG_SZ /d "%~2\qzDelay.dll" /f /reg:%1 >nul
+exit /b %errorlevel%
+
+rem default_folder 64|32 variable program-files-folder
+:default_folder
+set "%2="
+for /f "tokens=2,*" %%a in ('reg query "HKLM\SOFTWARE\VST" /v VSTPluginsPath /reg:%1 2^>nul ^| find "VSTPluginsPath"') do set "%2=%%b"
+if not defined %2 set "%2=%~3\VstPlugins"
+exit /b 0
+
+rem strip variable: no trailing backslashes
+:strip
+call set "VALUE=%%%1%%"
+if "%VALUE%"=="" exit /b 0
+:strip_again
+if not "%VALUE:~-1%"=="\" goto :strip_done
+set "VALUE=%VALUE:~0,-1%"
+goto :strip_again
+:strip_done
+set "%1=%VALUE%"
+exit /b 0
+
+:usage
+echo usage: install.bat [folder]
+echo        install.bat [/x64 folder] [/x86 folder]
+exit /b 2
+
+:no_x64
+echo This is 32-bit Windows: only the 32-bit plug-in can be installed (/x86 or a plain folder).
+exit /b 2
+
+:same_folder
+echo The 64-bit and the 32-bit plug-in need folders of their own: "%DEST64%" is given for both.
+exit /b 2
 
 :failed
-echo Installation failed: run this as an administrator, or give a folder you can write to.
+echo Installation failed: run this as an administrator, or give folders you can write to.
 exit /b 1
-
-:default_folder
-for /f "tokens=2,*" %%a in ('reg query "HKLM\SOFTWARE\VST" /v VSTPluginsPath /reg:32 2^>nul ^| find "VSTPluginsPath"') do set "DEST=%%b"
-if not "%DEST%"=="" exit /b 0
-set "DEST=%ProgramFiles%\VstPlugins"
-if not "%ProgramFiles(x86)%"=="" set "DEST=%ProgramFiles(x86)%\VstPlugins"
-exit /b 0

@@ -1,34 +1,81 @@
 @echo off
-rem Removes what install.bat added: the plug-in, its help file and its registry key. Your presets
-rem file stays unless you ask for it with /presets.
-rem   uninstall.bat [folder] [/presets]
+rem Removes what install.bat added: both plug-ins, the help file and their registry entries
+rem (each found through its own registry view), and each plug-in folder that is left empty.
+rem Your presets file stays unless you ask for it with /presets.
+rem   uninstall.bat [/presets]
+rem   uninstall.bat folder [/presets]      a folder installed by hand, without registry entries
 setlocal
 set "CLSIDKEY=HKLM\SOFTWARE\Classes\CLSID\{6E2C91A7-0B4F-4D35-8E17-C3A950F4D218}"
-set "DEST="
+set "SCRIPT=%QZ_UNINSTALL_COMMAND%"
+if "%SCRIPT%"=="" set "SCRIPT=uninstall.bat"
+set "PRESETS_OPTION=%QZ_UNINSTALL_PRESETS_OPTION%"
+if "%PRESETS_OPTION%"=="" set "PRESETS_OPTION=/presets"
+set "FOLDER="
 set "PRESETS=0"
+set "FOUND=0"
+set "CLEARED="
+set "WIN64=0"
+if defined ProgramW6432 set "WIN64=1"
 :args
 if "%~1"=="" goto :args_done
-if /i "%~1"=="/presets" (set "PRESETS=1") else (set "DEST=%~1")
+if /i "%~1"=="/presets" (set "PRESETS=1") else (set "FOLDER=%~1")
 shift
 goto :args
 :args_done
-if "%DEST%"=="" for /f "tokens=2,*" %%a in ('reg query "%CLSIDKEY%" /v PluginPath /reg:32 2^>nul ^| find "PluginPath"') do set "DEST=%%b"
-if "%DEST%"=="" goto :not_found
-:strip_backslash
-if not "%DEST:~-1%"=="\" goto :stripped
-set "DEST=%DEST:~0,-1%"
-goto :strip_backslash
-:stripped
+if not "%FOLDER%"=="" goto :by_hand
 
-echo Removing qz:Delay from "%DEST%"
-if exist "%DEST%\qzDelay.dll" del /f "%DEST%\qzDelay.dll"
-if exist "%DEST%\OrvaneqzDelay.chm" del /f "%DEST%\OrvaneqzDelay.chm"
-if "%PRESETS%"=="1" if exist "%DEST%\qzDelayVST.ini" del /f "%DEST%\qzDelayVST.ini"
-if "%PRESETS%"=="0" if exist "%DEST%\qzDelayVST.ini" echo Your presets stay in "%DEST%\qzDelayVST.ini"
-reg delete "%CLSIDKEY%" /f /reg:32 >nul 2>nul
+if "%WIN64%"=="1" call :remove_view 64
+call :remove_view 32
+if "%FOUND%"=="0" goto :not_found
+echo qz:Delay is removed.
+exit /b 0
+
+rem remove_view 64|32: the plug-in and shared folder named in that registry view, then its key.
+:remove_view
+set "DLL="
+set "SHARED="
+for /f "tokens=2,*" %%a in ('reg query "%CLSIDKEY%\InProcServer32" /ve /reg:%1 2^>nul ^| find "REG_SZ"') do set "DLL=%%b"
+for /f "tokens=2,*" %%a in ('reg query "%CLSIDKEY%" /v PluginPath /reg:%1 2^>nul ^| find "PluginPath"') do set "SHARED=%%b"
+if "%DLL%%SHARED%"=="" exit /b 0
+set "FOUND=1"
+if not "%DLL%"=="" call :remove_dll "%DLL%"
+rem Both views name the same shared folder: it is cleared once.
+if "%SHARED%"=="" goto :remove_view_key
+if /i "%SHARED%"=="%CLEARED%" goto :remove_view_key
+call :remove_shared "%SHARED%"
+set "CLEARED=%SHARED%"
+:remove_view_key
+reg delete "%CLSIDKEY%" /f /reg:%1 >nul 2>nul
+exit /b 0
+
+:remove_dll
+if exist "%~1" echo Removing "%~1"
+if exist "%~1" del /f "%~1"
+rem A merge at install time left a backup of this folder's old store here.
+if "%PRESETS%"=="1" if exist "%~dp1qzDelayVST.ini.bak" del /f "%~dp1qzDelayVST.ini.bak"
+rd "%~dp1" >nul 2>nul
+exit /b 0
+
+:remove_shared
+set "DIR=%~1"
+if "%DIR:~-1%"=="\" set "DIR=%DIR:~0,-1%"
+if exist "%DIR%\OrvaneqzDelay.chm" del /f "%DIR%\OrvaneqzDelay.chm"
+if "%PRESETS%"=="1" if exist "%DIR%\qzDelayVST.ini" del /f "%DIR%\qzDelayVST.ini"
+if "%PRESETS%"=="1" if exist "%DIR%\qzDelayVST.ini.bak" del /f "%DIR%\qzDelayVST.ini.bak"
+if not exist "%DIR%\qzDelayVST.ini" goto :remove_shared_folder
+echo Your presets stay in "%DIR%\qzDelayVST.ini". To remove them too: %SCRIPT% %PRESETS_OPTION%
+:remove_shared_folder
+rd "%DIR%" >nul 2>nul
+exit /b 0
+
+:by_hand
+if "%FOLDER:~-1%"=="\" set "FOLDER=%FOLDER:~0,-1%"
+echo Removing qz:Delay from "%FOLDER%"
+call :remove_dll "%FOLDER%\qzDelay.dll"
+call :remove_shared "%FOLDER%"
 echo qz:Delay is removed.
 exit /b 0
 
 :not_found
-echo qz:Delay is not installed (no PluginPath in the registry). Give its folder: uninstall.bat "folder"
+echo qz:Delay is not installed (no entries in the registry). Give its folder: %SCRIPT% "folder"
 exit /b 1

@@ -31,7 +31,7 @@ TEST(ControlClasses, RegisteringTwiceKeepsTheClassesAndOneUnregisterRemovesThem)
     WNDCLASSA info;
     ASSERT_TRUE(GetClassInfoA(self, name, &info)) << name;
     EXPECT_EQ(info.style, UINT(CS_DBLCLKS | CS_PARENTDC)) << name;
-    EXPECT_EQ(info.cbWndExtra, 4) << name;
+    EXPECT_EQ(info.cbWndExtra, int(sizeof(void*))) << name;  // room for the state record's address
     HWND window = host.create(name, 0, 100, 0, 0, 20, 20, host.skin());
     EXPECT_NE(window, nullptr) << name;
     DestroyWindow(window);

@@ -2,7 +2,9 @@
 """The native renderer and the DLL under Wine give the same audio for the same input and
 settings (every section on, random blocks, tempo follow): bit-identical wherever the maths
 libraries agree, never more than 1e-6 apart."""
-import argparse, os, struct, subprocess, sys
+import argparse, os, subprocess, sys
+
+import float_wav
 
 ap = argparse.ArgumentParser()
 ap.add_argument("--wine"); ap.add_argument("--host"); ap.add_argument("--dll")
@@ -15,14 +17,7 @@ os.makedirs(a.work, exist_ok=True)
 
 def path(name): return os.path.join(a.work, name)
 
-def samples(name):
-    b = open(path(name), "rb").read()
-    assert b[:4] == b"RIFF" and struct.unpack("<H", b[20:22])[0] == 3, name + " is not float"
-    i = 12
-    while b[i:i + 4] != b"data":
-        i += 8 + struct.unpack("<I", b[i + 4:i + 8])[0]
-    n = struct.unpack("<I", b[i + 4:i + 8])[0]
-    return struct.unpack(f"<{n // 4}f", b[i + 8:i + 8 + n])
+def samples(name): return float_wav.samples(path(name))
 
 def run(cmd):
     r = subprocess.run(cmd, capture_output=True, text=True, timeout=300)

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -41,7 +43,9 @@ protected:
 
 }  // namespace
 
-TEST_F(DllTest, ExportsOnlyMain) {
+TEST_F(DllTest, ExportsOneEntryUnderBothHostNames) {
+  // 64-bit hosts look for VSTPluginMain first, older hosts only for main.
+  EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(module, "VSTPluginMain")), reinterpret_cast<void*>(entry));
   EXPECT_EQ(GetProcAddress(module, "pluginEntry"), nullptr);
   EXPECT_EQ(GetProcAddress(module, "DllMain"), nullptr);
 }
@@ -106,3 +110,64 @@ TEST_F(DllTest, EditorRectangleBeforeOpening) {
   EXPECT_EQ(rect->bottom, 381);
   EXPECT_EQ(rect->right, 506);
 }
+
+#if defined(_WIN64)
+namespace {
+
+// A committed region above 4 GB, where a 64-bit host's buffers may well sit.
+unsigned char* allocateAbove4GB(size_t bytes) {
+  for (uintptr_t at = uintptr_t(1) << 32; at < (uintptr_t(1) << 40); at <<= 1) {
+    void* region = VirtualAlloc(reinterpret_cast<void*>(at), bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    if (region) return static_cast<unsigned char*>(region);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TEST_F(DllTest, PointersAbove4GBAndValuesBeyond32BitsArriveWhole) {
+  const size_t bytes = 1 << 20;
+  unsigned char* high = allocateAbove4GB(bytes);
+  ASSERT_NE(high, nullptr);
+  ASSERT_GE(reinterpret_cast<uintptr_t>(high), uintptr_t(1) << 32);
+
+  char* text = reinterpret_cast<char*>(high);
+  dispatch(effect, effGetParamDisplay, 14, 0, text);
+  EXPECT_STREQ(text, "20466");
+  dispatch(effect, effGetProgramName, 0, 0, text);
+  EXPECT_STREQ(text, "[1] Full Reset");
+  auto** rectSlot = reinterpret_cast<ERect**>(high + 64);
+  EXPECT_EQ(dispatch(effect, effEditGetRect, 0, 0, rectSlot), 1);
+  ASSERT_NE(*rectSlot, nullptr);
+  EXPECT_EQ((*rectSlot)->right, 506);
+
+  // Truncated to 32 bits, these would select no program, suspend instead of resume.
+  dispatch(effect, effSetProgram, 0, intptr_t(1) << 32);
+  EXPECT_EQ(dispatch(effect, effGetProgram), 0);
+  dispatch(effect, effSetSampleRate, 0, 0, nullptr, 48000.0f);
+  dispatch(effect, effMainsChanged, 0, intptr_t(1) << 32);
+
+  // An impulse through audio buffers above 4 GB: the default 500 ms echo comes back.
+  const int32_t frames = 512, blocks = 50;
+  float* samples = reinterpret_cast<float*>(high + 4096);
+  float** inputs = reinterpret_cast<float**>(high + 128);
+  float** outputs = inputs + 2;
+  for (int c = 0; c < 2; ++c) {
+    inputs[c] = samples + c * frames;
+    outputs[c] = samples + (2 + c) * frames;
+  }
+  float echoPeak = 0.0f;  // around 24000 frames; without lines the input passes through alone
+  for (int32_t b = 0; b < blocks; ++b) {
+    for (int c = 0; c < 2; ++c)
+      for (int32_t i = 0; i < frames; ++i) inputs[c][i] = (b == 0 && i == 0) ? 1.0f : 0.0f;
+    effect->processReplacing(effect, inputs, outputs, frames);
+    for (int32_t i = 0; i < frames; ++i) {
+      int64_t at = int64_t(b) * frames + i;
+      if (at >= 23990 && at < 24100) echoPeak = std::max(echoPeak, std::fabs(outputs[0][i]));
+    }
+  }
+  EXPECT_GT(echoPeak, 0.05f) << "no echo: effMainsChanged lost its upper bits";
+  dispatch(effect, effMainsChanged, 0, 0);
+  VirtualFree(high, 0, MEM_RELEASE);
+}
+#endif

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The host harness under Wine: info output, renders in every sample format, and clear errors
 (with a non-zero exit, never a crash) for bad files and arguments."""
-import argparse, os, struct, subprocess, sys
+import argparse, os, re, struct, subprocess, sys
 
 ap = argparse.ArgumentParser()
 ap.add_argument("--wine"); ap.add_argument("--host"); ap.add_argument("--dll"); ap.add_argument("--work")
@@ -44,6 +44,13 @@ out = info.stdout
 for line in ["magic:        VstP", "uniqueID:     Jx5p", "programs:     1", "parameters:   21",
              "inputs:       2", "outputs:      2", "HasEditor CanMono CanReplacing", "program:      [1] Full Reset"]:
     check(line in out, "info shows " + line)
+# The release from the DLL's version record, and the word size of the DLL itself.
+pe = open(a.dll, "rb").read(4096)
+machine = struct.unpack("<H", pe[struct.unpack("<I", pe[60:64])[0] + 4:][:2])[0]
+size = {0x14C: 32, 0x8664: 64}.get(machine)
+release = re.search(r"^release: +(\d+\.\d+\.\d+) \((\d+)-bit DLL\)$", out, re.M)
+check(release is not None and release.group(2) == str(size),
+      "info shows the release and the word size (%s)" % (release.group(0) if release else "none"))
 rows = [l.split() for l in out.splitlines() if l[:1].isdigit()]
 check(len(rows) == 21, "info lists 21 parameters")
 check(rows and rows[0][:4] == ["0", "DelayL", "500.0", "ms"], "DelayL row")

@@ -4,6 +4,7 @@
 
 #include "presets/data_line.h"
 #include "presets/preset_store.h"
+#include "presets/store_merge.h"
 #include "preset_test_platform.h"
 #include "test_files.h"
 
@@ -522,3 +523,54 @@ TEST_F(StoreTest, TheShippedStoreFileLoadsAndSavesUnchanged) {
 }
 
 }  // namespace
+
+// Joining the 32-bit and the 64-bit folder's stores at install time.
+class StoreMergeTest : public StoreTest {
+protected:
+  std::string otherFile() const { return temp.file("other.ini"); }
+  presets::MergeResult merge() {
+    return presets::mergeStoreFiles(platform.ini(), storeFile().c_str(), otherFile().c_str(),
+                                    presets::FileIdentity{presets::kPluginName, presets::kIdentifier});
+  }
+};
+
+TEST_F(StoreMergeTest, AddsOnlyWhatTheTargetLacksComparingNameBankAndDataIgnoringCase) {
+  writeFile(storeFile(), kPluginSection + presetSection(1, "Slap", "Short", "1, 2") +
+                             presetSection(2, "Wide", "", "3, 4"));
+  writeFile(otherFile(), kPluginSection + presetSection(1, "SLAP", "short", "1, 2") +
+                             presetSection(2, "Wide", "", "3, 5") + presetSection(3, "Dub", "Long", "6, 7"));
+  presets::MergeResult result = merge();
+  EXPECT_EQ(result.outcome, presets::MergeResult::Outcome::Merged);
+  EXPECT_EQ(result.kept, 2);
+  EXPECT_EQ(result.added, 2);
+  EXPECT_EQ(result.skipped, 1);
+  reload();
+  EXPECT_EQ(names(), "Dub/Long Slap/Short Wide/ Wide/");
+  EXPECT_NE(readFile(otherFile()).find("[Preset3]"), std::string::npos) << "the other file is left as it was";
+}
+
+TEST_F(StoreMergeTest, ATargetWithoutAStoreTakesEveryPreset) {
+  writeFile(otherFile(), kPluginSection + presetSection(1, "Dub", "Long", "6, 7") + presetSection(2, "Slap", "", "1"));
+  presets::MergeResult result = merge();
+  EXPECT_EQ(result.outcome, presets::MergeResult::Outcome::Merged);
+  EXPECT_EQ(result.added, 2);
+  reload();
+  EXPECT_EQ(names(), "Dub/Long Slap/");
+}
+
+TEST_F(StoreMergeTest, AnotherPlugInsFileOnEitherSideChangesNothing) {
+  const std::string foreign = "[Plug-in]\r\nPluginName=Other\r\nCLSID=SOFTWARE\\Other\r\n" +
+                              presetSection(1, "X", "", "1");
+  const std::string ours = kPluginSection + presetSection(1, "Slap", "", "1");
+  struct Case {
+    std::string target, other;
+    presets::MergeResult::Outcome outcome;
+  } cases[] = {{foreign, ours, presets::MergeResult::Outcome::TargetNotOurs},
+               {ours, foreign, presets::MergeResult::Outcome::OtherNotOurs}};
+  for (const Case& c : cases) {
+    writeFile(storeFile(), c.target);
+    writeFile(otherFile(), c.other);
+    EXPECT_EQ(merge().outcome, c.outcome);
+    EXPECT_EQ(readFile(storeFile()), c.target);
+  }
+}

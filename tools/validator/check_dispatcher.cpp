@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -106,6 +107,26 @@ void* ptrFor(int32_t opcode, PtrArgs& args) {
   }
 }
 
+// A 64-bit host may pass values beyond 32 bits: whatever the opcode, none may crash, and the
+// effect must work on afterwards (checked after the sweep). Sizes and pointers keep their own.
+void sweepWideValues(Instance& fx, int32_t opcode, PtrArgs& args, SweepTally& tally) {
+#if defined(_WIN64)
+  if (opcode == effSetChunk || opcode == 42) return;
+  const intptr_t wide[] = {intptr_t(1) << 32, (intptr_t(1) << 32) + 1, -(intptr_t(1) << 40), INTPTR_MAX, INTPTR_MIN};
+  for (intptr_t value : wide) {
+    for (int withPtr = 0; withPtr < 2; ++withPtr) {
+      if (opcode == effSetProgramName && !withPtr) continue;
+      std::memset(args.scratch, kFill, sizeof args.scratch);
+      fx.dispatch(opcode, 0, value, withPtr ? ptrFor(opcode, args) : nullptr,
+                  opcode == effSetSampleRate ? 44100.0f : 0.0f);
+      ++tally.calls;
+    }
+  }
+#else
+  (void)fx, (void)opcode, (void)args, (void)tally;
+#endif
+}
+
 void sweepOpcode(Instance& fx, int32_t opcode, HWND parent, SweepTally& tally) {
   report::setStep("opcode %d", opcode);
   if (const TextOpcode* t = findTextOpcode(opcode)) {
@@ -152,6 +173,7 @@ void sweepOpcode(Instance& fx, int32_t opcode, HWND parent, SweepTally& tally) {
       }
     }
   }
+  sweepWideValues(fx, opcode, args, tally);
 }
 
 // After the sweep the effect must still do its work.
@@ -283,8 +305,9 @@ void runDispatcher(const RunContext& run) {
   }
   DestroyWindow(parent);
   pumpMessages();
-  report::figure("%d opcodes x 5 indices x 5 values x 2 pointers, 2 passes: %lld calls, %lld text results, "
-                 "%lld canary checks", static_cast<int>(opcodes.size()), static_cast<long long>(tally.calls),
+  report::figure("%d opcodes x 5 indices x 5 values x 2 pointers%s, 2 passes: %lld calls, %lld text results, "
+                 "%lld canary checks", static_cast<int>(opcodes.size()),
+                 sizeof(intptr_t) == 8 ? ", 5 values beyond 32 bits" : "", static_cast<long long>(tally.calls),
                  static_cast<long long>(tally.textCalls), static_cast<long long>(tally.canaryChecks));
   checkEditorRequestsWhileClosed(library);
   runTimeCases(library, rng);

@@ -8,8 +8,6 @@ namespace {
 // The armed thread's id; 0 when nothing is counted.
 volatile DWORD armedThread = 0;
 
-constexpr size_t kThunkBytes = 32;
-
 bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
 std::string lower(std::string text) {
@@ -17,7 +15,36 @@ std::string lower(std::string text) {
   return text;
 }
 
-void put32(unsigned char* at, const void* value) {
+// Each thunk counts a call made on the armed thread, then jumps on to the original function
+// with every argument register and the stack as they came.
+#if defined(_WIN64)
+constexpr size_t kThunkBytes = 64;
+
+void putAddress(unsigned char*& p, const volatile void* value) {
+  uint64_t v = reinterpret_cast<uintptr_t>(value);
+  std::memcpy(p, &v, 8);
+  p += 8;
+}
+
+// Only rax and r11 are touched: neither carries an argument in the x64 convention.
+// mov eax, gs:[0x48] (the thread id in the TEB); mov r11, armedThread; cmp eax, [r11];
+// jne skip; mov r11, counter; lock inc dword [r11]; skip: mov r11, original; jmp [r11]
+void writeThunk(unsigned char* at, volatile LONG* counter, void** original) {
+  unsigned char* p = at;
+  *p++ = 0x65; *p++ = 0x8B; *p++ = 0x04; *p++ = 0x25; *p++ = 0x48; *p++ = 0x00; *p++ = 0x00; *p++ = 0x00;
+  *p++ = 0x49; *p++ = 0xBB; putAddress(p, &armedThread);
+  *p++ = 0x41; *p++ = 0x3B; *p++ = 0x03;
+  *p++ = 0x75; *p++ = 0x0E;
+  *p++ = 0x49; *p++ = 0xBB; putAddress(p, counter);
+  *p++ = 0xF0; *p++ = 0x41; *p++ = 0xFF; *p++ = 0x03;
+  *p++ = 0x49; *p++ = 0xBB; putAddress(p, original);
+  *p++ = 0x41; *p++ = 0xFF; *p++ = 0x23;
+  while (p < at + kThunkBytes) *p++ = 0xCC;
+}
+#else
+constexpr size_t kThunkBytes = 32;
+
+void put32(unsigned char* at, const volatile void* value) {
   uint32_t v = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(value));
   std::memcpy(at, &v, 4);
 }
@@ -28,13 +55,14 @@ void writeThunk(unsigned char* at, volatile LONG* counter, void** original) {
   unsigned char* p = at;
   *p++ = 0x50;
   *p++ = 0x64; *p++ = 0xA1; *p++ = 0x24; *p++ = 0x00; *p++ = 0x00; *p++ = 0x00;
-  *p++ = 0x3B; *p++ = 0x05; put32(p, const_cast<DWORD*>(&armedThread)); p += 4;
+  *p++ = 0x3B; *p++ = 0x05; put32(p, &armedThread); p += 4;
   *p++ = 0x58;
   *p++ = 0x75; *p++ = 0x07;
-  *p++ = 0xF0; *p++ = 0xFF; *p++ = 0x05; put32(p, const_cast<LONG*>(counter)); p += 4;
+  *p++ = 0xF0; *p++ = 0xFF; *p++ = 0x05; put32(p, counter); p += 4;
   *p++ = 0xFF; *p++ = 0x25; put32(p, original); p += 4;
   while (p < at + kThunkBytes) *p++ = 0xCC;
 }
+#endif
 
 }  // namespace
 

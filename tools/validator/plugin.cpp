@@ -54,7 +54,10 @@ bool PluginLibrary::load() {
   if (module_) return true;
   module_ = LoadLibraryA(windowsPath(path_).c_str());
   if (!module_) return false;
-  entry_ = reinterpret_cast<PluginMain>(reinterpret_cast<void*>(GetProcAddress(module_, "main")));
+  // As hosts do: the newer entry name first, then the old one.
+  FARPROC found = GetProcAddress(module_, "VSTPluginMain");
+  if (!found) found = GetProcAddress(module_, "main");
+  entry_ = reinterpret_cast<PluginMain>(reinterpret_cast<void*>(found));
   return entry_ != nullptr;
 }
 

@@ -8,6 +8,3 @@
 // left as it is. Returns true when all seven are registered afterwards.
 bool RegisterControlClasses(HINSTANCE instance);
 void UnregisterControlClasses(HINSTANCE instance);
-
-// Registers one control class with the attributes every control class shares.
-bool RegisterControlClass(HINSTANCE instance, const char* name, WNDPROC procedure);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "controls/control_classes.h"
+#include "controls/control_window.h"
 #include "controls/meter_math.h"
 #include "controls/skin.h"
 
@@ -26,7 +27,7 @@ struct MeterState {
 };
 
 MeterState* stateOf(HWND window) {
-  return reinterpret_cast<MeterState*>(GetWindowLongPtrA(window, 0));
+  return static_cast<MeterState*>(controlState(window));
 }
 
 LRESULT onCreate(HWND window, const CREATESTRUCTA* create) {
@@ -39,7 +40,7 @@ LRESULT onCreate(HWND window, const CREATESTRUCTA* create) {
   state->vertical = (create->style & METERS_VERTICAL) != 0;
   state->ballistics = (create->style & METERS_BALLISTICS) != 0;
   state->decay = 20;
-  SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(state));
+  setControlState(window, state);
   return 0;
 }
 
@@ -47,7 +48,7 @@ void onDestroy(HWND window, MeterState* state) {
   if (state->bufferDC) DeleteDC(state->bufferDC);
   if (state->buffer) DeleteObject(state->buffer);
   std::free(state);
-  SetWindowLongPtrA(window, 0, 0);
+  setControlState(window, nullptr);
 }
 
 void setLevels(MeterState* state, int32_t a, int32_t b) {
@@ -110,16 +111,14 @@ LRESULT CALLBACK meterProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
   if (!state) return DefWindowProcA(window, message, wParam, lParam);
 
   switch (message) {
-    case WM_DESTROY:
+    case WM_NCDESTROY:
       onDestroy(window, state);
-      return 0;
+      break;
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(window, &ps);
-      paint(window, state, dc);
-      EndPaint(window, &ps);
+      PaintScope scope(window);
+      paint(window, state, scope.dc);
       return 0;
     }
     case METERM_SETRANGE:

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "controls/control_classes.h"
+#include "controls/control_window.h"
 #include "controls/push_button_math.h"
 #include "controls/skin.h"
 
@@ -34,7 +35,7 @@ struct PushButtonState {
 };
 
 PushButtonState* stateOf(HWND window) {
-  return reinterpret_cast<PushButtonState*>(GetWindowLongPtrA(window, 0));
+  return static_cast<PushButtonState*>(controlState(window));
 }
 
 void paintFace(const PushButtonState* s, HDC dc, int width, int height, bool enabled) {
@@ -62,7 +63,7 @@ void paintCaption(const PushButtonState* s, HDC dc, const PixelRect& r, bool ena
 
 void paintGlyph(HWND window, HDC dc, const PixelRect& r) {
   HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(window, GWLP_HINSTANCE));
-  HBITMAP glyph = LoadBitmapA(instance, MAKEINTRESOURCEA(kCycleGlyphId));
+  HBITMAP glyph = LoadBitmapA(instance, MAKEINTRESOURCEA(IDB_CYCLE_GLYPH));
   if (!glyph) return;
   PixelPoint at = pushButtonGlyphOrigin(r);
   BlitColorKeyed(dc, at.x, at.y, glyph, 0, 0, kGlyphWidth, kGlyphHeight, kGlyphKeyColour);
@@ -186,21 +187,19 @@ LRESULT onCreate(HWND window, const CREATESTRUCTA* create) {
   s->glyphStyle = (create->style & PUSHBTNS_CYCLEGLYPH) != 0;
   s->tint = kDefaultTint;
   s->skin = static_cast<HBITMAP>(create->lpCreateParams);
-  SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(s));
+  setControlState(window, s);
   return DefWindowProcA(window, WM_CREATE, 0, reinterpret_cast<LPARAM>(create));
 }
 
 void onDestroy(HWND window, PushButtonState* s) {
   std::free(s->caption);
   std::free(s);
-  SetWindowLongPtrA(window, 0, 0);
+  setControlState(window, nullptr);
 }
 
 void onPaintMessage(HWND window, const PushButtonState* s) {
-  PAINTSTRUCT ps;
-  BeginPaint(window, &ps);
+  PaintScope scope(window);
   paint(window, s);
-  EndPaint(window, &ps);
 }
 
 LRESULT CALLBACK pushButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -5,7 +5,7 @@
 #include <vector>
 
 SkinImage FindSkinImage(HINSTANCE instance, int id) {
-  HRSRC resource = FindResourceA(instance, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(10));  // RT_RCDATA
+  HRSRC resource = FindResourceA(instance, MAKEINTRESOURCEA(id), RT_RCDATA);
   if (!resource) return nullptr;
   HGLOBAL loaded = LoadResource(instance, resource);
   if (!loaded) return nullptr;
@@ -75,7 +75,7 @@ void expandRle8(const BYTE* stream, size_t streamBytes, BYTE* bits, int width, i
 }  // namespace
 
 HBITMAP LoadSkinBitmap(HINSTANCE instance, int id, HPALETTE* palette) {
-  HRSRC resource = FindResourceA(instance, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(2));  // RT_BITMAP
+  HRSRC resource = FindResourceA(instance, MAKEINTRESOURCEA(id), RT_BITMAP);
   if (!resource) return nullptr;
   HGLOBAL loaded = LoadResource(instance, resource);
   const BYTE* data = loaded ? static_cast<const BYTE*>(LockResource(loaded)) : nullptr;

@@ -6,30 +6,7 @@
 #include <windows.h>
 
 #include "controls/skin_math.h"
-
-// RCDATA and BITMAP resource ids of the artwork.
-enum SkinResource : int {
-  kSkinBitmapId = 103,
-  kClipLampOffId = 111,
-  kClipLampDimId = 112,
-  kClipLampBrightId = 113,
-  kValueBoxFaceId = 118,      // 40 x 21
-  kSliderThumbId = 119,       // 29 x 16
-  kWideButtonDownId = 120,    // 76 x 21
-  kArrowButtonDownId = 121,   // 15 x 21
-  kSetupButtonUpId = 122,     // 61 x 21
-  kSetupButtonDownId = 123,   // 61 x 21
-  kWideButtonUpId = 124,      // 76 x 21
-  kArrowButtonUpId = 125,     // 15 x 21
-  kMeterLitId = 128,          // 12 x 120
-  kMeterUnlitId = 129,        // 12 x 120
-  kSmallButtonUpId = 130,     // 40 x 21
-  kSmallButtonDownId = 134,   // 40 x 21
-  kLinkButtonUpId = 135,      // 50 x 21
-  kLinkButtonDownId = 137,    // 50 x 21
-  kWideValueBoxFaceId = 138,  // 44 x 21
-  kCycleGlyphId = 7500,       // 7 x 11, 4 bits, magenta key
-};
+#include "resources/resource_ids.h"
 
 constexpr COLORREF kGlyphKeyColour = RGB(255, 0, 255);
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "controls/control_classes.h"
+#include "controls/control_window.h"
 #include "controls/skin.h"
 #include "controls/slider_math.h"
 #include "controls/value_edit.h"
@@ -46,7 +47,7 @@ struct SliderState {
 };
 
 SliderState* stateOf(HWND window) {
-  return reinterpret_cast<SliderState*>(GetWindowLongPtrA(window, 0));
+  return static_cast<SliderState*>(controlState(window));
 }
 
 SliderTrack trackOf(HWND window, const SliderState* s) {
@@ -142,26 +143,24 @@ LRESULT onCreate(HWND window, const CREATESTRUCTA* create) {
     if (GetDeviceCaps(dc, BITSPIXEL) <= 8) s->bitmapBackColor = RGB(128, 128, 128);
     ReleaseDC(window, dc);
   }
-  SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(s));
+  setControlState(window, s);
   return DefWindowProcA(window, WM_CREATE, 0, reinterpret_cast<LPARAM>(create));
 }
 
 void onDestroy(HWND window, SliderState* s) {
   if (s->dragging) SetCursor(s->savedCursor);  // never leave the pointer hidden
   std::free(s);
-  SetWindowLongPtrA(window, 0, 0);
+  setControlState(window, nullptr);
 }
 
 void onPaintMessage(HWND window, SliderState* s) {
-  PAINTSTRUCT ps;
-  BeginPaint(window, &ps);
+  PaintScope scope(window);
   paint(window, s);
   if (s->firstPaint) {
     // The first paint finds thumbPos, on which the disabled look's groove repair depends.
     paint(window, s);
     s->firstPaint = 0;
   }
-  EndPaint(window, &ps);
 }
 
 void onSetPos(HWND window, SliderState* s, int value, bool paintNow) {
@@ -283,9 +282,7 @@ void putPointerBack(HWND window, const SliderState* s) {
 }
 
 void onButtonUp(HWND window, SliderState* s) {
-  if (!s->dragging) return;
-  ReleaseCapture();
-  s->dragging = 0;
+  if (!releasePointer(s->dragging)) return;
   paint(window, s);
   if (s->moved) {
     putPointerBack(window, s);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "controls/control_classes.h"
+#include "controls/control_window.h"
 
 namespace {
 
@@ -14,14 +15,14 @@ struct StaticImageState {
 };
 
 StaticImageState* stateOf(HWND window) {
-  return reinterpret_cast<StaticImageState*>(GetWindowLongPtrA(window, 0));
+  return static_cast<StaticImageState*>(controlState(window));
 }
 
 LRESULT onCreate(HWND window) {
   StaticImageState* state = static_cast<StaticImageState*>(std::calloc(1, sizeof(StaticImageState)));
   if (!state) return -1;
   state->bitmapId = -1;
-  SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(state));
+  setControlState(window, state);
   return 0;
 }
 
@@ -30,10 +31,9 @@ LRESULT onCreate(HWND window) {
 void paint(HWND window, StaticImageState* state, HDC windowDC) {
   RECT client;
   GetClientRect(window, &client);
-  HDC buffer = CreateCompatibleDC(windowDC);
-  HBITMAP bitmap = CreateCompatibleBitmap(windowDC, client.right, client.bottom);
-  if (buffer && bitmap) {
-    HGDIOBJ previous = SelectObject(buffer, bitmap);
+  MemoryCanvas canvas(windowDC, client.right, client.bottom);
+  if (canvas.ready()) {
+    HDC buffer = canvas.dc;
     FillRect(buffer, &client, GetSysColorBrush(COLOR_BTNFACE));
     if (state->bitmapId >= 0) {
       HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(window, GWLP_HINSTANCE));
@@ -49,11 +49,8 @@ void paint(HWND window, StaticImageState* state, HDC windowDC) {
         DeleteObject(image);
       }
     }
-    BitBlt(windowDC, 0, 0, client.right, client.bottom, buffer, 0, 0, SRCCOPY);
-    SelectObject(buffer, previous);
+    canvas.copyTo(windowDC);
   }
-  if (bitmap) DeleteObject(bitmap);
-  if (buffer) DeleteDC(buffer);
 }
 
 LRESULT handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool reportsClicks) {
@@ -62,17 +59,15 @@ LRESULT handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool rep
   if (!state) return DefWindowProcA(window, message, wParam, lParam);
 
   switch (message) {
-    case WM_DESTROY:
+    case WM_NCDESTROY:
       std::free(state);
-      SetWindowLongPtrA(window, 0, 0);
-      return 0;
+      setControlState(window, nullptr);
+      break;
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(window, &ps);
-      paint(window, state, dc);
-      EndPaint(window, &ps);
+      PaintScope scope(window);
+      paint(window, state, scope.dc);
       return 0;
     }
     case STATICIMGM_SETBITMAP:

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "controls/control_classes.h"
+#include "controls/control_window.h"
 #include "controls/skin.h"
 
 namespace {
@@ -14,14 +15,14 @@ struct StaticTextState {
 };
 
 StaticTextState* stateOf(HWND window) {
-  return reinterpret_cast<StaticTextState*>(GetWindowLongPtrA(window, 0));
+  return static_cast<StaticTextState*>(controlState(window));
 }
 
 LRESULT onCreate(HWND window, const CREATESTRUCTA* create) {
   StaticTextState* state = static_cast<StaticTextState*>(std::calloc(1, sizeof(StaticTextState)));
   if (!state) return -1;
   state->skin = static_cast<HBITMAP>(create->lpCreateParams);
-  SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(state));
+  setControlState(window, state);
   return 0;
 }
 
@@ -51,17 +52,15 @@ LRESULT CALLBACK staticTextProc(HWND window, UINT message, WPARAM wParam, LPARAM
   if (!state) return DefWindowProcA(window, message, wParam, lParam);
 
   switch (message) {
-    case WM_DESTROY:
+    case WM_NCDESTROY:
       std::free(state);
-      SetWindowLongPtrA(window, 0, 0);
-      return 0;
+      setControlState(window, nullptr);
+      break;
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      BeginPaint(window, &ps);
+      PaintScope scope(window);
       paint(window, state);
-      EndPaint(window, &ps);
       return 0;
     }
     case WM_SETTEXT:

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "controls/control_classes.h"
+#include "controls/control_window.h"
 #include "controls/skin.h"
 #include "controls/value_edit_math.h"
 
@@ -37,7 +38,7 @@ struct InPlaceEditor {
 };
 
 ValueBoxState* stateOf(HWND window) {
-  return reinterpret_cast<ValueBoxState*>(GetWindowLongPtrA(window, 0));
+  return static_cast<ValueBoxState*>(controlState(window));
 }
 
 void postToParent(HWND box, UINT message, WPARAM wParam) {
@@ -175,29 +176,23 @@ LRESULT onCreate(HWND window, const CREATESTRUCTA* create) {
   if (!s) return -1;
   s->accelerated = (create->style & VALBOXS_LINEAR) == 0;
   s->skin = static_cast<HBITMAP>(create->lpCreateParams);
-  SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(s));
+  setControlState(window, s);
   return DefWindowProcA(window, WM_CREATE, 0, reinterpret_cast<LPARAM>(create));
 }
 
 void onPaintMessage(HWND window, const ValueBoxState* s) {
-  PAINTSTRUCT ps;
-  BeginPaint(window, &ps);
+  PaintScope scope(window);
   paint(window, s);
-  EndPaint(window, &ps);
 }
 
 void endDrag(HWND window, ValueBoxState* s) {
-  if (!s->dragging) return;
-  ReleaseCapture();
-  s->dragging = 0;
-  repaintNow(window);
+  if (releasePointer(s->dragging)) repaintNow(window);
 }
 
 void onButtonDown(HWND window, ValueBoxState* s, LPARAM lParam) {
   s->drag.lastX = signedLowWord(uint32_t(lParam));
   s->drag.lastY = signedHighWord(uint32_t(lParam));
-  s->dragging = 1;
-  SetCapture(window);
+  holdPointer(window, s->dragging);
   SetFocus(window);
   repaintNow(window);
 }
@@ -257,7 +252,7 @@ LRESULT CALLBACK valueEditProc(HWND window, UINT message, WPARAM wParam, LPARAM 
   switch (message) {
     case WM_NCDESTROY:
       std::free(s);
-      SetWindowLongPtrA(window, 0, 0);
+      setControlState(window, nullptr);
       break;
     case WM_PAINT:
       onPaintMessage(window, s);

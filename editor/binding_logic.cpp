@@ -13,36 +13,6 @@ using params::kNumParams;
 
 namespace {
 
-struct ControlParam {
-  int id;
-  int32_t index;
-};
-
-// clang-format off
-const ControlParam kControlParams[] = {
-  {kDelayBoxL, params::kDelayL},     {kDelaySliderL, params::kDelayL},
-  {kFactorBoxL, params::kFactorL},
-  {kFeedbkBoxL, params::kFeedbkL},   {kFeedbkSliderL, params::kFeedbkL},
-  {kXfeedBoxL, params::kXfeedL},     {kXfeedSliderL, params::kXfeedL},
-  {kMixBoxL, params::kMixL},         {kMixSliderL, params::kMixL},
-  {kDelayBoxR, params::kDelayR},     {kDelaySliderR, params::kDelayR},
-  {kFactorBoxR, params::kFactorR},
-  {kFeedbkBoxR, params::kFeedbkR},   {kFeedbkSliderR, params::kFeedbkR},
-  {kXfeedBoxR, params::kXfeedR},     {kXfeedSliderR, params::kXfeedR},
-  {kMixBoxR, params::kMixR},         {kMixSliderR, params::kMixR},
-  {kDiffTimeBox, params::kDiffTime}, {kDiffAmntBox, params::kDiffAmnt},
-  {kLowFreqBox, params::kLowFreq},   {kLowFreqSlider, params::kLowFreq},
-  {kLowQBox, params::kLowQ},
-  {kHighFreqBox, params::kHighFreq}, {kHighFreqSlider, params::kHighFreq},
-  {kHighQBox, params::kHighQ},
-  {kOutputBox, params::kOutput},
-  {kTempoModeButton, params::kUseTempo},
-  {kTempoBox, params::kTempo},
-  {kLinkButton, params::kLink},
-  {kMuteButton, params::kMuteInpt},
-};
-// clang-format on
-
 int32_t saturate32(int64_t value) {
   if (value > INT32_MAX) return INT32_MAX;
   if (value < INT32_MIN) return INT32_MIN;
@@ -63,37 +33,6 @@ double factorRatio(int32_t row) {
 }
 
 }  // namespace
-
-// A feedback, cross-feed or mix pair: with Link on the partner keeps the difference of the
-// references.
-struct OffsetLink {
-  int box;
-  int slider;
-  int partnerBox;
-  int32_t LinkRefs::*ownRef;
-  int32_t LinkRefs::*partnerRef;
-};
-
-namespace {
-
-// clang-format off
-const OffsetLink kOffsetLinks[] = {
-  {kFeedbkBoxL, kFeedbkSliderL, kFeedbkBoxR, &LinkRefs::linkFeedbkL, &LinkRefs::linkFeedbkR},
-  {kFeedbkBoxR, kFeedbkSliderR, kFeedbkBoxL, &LinkRefs::linkFeedbkR, &LinkRefs::linkFeedbkL},
-  {kXfeedBoxL,  kXfeedSliderL,  kXfeedBoxR,  &LinkRefs::linkXfeedL,  &LinkRefs::linkXfeedR},
-  {kXfeedBoxR,  kXfeedSliderR,  kXfeedBoxL,  &LinkRefs::linkXfeedR,  &LinkRefs::linkXfeedL},
-  {kMixBoxL,    kMixSliderL,    kMixBoxR,    &LinkRefs::linkMixL,    &LinkRefs::linkMixR},
-  {kMixBoxR,    kMixSliderR,    kMixBoxL,    &LinkRefs::linkMixR,    &LinkRefs::linkMixL},
-};
-// clang-format on
-
-}  // namespace
-
-int32_t controlParameter(int controlId) {
-  for (const ControlParam& p : kControlParams)
-    if (p.id == controlId) return p.index;
-  return -1;
-}
 
 void formatOutputGain(char* text, int32_t step, int32_t floorStep) {
   if (step <= floorStep) {
@@ -132,18 +71,10 @@ int32_t parseFixedPoint(const char* text, int decimals) {
   return saturate32(negative ? -value : value);
 }
 
-void formatFactor(char* text, size_t size, int32_t row) {
-  const params::TempoFactor& f = params::tempoFactors[params::clampStep(params::kFactorL, row)];
-  if (f.denominator == 1)
-    std::snprintf(text, size, "%d", f.numerator);
-  else
-    std::snprintf(text, size, "%d/%d", f.numerator, f.denominator);
-}
-
 int32_t findFactorRow(const char* text) {
   char rowText[16];
   for (int32_t row = 0; row < params::kNumTempoFactors; ++row) {
-    formatFactor(rowText, sizeof rowText, row);
+    params::formatFactor(rowText, sizeof rowText, row);
     if (std::strcmp(text, rowText) == 0) return row;
   }
   return -1;
@@ -158,7 +89,7 @@ bool formatBoxText(int boxId, int32_t step, char* text, size_t size) {
       return true;
     case kFactorBoxL:
     case kFactorBoxR:
-      formatFactor(text, size, step);
+      params::formatFactor(text, size, step);
       return true;
     case kFeedbkBoxL:
     case kFeedbkBoxR:
@@ -171,13 +102,13 @@ bool formatBoxText(int boxId, int32_t step, char* text, size_t size) {
       std::snprintf(text, size, "%d", step);
       return true;
     case kLowFreqBox:
-      if (step == 0)
+      if (step == params::kLowCutOffStep)
         std::snprintf(text, size, "OFF");
       else
         std::snprintf(text, size, "%d", params::lowCutHz(step));
       return true;
     case kHighFreqBox:
-      if (step == 301)
+      if (step == params::kHighCutOffStep)
         std::snprintf(text, size, "OFF");
       else
         std::snprintf(text, size, "%d", params::highCutHz(step));
@@ -188,7 +119,7 @@ bool formatBoxText(int boxId, int32_t step, char* text, size_t size) {
       return true;
     case kOutputBox: {
       char gain[24];
-      formatOutputGain(gain, step, -361);
+      formatOutputGain(gain, step, params::kOutputSilentStep);
       std::snprintf(text, size, "%s", gain);
       return true;
     }
@@ -198,9 +129,9 @@ bool formatBoxText(int boxId, int32_t step, char* text, size_t size) {
 }
 
 const char* tempoModeCaption(int32_t step) {
-  switch (step) {
-    case 0: return "Off";
-    case 1: return "Man";
+  switch (static_cast<params::TempoMode>(step)) {
+    case params::TempoMode::Off: return "Off";
+    case params::TempoMode::Manual: return "Man";
     default: return "Host";
   }
 }
@@ -210,144 +141,218 @@ int32_t filterStepForHz(int32_t hertz) {
   return saturate32(std::floor(100.0 * std::log10(hertz * 0.05) + 0.5));
 }
 
-// --- ControlBinding -------------------------------------------------------------------------
+// --- StepChange -----------------------------------------------------------------------------
 
-int32_t ControlBinding::step(int32_t index) const { return effect->getParameterStep(index); }
-
-void ControlBinding::setClamped(int controlId, int64_t value) {
-  int32_t index = controlParameter(controlId);
-  if (index < 0) return;
-  const params::ParamInfo& p = params::kTable[index];
-  int32_t clamped = value < p.minStep ? p.minStep : value > p.maxStep ? p.maxStep
-                                                                      : static_cast<int32_t>(value);
-  effect->setParameterStepAutomated(index, clamped);
+StepChange::StepChange(const EditorEffect& effect) {
+  for (int32_t i = 0; i < kNumParams; ++i) steps[i] = effect.getParameterStep(i);
 }
 
-void ControlBinding::setControlValue(int controlId, int32_t value) { setClamped(controlId, value); }
+void StepChange::set(int32_t index, int64_t wanted) {
+  if (!params::isValidIndex(index)) return;
+  const params::ParamInfo& p = params::kTable[index];
+  const int32_t clamped = wanted < p.minStep   ? p.minStep
+                          : wanted > p.maxStep ? p.maxStep
+                                               : static_cast<int32_t>(wanted);
+  steps[index] = clamped;
+  writes.push_back({index, clamped});
+}
+
+void StepChange::commit(EditorEffect& effect, BindingView& view) const {
+  for (const Write& w : writes) effect.setParameterStepAutomated(w.index, w.step);
+  for (int id : redraws) view.refreshControls(id);
+}
+
+// --- ControlBinding -------------------------------------------------------------------------
+
+namespace {
+
+// The other channel's parameter of a delay, factor, feedback, cross-feed or mix.
+int32_t partnerOf(int32_t index) { return index < params::kDelayR ? index + 5 : index - 5; }
+
+}  // namespace
+
+namespace {
+
+// The reference behind each delay, feedback, cross-feed and mix parameter; none for the factors.
+// clang-format off
+int32_t LinkRefs::* const kReferences[] = {
+  &LinkRefs::linkDelayL, nullptr, &LinkRefs::linkFeedbkL, &LinkRefs::linkXfeedL, &LinkRefs::linkMixL,
+  &LinkRefs::linkDelayR, nullptr, &LinkRefs::linkFeedbkR, &LinkRefs::linkXfeedR, &LinkRefs::linkMixR,
+};
+// clang-format on
+
+int32_t LinkRefs::*referenceOf(int32_t index) {
+  return index >= params::kDelayL && index <= params::kMixR ? kReferences[index] : nullptr;
+}
+
+}  // namespace
+
+int32_t ControlBinding::reference(int32_t index) const {
+  int32_t LinkRefs::*member = referenceOf(index);
+  return member ? refs.*member : 0;
+}
+
+void ControlBinding::setReference(int32_t index, int32_t value) {
+  if (int32_t LinkRefs::*member = referenceOf(index)) refs.*member = value;
+}
+
+void ControlBinding::captureLinkRefs(const StepChange& change) {
+  for (int32_t index = params::kDelayL; index <= params::kMixR; ++index)
+    if (referenceOf(index)) setReference(index, change.step(index));
+}
+
+void ControlBinding::captureLinkRefs() { captureLinkRefs(beginChange()); }
+
+void ControlBinding::set(StepChange& change, int controlId, int64_t value) const {
+  const int32_t index = controlParameter(controlId);
+  if (index >= 0) change.set(index, value);
+}
 
 int32_t ControlBinding::getControlValue(int controlId) const {
   int32_t index = controlParameter(controlId);
-  return index < 0 ? 0 : step(index);
+  return index < 0 ? 0 : effect->getParameterStep(index);
 }
 
 void ControlBinding::takeUndoSnapshot() {
   effect->editorState.undoControlId = -2;
-  for (int i = 0; i < kNumParams; ++i) effect->editorState.undoSteps[i] = step(i);
+  for (int i = 0; i < kNumParams; ++i) effect->editorState.undoSteps[i] = effect->getParameterStep(i);
 }
 
 void ControlBinding::noteControlChange(int controlId) {
   if ((controlId >= 0 && controlId != effect->editorState.undoControlId) || controlId == -2)
-    for (int i = 0; i < kNumParams; ++i) effect->editorState.undoSteps[i] = step(i);
+    for (int i = 0; i < kNumParams; ++i) effect->editorState.undoSteps[i] = effect->getParameterStep(i);
   effect->editorState.undoControlId = controlId;
-}
-
-void ControlBinding::captureLinkRefs() {
-  refs.linkDelayL = step(params::kDelayL);
-  refs.linkDelayR = step(params::kDelayR);
-  refs.linkFeedbkL = step(params::kFeedbkL);
-  refs.linkFeedbkR = step(params::kFeedbkR);
-  refs.linkXfeedL = step(params::kXfeedL);
-  refs.linkXfeedR = step(params::kXfeedR);
-  refs.linkMixL = step(params::kMixL);
-  refs.linkMixR = step(params::kMixR);
 }
 
 // With Link on the partner delay keeps the ratio of the references. The product is taken in
 // 64 bits, and a reference of 0 or less (which only the host-tempo rewrite can leave) is never
 // divided by: the partner then keeps its value.
-void ControlBinding::applyLinkedDelay(int controlId, int32_t value, Side side) {
-  const bool left = side == Side::Left;
-  const int ownBox = left ? kDelayBoxL : kDelayBoxR;
-  const int partnerBox = left ? kDelayBoxR : kDelayBoxL;
-  int32_t& ownRef = left ? refs.linkDelayL : refs.linkDelayR;
-  const int32_t partnerRef = left ? refs.linkDelayR : refs.linkDelayL;
-  if (step(params::kLink) != 0) {
-    setControlValue(ownBox, value);
-    if (ownRef > 0) setClamped(partnerBox, static_cast<int64_t>(value) * partnerRef / ownRef);
-    view->refreshControls(controlId);
-    view->refreshControls(partnerBox);
+void ControlBinding::linkedDelay(StepChange& change, int controlId, int32_t value, Side side) {
+  const int32_t own = side == Side::Left ? params::kDelayL : params::kDelayR;
+  const int32_t partner = partnerOf(own);
+  change.set(own, value);
+  if (change.step(params::kLink) != 0) {
+    if (reference(own) > 0)
+      change.set(partner, static_cast<int64_t>(value) * reference(partner) / reference(own));
+    change.redraw(controlId);
+    change.redraw(parameterControl(partner));
   } else {
-    setControlValue(ownBox, value);
-    ownRef = value;
-    view->refreshControls(controlId);
+    setReference(own, value);
+    change.redraw(controlId);
   }
 }
 
-void ControlBinding::applyLinkedOffset(const OffsetLink& link, int controlId, int32_t value) {
-  setControlValue(link.box, value);
-  if (step(params::kLink) != 0) {
-    int64_t partner = static_cast<int64_t>(refs.*link.partnerRef) + getControlValue(link.box) -
-                      static_cast<int64_t>(refs.*link.ownRef);
-    setClamped(link.partnerBox, partner);
-    view->refreshControls(controlId);
-    view->refreshControls(link.partnerBox);
+// With Link on a feedback, cross-feed or mix partner keeps the difference of the references.
+void ControlBinding::linkedOffset(StepChange& change, int controlId, int32_t value) {
+  const int32_t own = controlParameter(controlId);
+  const int32_t partner = partnerOf(own);
+  change.set(own, value);
+  if (change.step(params::kLink) != 0) {
+    change.set(partner, static_cast<int64_t>(reference(partner)) + change.step(own) -
+                            static_cast<int64_t>(reference(own)));
+    change.redraw(controlId);
+    change.redraw(parameterControl(partner));
   } else {
-    refs.*link.ownRef = value;
-    view->refreshControls(controlId);
+    setReference(own, value);
+    change.redraw(controlId);
   }
+}
+
+void ControlBinding::setCut(StepChange& change, int32_t index, int64_t wanted) const {
+  if (index == params::kLowFreq) {
+    const int64_t highest = static_cast<int64_t>(change.step(params::kHighFreq)) + 1;
+    change.set(index, wanted < highest ? wanted : highest);
+  } else {
+    const int64_t lowest = static_cast<int64_t>(change.step(params::kLowFreq)) - 1;
+    change.set(index, wanted > lowest ? wanted : lowest);
+  }
+}
+
+void ControlBinding::controlChange(StepChange& change, int controlId, int32_t value) {
+  const int32_t index = controlParameter(controlId);
+  switch (index) {
+    case params::kDelayL:
+      linkedDelay(change, controlId, value, Side::Left);
+      return;
+    case params::kDelayR:
+      linkedDelay(change, controlId, value, Side::Right);
+      return;
+    case params::kLowFreq:
+    case params::kHighFreq:
+      setCut(change, index, value);
+      change.redraw(controlId);
+      return;
+    case params::kFeedbkL: case params::kFeedbkR:
+    case params::kXfeedL: case params::kXfeedR:
+    case params::kMixL: case params::kMixR:
+      linkedOffset(change, controlId, value);
+      return;
+    default:
+      return;
+  }
+}
+
+void ControlBinding::tempoToDelays(StepChange& change) {
+  if (change.step(params::kUseTempo) == stepOf(params::TempoMode::Off)) return;
+  const double beat = 60.0 / (change.step(params::kTempo) * 0.1) * 10000.0;
+  const int32_t left =
+      saturate32(std::floor(beat * factorRatio(change.step(params::kFactorL)) + 0.5));
+  const int32_t right =
+      saturate32(std::floor(beat * factorRatio(change.step(params::kFactorR)) + 0.5));
+  change.set(params::kDelayL, left);
+  change.set(params::kDelayR, right);
+  setReference(params::kDelayL, left);
+  setReference(params::kDelayR, right);
+  change.redraw(0);
+}
+
+void ControlBinding::factorLink(StepChange& change, Side side) {
+  if (change.step(params::kUseTempo) != stepOf(params::TempoMode::Off) ||
+      change.step(params::kLink) == 0)
+    return;
+  const double ratioL = factorRatio(change.step(params::kFactorL));
+  const double ratioR = factorRatio(change.step(params::kFactorR));
+  // The delay on the side whose factor changed follows the other side's reference.
+  const int32_t follower = side == Side::Right ? params::kDelayR : params::kDelayL;
+  const int32_t leader = partnerOf(follower);
+  const double ratio = side == Side::Right ? ratioR / ratioL : ratioL / ratioR;
+  const int32_t r = saturate32(std::floor(ratio * reference(leader) + 0.5));
+  change.set(follower, r);
+  setReference(follower, r);
+  change.redraw(0);
+}
+
+void ControlBinding::changeFactor(StepChange& change, int boxId, int64_t row, int redrawId) {
+  set(change, boxId, row);
+  change.redraw(redrawId);
+  tempoToDelays(change);
+  factorLink(change, boxId == kFactorBoxL ? Side::Left : Side::Right);
+}
+
+// --- The entry points: one change each -----------------------------------------------------
+
+void ControlBinding::setControlValue(int controlId, int32_t value) {
+  StepChange change = beginChange();
+  set(change, controlId, value);
+  commit(change);
 }
 
 void ControlBinding::applyControlChange(int controlId, int32_t value) {
-  switch (controlId) {
-    case kDelayBoxL:
-    case kDelaySliderL:
-      applyLinkedDelay(controlId, value, Side::Left);
-      return;
-    case kDelayBoxR:
-    case kDelaySliderR:
-      applyLinkedDelay(controlId, value, Side::Right);
-      return;
-    case kLowFreqBox:
-    case kLowFreqSlider: {
-      int64_t highest = static_cast<int64_t>(step(params::kHighFreq)) + 1;
-      setClamped(kLowFreqBox, value < highest ? value : highest);
-      view->refreshControls(controlId);
-      return;
-    }
-    case kHighFreqBox:
-    case kHighFreqSlider: {
-      int64_t lowest = static_cast<int64_t>(step(params::kLowFreq)) - 1;
-      setClamped(kHighFreqBox, value > lowest ? value : lowest);
-      view->refreshControls(controlId);
-      return;
-    }
-    default:
-      break;
-  }
-  for (const OffsetLink& link : kOffsetLinks) {
-    if (controlId == link.box || controlId == link.slider) {
-      applyLinkedOffset(link, controlId, value);
-      return;
-    }
-  }
+  StepChange change = beginChange();
+  controlChange(change, controlId, value);
+  commit(change);
 }
 
 void ControlBinding::applyTempoToDelays() {
-  if (step(params::kUseTempo) == 0) return;
-  const double beat = 60.0 / (step(params::kTempo) * 0.1) * 10000.0;
-  const int32_t left = saturate32(std::floor(beat * factorRatio(step(params::kFactorL)) + 0.5));
-  const int32_t right = saturate32(std::floor(beat * factorRatio(step(params::kFactorR)) + 0.5));
-  setControlValue(kDelayBoxL, left);
-  setControlValue(kDelayBoxR, right);
-  refs.linkDelayL = left;
-  refs.linkDelayR = right;
-  view->refreshControls(0);
+  StepChange change = beginChange();
+  tempoToDelays(change);
+  commit(change);
 }
 
 void ControlBinding::applyFactorLink(Side side) {
-  if (step(params::kUseTempo) != 0 || step(params::kLink) == 0) return;
-  const double ratioL = factorRatio(step(params::kFactorL));
-  const double ratioR = factorRatio(step(params::kFactorR));
-  if (side == Side::Right) {
-    int32_t r = saturate32(std::floor(ratioR / ratioL * refs.linkDelayL + 0.5));
-    setControlValue(kDelayBoxR, r);
-    refs.linkDelayR = r;
-  } else {
-    int32_t r = saturate32(std::floor(ratioL / ratioR * refs.linkDelayR + 0.5));
-    setControlValue(kDelayBoxL, r);
-    refs.linkDelayL = r;
-  }
-  view->refreshControls(0);
+  StepChange change = beginChange();
+  factorLink(change, side);
+  commit(change);
 }
 
 void ControlBinding::sliderMoved(int sliderId, int32_t value) {
@@ -358,129 +363,99 @@ void ControlBinding::sliderMoved(int sliderId, int32_t value) {
 void ControlBinding::valueBoxStepped(int boxId, int32_t stepCount) {
   if (stepCount != 0) noteControlChange(boxId);
   const int64_t wanted = static_cast<int64_t>(getControlValue(boxId)) + stepCount;
-  switch (boxId) {
-    case kDelayBoxL:
-    case kDelayBoxR:
-    case kFeedbkBoxL:
-    case kFeedbkBoxR:
-    case kXfeedBoxL:
-    case kXfeedBoxR:
-    case kMixBoxL:
-    case kMixBoxR:
-      applyControlChange(boxId, saturate32(wanted));
+  const int32_t index = isTypedTextBox(boxId) ? controlParameter(boxId) : -1;
+  StepChange change = beginChange();
+  switch (index) {
+    case params::kDelayL: case params::kDelayR:
+    case params::kFeedbkL: case params::kFeedbkR:
+    case params::kXfeedL: case params::kXfeedR:
+    case params::kMixL: case params::kMixR:
+      controlChange(change, boxId, saturate32(wanted));
       break;
-    case kFactorBoxL:
-    case kFactorBoxR:
-      setClamped(boxId, wanted);
-      view->refreshControls(boxId);
-      applyTempoToDelays();
-      applyFactorLink(boxId == kFactorBoxL ? Side::Left : Side::Right);
+    case params::kFactorL:
+    case params::kFactorR:
+      changeFactor(change, boxId, wanted, boxId);
       break;
-    case kDiffTimeBox:
-    case kDiffAmntBox:
-    case kLowQBox:
-    case kHighQBox:
-    case kOutputBox:
-      setClamped(boxId, wanted);
-      view->refreshControls(boxId);
+    case params::kDiffTime: case params::kDiffAmnt:
+    case params::kLowQ: case params::kHighQ: case params::kOutput:
+      change.set(index, wanted);
+      change.redraw(boxId);
       break;
-    case kLowFreqBox: {
-      int64_t highest = static_cast<int64_t>(step(params::kHighFreq)) + 1;
-      setClamped(boxId, wanted < highest ? wanted : highest);
-      view->refreshControls(boxId);
+    case params::kLowFreq:
+    case params::kHighFreq:
+      setCut(change, index, wanted);
+      change.redraw(boxId);
       break;
-    }
-    case kHighFreqBox: {
-      int64_t lowest = static_cast<int64_t>(step(params::kLowFreq)) - 1;
-      setClamped(boxId, wanted > lowest ? wanted : lowest);
-      view->refreshControls(boxId);
-      break;
-    }
-    case kTempoBox:
-      setClamped(boxId, wanted);
-      applyTempoToDelays();
-      view->refreshControls(boxId);
+    case params::kTempo:
+      change.set(index, wanted);
+      tempoToDelays(change);
+      change.redraw(boxId);
       break;
     default:
       break;
   }
-}
-
-void ControlBinding::selectFactor(int boxId, int32_t row) {
-  takeUndoSnapshot();
-  setControlValue(boxId, row);
-  view->refreshControls(0);
-  applyTempoToDelays();
-  applyFactorLink(boxId == kFactorBoxL ? Side::Left : Side::Right);
+  commit(change);
 }
 
 bool ControlBinding::textTyped(int boxId, const char* text) {
-  switch (boxId) {
-    case kDelayBoxL:
-    case kDelayBoxR:
-      takeUndoSnapshot();
-      applyControlChange(boxId, parseFixedPoint(text, 1));
-      return true;
-    case kFactorBoxL:
-    case kFactorBoxR: {
-      int32_t row = findFactorRow(text);
-      if (row >= 0) selectFactor(boxId, row);
-      return true;
-    }
-    case kFeedbkBoxL:
-    case kFeedbkBoxR:
-    case kXfeedBoxL:
-    case kXfeedBoxR:
-    case kMixBoxL:
-    case kMixBoxR:
-      takeUndoSnapshot();
-      applyControlChange(boxId, saturate32(static_cast<int64_t>(view->readUnsignedNumber(boxId))));
-      return true;
-    case kDiffTimeBox:
-    case kDiffAmntBox:
-      takeUndoSnapshot();
-      setClamped(boxId, view->readUnsignedNumber(boxId));
-      view->refreshControls(boxId);
-      return true;
-    case kLowFreqBox: {
-      takeUndoSnapshot();
-      int64_t wanted = static_cast<int64_t>(filterStepForHz(parseFixedPoint(text, 0))) + 1;
-      int64_t highest = static_cast<int64_t>(step(params::kHighFreq)) + 1;
-      setClamped(kLowFreqBox, wanted < highest ? wanted : highest);
-      view->refreshControls(kLowFreqSlider);
-      return true;
-    }
-    case kHighFreqBox: {
-      takeUndoSnapshot();
-      int64_t wanted = filterStepForHz(parseFixedPoint(text, 0));
-      int64_t lowest = static_cast<int64_t>(step(params::kLowFreq)) - 1;
-      setClamped(kHighFreqBox, wanted > lowest ? wanted : lowest);
-      view->refreshControls(kHighFreqSlider);
-      return true;
-    }
-    case kLowQBox:
-    case kHighQBox: {
-      // A text without a number gives nothing to set: the box keeps its value and no snapshot
-      // is taken.
-      float q = 0.0f;
-      if (std::sscanf(text, "%f", &q) != 1 || q != q) return true;
-      takeUndoSnapshot();
-      setClamped(boxId, saturate32(std::trunc(static_cast<double>(q) * 100.0)));
-      view->refreshControls(boxId);
-      return true;
-    }
-    case kOutputBox:
-      takeUndoSnapshot();
-      setControlValue(kOutputBox, parseFixedPoint(text, 1));
-      view->refreshControls(kOutputBox);
-      return true;
-    case kTempoBox:
-      takeUndoSnapshot();
-      setControlValue(kTempoBox, parseFixedPoint(text, 1));
-      applyTempoToDelays();
-      view->refreshControls(kTempoBox);
-      return true;
-    default:
-      return false;
+  if (!isTypedTextBox(boxId)) return false;
+  const int32_t index = controlParameter(boxId);
+  // A Q text without a number gives nothing to set: the box keeps its value and no snapshot
+  // is taken.
+  float q = 0.0f;
+  if (index == params::kLowQ || index == params::kHighQ) {
+    if (std::sscanf(text, "%f", &q) != 1 || q != q) return true;
   }
+  if (index == params::kFactorL || index == params::kFactorR) {
+    const int32_t row = findFactorRow(text);
+    if (row < 0) return true;
+  }
+  takeUndoSnapshot();
+  StepChange change = beginChange();
+  switch (index) {
+    case params::kDelayL:
+    case params::kDelayR:
+      controlChange(change, boxId, parseFixedPoint(text, 1));
+      break;
+    case params::kFactorL:
+    case params::kFactorR:
+      changeFactor(change, boxId, findFactorRow(text), 0);
+      break;
+    case params::kFeedbkL: case params::kFeedbkR:
+    case params::kXfeedL: case params::kXfeedR:
+    case params::kMixL: case params::kMixR:
+      controlChange(change, boxId, saturate32(static_cast<int64_t>(view->readUnsignedNumber(boxId))));
+      break;
+    case params::kDiffTime:
+    case params::kDiffAmnt:
+      change.set(index, view->readUnsignedNumber(boxId));
+      change.redraw(boxId);
+      break;
+    case params::kLowFreq:
+      setCut(change, index, static_cast<int64_t>(filterStepForHz(parseFixedPoint(text, 0))) + 1);
+      change.redraw(kLowFreqSlider);
+      break;
+    case params::kHighFreq:
+      setCut(change, index, filterStepForHz(parseFixedPoint(text, 0)));
+      change.redraw(kHighFreqSlider);
+      break;
+    case params::kLowQ:
+    case params::kHighQ:
+      change.set(index, saturate32(std::trunc(static_cast<double>(q) * 100.0)));
+      change.redraw(boxId);
+      break;
+    case params::kOutput:
+      change.set(index, parseFixedPoint(text, 1));
+      change.redraw(boxId);
+      break;
+    case params::kTempo:
+      change.set(index, parseFixedPoint(text, 1));
+      tempoToDelays(change);
+      change.redraw(boxId);
+      break;
+    default:
+      break;
+  }
+  commit(change);
+  return true;
 }

@@ -6,11 +6,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+
+#include "layout_logic.h"
+#include "params/parameters.h"
 
 class EditorEffect;
-
-// Parameter index behind a control id, or -1 for an id without a parameter.
-int32_t controlParameter(int controlId);
 
 // "-Inf." at or below the floor step, else the step in tenths of a decibel as "[-]u.u".
 void formatOutputGain(char* text, int32_t step, int32_t floorStep);
@@ -20,9 +21,7 @@ void formatOutputGain(char* text, int32_t step, int32_t floorStep);
 // times 10^n; text without digits reads 0. Values beyond 32 bits saturate.
 int32_t parseFixedPoint(const char* text, int decimals);
 
-// The text of a tempoFactors row: "n/d", or "n" when d is 1.
-void formatFactor(char* text, size_t size, int32_t row);
-// The row whose text equals `text` exactly, or -1.
+// The tempoFactors row whose text (params::formatFactor) equals `text` exactly, or -1.
 int32_t findFactorRow(const char* text);
 
 // The text a value box shows for its parameter's step (boxes 10000 ... 10071), or false for an
@@ -58,36 +57,78 @@ struct LinkRefs {
   int32_t linkMixR = 0;
 };
 
+// One user change worked out on a copy of the steps before any of it reaches the effect: the
+// steps as the change leaves them, every write in the order the host is to hear of it, and the
+// redraws asked for, in their order. commit then writes and redraws.
+class StepChange {
+public:
+  explicit StepChange(const EditorEffect& effect);
+
+  int32_t step(int32_t index) const { return steps[index]; }
+  // Clamped to the parameter's range. Each call is one write the host hears of, changed or not.
+  void set(int32_t index, int64_t wanted);
+  void redraw(int controlId) { redraws.push_back(controlId); }
+  // The writes to the effect, each with its host notification, then the redraws.
+  void commit(EditorEffect& effect, BindingView& view) const;
+
+private:
+  struct Write {
+    int32_t index;
+    int32_t step;
+  };
+  int32_t steps[params::kNumParams];
+  std::vector<Write> writes;
+  std::vector<int> redraws;
+};
+
 class ControlBinding {
 public:
   ControlBinding(EditorEffect* effect, BindingView* view) : effect(effect), view(view) {}
 
+  // Each of these is one change of its own, written and redrawn when it returns.
   // Clamps to the parameter's range and sets it with a host notification.
   void setControlValue(int controlId, int32_t step);
-  int32_t getControlValue(int controlId) const;
-
-  void takeUndoSnapshot();
-  void noteControlChange(int controlId);
-
   void applyControlChange(int controlId, int32_t step);
-  void captureLinkRefs();
   void applyTempoToDelays();
   void applyFactorLink(Side side);
-
   // The three ways a user changes a value.
   void sliderMoved(int sliderId, int32_t value);
   void valueBoxStepped(int boxId, int32_t stepCount);
   // Returns false when the box takes no typed text.
   bool textTyped(int boxId, const char* text);
 
+  int32_t getControlValue(int controlId) const;
+  void takeUndoSnapshot();
+  void noteControlChange(int controlId);
+  // The references from the steps as they are.
+  void captureLinkRefs();
+
+  // The rules, each in one place, on a change in progress (the commands build theirs too).
+  StepChange beginChange() const { return StepChange(*effect); }
+  void commit(const StepChange& change) const { change.commit(*effect, *view); }
+  // The parameter behind a control, clamped.
+  void set(StepChange& change, int controlId, int64_t step) const;
+  // A delay, feedback, cross-feed, mix or cut set from its box or slider, with Link's partner
+  // and the cuts' ordering.
+  void controlChange(StepChange& change, int controlId, int32_t value);
+  // The low cut stays at most one step above the high cut, the high cut at least one below.
+  void setCut(StepChange& change, int32_t index, int64_t wanted) const;
+  // With a tempo mode on, both delays follow the tempo and their factors.
+  void tempoToDelays(StepChange& change);
+  // With the tempo mode off and Link on, the partner delay keeps the factors' ratio.
+  void factorLink(StepChange& change, Side side);
+  // A factor set, then the tempo rule, then the factor link.
+  void changeFactor(StepChange& change, int boxId, int64_t row, int redrawId);
+  // The only writer of the references.
+  void setReference(int32_t index, int32_t value);
+  void captureLinkRefs(const StepChange& change);
+
   LinkRefs refs;
 
 private:
-  void setClamped(int controlId, int64_t step);
-  int32_t step(int32_t index) const;
-  void applyLinkedDelay(int controlId, int32_t value, Side side);
-  void applyLinkedOffset(const struct OffsetLink& link, int controlId, int32_t value);
-  void selectFactor(int boxId, int32_t row);
+  int32_t reference(int32_t index) const;
+  void linkedDelay(StepChange& change, int controlId, int32_t value, Side side);
+  void linkedOffset(StepChange& change, int controlId, int32_t value);
 
   EditorEffect* effect;
   BindingView* view;

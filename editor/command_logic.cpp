@@ -7,43 +7,21 @@
 using namespace editor_ids;
 using params::kNumParams;
 
-namespace {
-
-struct ResetStep {
-  int controlId;
-  int32_t step;
-};
-
-// The default steps of every parameter but Tempo, which Reset leaves as it is.
-// clang-format off
-const ResetStep kResetSteps[] = {
-  {kDelayBoxL, 5000}, {kFactorBoxL, 12}, {kFeedbkBoxL, 40}, {kXfeedBoxL, 10}, {kMixBoxL, 30},
-  {kDelayBoxR, 5000}, {kFactorBoxR, 12}, {kFeedbkBoxR, 40}, {kXfeedBoxR, 10}, {kMixBoxR, 30},
-  {kDiffTimeBox, 40}, {kDiffAmntBox, 0}, {kLowFreqBox, 0}, {kLowQBox, 100},
-  {kHighFreqBox, 301}, {kHighQBox, 100}, {kOutputBox, 0},
-  {kTempoModeButton, 2}, {kLinkButton, 1}, {kMuteButton, 0},
-};
-// clang-format on
-
-}  // namespace
-
-const int kParameterControls[kNumParams] = {
-    kDelayBoxL, kFactorBoxL, kFeedbkBoxL, kXfeedBoxL, kMixBoxL,
-    kDelayBoxR, kFactorBoxR, kFeedbkBoxR, kXfeedBoxR, kMixBoxR,
-    kDiffTimeBox, kDiffAmntBox, kLowFreqBox, kLowQBox, kHighFreqBox, kHighQBox, kOutputBox,
-    kTempoModeButton, kTempoBox, kLinkButton, kMuteButton};
-
 void reapplySteps(EditorEffect& effect) {
   for (int32_t i = 0; i < kNumParams; ++i) effect.setParameterStep(i, effect.getParameterStep(i));
 }
 
-void EditorCommands::undo() {
+void exchangeSteps(EditorEffect& effect, int32_t other[params::kNumParams]) {
   for (int i = 0; i < kNumParams; ++i) {
-    const int32_t current = effect->getParameterStep(i);
-    effect->holdStep(i, effect->editorState.undoSteps[i]);
-    effect->editorState.undoSteps[i] = current;
+    const int32_t current = effect.getParameterStep(i);
+    effect.holdStep(i, other[i]);
+    other[i] = current;
   }
-  reapplySteps(*effect);
+  reapplySteps(effect);
+}
+
+void EditorCommands::undo() {
+  exchangeSteps(*effect, effect->editorState.undoSteps);
   view->refreshControls(0);
 }
 
@@ -54,12 +32,7 @@ int32_t EditorCommands::toggleBypass() {
 }
 
 void EditorCommands::exchangeWithOtherSetup() {
-  for (int i = 0; i < kNumParams; ++i) {
-    const int32_t current = effect->getParameterStep(i);
-    effect->holdStep(i, effect->editorState.otherSetupSteps[i]);
-    effect->editorState.otherSetupSteps[i] = current;
-  }
-  reapplySteps(*effect);
+  exchangeSteps(*effect, effect->editorState.otherSetupSteps);
 }
 
 int32_t EditorCommands::switchSetups() {
@@ -88,90 +61,96 @@ void EditorCommands::copyFromOtherSetup() {
   view->refreshControls(0);
 }
 
+// Every parameter back to its default but Tempo, which Reset leaves as it is.
 void EditorCommands::reset() {
   binding->takeUndoSnapshot();
-  for (const ResetStep& r : kResetSteps) binding->setControlValue(r.controlId, r.step);
-  view->refreshControls(0);
+  StepChange change = binding->beginChange();
+  for (int32_t i = 0; i < kNumParams; ++i)
+    if (i != params::kTempo) change.set(i, params::defaultStep(i));
+  change.redraw(0);
+  binding->commit(change);
 }
 
 void EditorCommands::nextTempoMode() {
   binding->takeUndoSnapshot();
-  const int32_t mode = binding->getControlValue(kTempoModeButton) >= 2
-                           ? 0
-                           : binding->getControlValue(kTempoModeButton) + 1;
-  binding->setControlValue(kTempoModeButton, mode);
-  if (mode != 0)
-    binding->applyTempoToDelays();
+  StepChange change = binding->beginChange();
+  // Off, Manual, Host, then Off again.
+  const int32_t current = change.step(params::kUseTempo);
+  const int32_t mode = current >= stepOf(params::TempoMode::Host) ? stepOf(params::TempoMode::Off)
+                                                                   : current + 1;
+  change.set(params::kUseTempo, mode);
+  if (mode != stepOf(params::TempoMode::Off))
+    binding->tempoToDelays(change);
   else
-    view->refreshControls(kTempoModeButton);
+    change.redraw(kTempoModeButton);
+  binding->commit(change);
 }
 
 void EditorCommands::toggleLink() {
   binding->takeUndoSnapshot();
-  binding->setControlValue(kLinkButton, binding->getControlValue(kLinkButton) == 0 ? 1 : 0);
-  binding->captureLinkRefs();
-  view->refreshControls(kLinkButton);
+  StepChange change = binding->beginChange();
+  change.set(params::kLink, change.step(params::kLink) == 0 ? 1 : 0);
+  binding->captureLinkRefs(change);
+  change.redraw(kLinkButton);
+  binding->commit(change);
 }
 
 void EditorCommands::toggleMute() {
   binding->takeUndoSnapshot();
-  binding->setControlValue(kMuteButton, binding->getControlValue(kMuteButton) == 0 ? 1 : 0);
-  view->refreshControls(kMuteButton);
+  StepChange change = binding->beginChange();
+  change.set(params::kMuteInpt, change.step(params::kMuteInpt) == 0 ? 1 : 0);
+  change.redraw(kMuteButton);
+  binding->commit(change);
 }
 
 void EditorCommands::chooseFactor(int boxId, int32_t row) {
   binding->takeUndoSnapshot();
-  binding->setControlValue(boxId, row);
-  view->refreshControls(boxId);
-  binding->applyTempoToDelays();
-  binding->applyFactorLink(boxId == kFactorBoxL ? Side::Left : Side::Right);
+  StepChange change = binding->beginChange();
+  binding->changeFactor(change, boxId, row, boxId);
+  binding->commit(change);
 }
 
 void EditorCommands::sliderDefault(int sliderId) {
   binding->takeUndoSnapshot();
-  const bool linked = binding->getControlValue(kLinkButton) != 0;
-  switch (sliderId) {
-    case kDelaySliderL:
-      binding->setControlValue(kDelayBoxL, 5000);
-      binding->refs.linkDelayL = 5000;
-      binding->applyFactorLink(Side::Right);
+  StepChange change = binding->beginChange();
+  const bool linked = change.step(params::kLink) != 0;
+  const LayoutRow* row = layoutRow(sliderId);
+  const int32_t index = row && row->kind == ControlKind::Slider ? row->parameter : -1;
+  const int32_t wanted = index < 0 ? 0 : params::sliderDefaultStep(index);
+  switch (index) {
+    case params::kDelayL:
+    case params::kDelayR:
+      // The other side follows through the factors, not through the delays' ratio.
+      change.set(index, wanted);
+      binding->setReference(index, wanted);
+      binding->factorLink(change, index == params::kDelayL ? Side::Right : Side::Left);
       break;
-    case kDelaySliderR:
-      binding->setControlValue(kDelayBoxR, 5000);
-      binding->refs.linkDelayR = 5000;
-      binding->applyFactorLink(Side::Left);
+    case params::kFeedbkL: case params::kFeedbkR:
+    case params::kXfeedL: case params::kXfeedR:
+    case params::kMixL: case params::kMixR:
+      binding->controlChange(change, sliderId, wanted);
       break;
-    case kFeedbkSliderL:
-    case kFeedbkSliderR:
-    case kXfeedSliderL:
-    case kXfeedSliderR:
-      binding->applyControlChange(sliderId, 40);
-      break;
-    case kMixSliderL:
-    case kMixSliderR:
-      binding->applyControlChange(sliderId, 30);
-      break;
-    case kLowFreqSlider:
-      binding->setControlValue(kLowFreqBox, 0);
-      break;
-    case kHighFreqSlider:
-      binding->setControlValue(kHighFreqBox, 301);
+    case params::kLowFreq:
+    case params::kHighFreq:
+      change.set(index, wanted);
       break;
     default:
       break;
   }
-  view->refreshControls(linked ? 0 : sliderId);
+  change.redraw(linked ? 0 : sliderId);
+  binding->commit(change);
 }
 
 // A line with fewer than 21 readable numbers sets the parameters it has numbers for, in
 // index order; the others keep their steps.
 int EditorCommands::applyDataLine(const char* line) {
   binding->takeUndoSnapshot();
+  StepChange change = binding->beginChange();
   int32_t steps[kNumParams];
-  for (int i = 0; i < kNumParams; ++i) steps[i] = effect->getParameterStep(i);
+  for (int i = 0; i < kNumParams; ++i) steps[i] = change.step(i);
   const int read = line ? presets::readDataLine(line, steps) : 0;
-  for (int i = 0; i < read && i < kNumParams; ++i)
-    binding->setControlValue(kParameterControls[i], steps[i]);
-  view->refreshControls(0);
+  for (int i = 0; i < read && i < kNumParams; ++i) change.set(i, steps[i]);
+  change.redraw(0);
+  binding->commit(change);
   return read;
 }

@@ -11,13 +11,13 @@
 
 class EditorEffect;
 
-// The controls that stand for the 21 parameters, in parameter order (the data line's order).
-extern const int kParameterControls[params::kNumParams];
-
 // setParameterStep of every step onto itself, so that the normalized values, the program
 // record and the engine's change flag follow a step array changed as a whole. No host
 // notification.
 void reapplySteps(EditorEffect& effect);
+// The A/B step swap of Undo and the setups: the steps and `other` change places, then
+// reapplySteps.
+void exchangeSteps(EditorEffect& effect, int32_t other[params::kNumParams]);
 
 class EditorCommands {
 public:

@@ -18,10 +18,14 @@
 #include "editor_effect.h"
 #include "layout_logic.h"
 #include "plugin_editor.h"
+#include "plugin_module.h"
 
 namespace presets {
 class PresetStore;
 }
+
+// The module whose resources the editor loads.
+inline HINSTANCE moduleInstance() { return static_cast<HINSTANCE>(pluginModule()); }
 
 class DelayEditor : public PluginEditor, private BindingView {
 public:
@@ -35,27 +39,66 @@ public:
   void idle() override;
   void update();
   void postUpdate() override { updateFlag = 1; }
-  // Sets the parameter behind a control, clamped to its range, and tells the host.
-  virtual void setControlValue(int controlId, int32_t step);
 
-  // The binding of the controls to the parameter steps.
-  int32_t getControlValue(int controlId) const;
+  // Redraws the controls of one parameter, or all when controlId is 0 (BindingView).
   void refreshControls(int controlId) override;
-  void updateEnabling();
-  void takeUndoSnapshot();
-  void noteControlChange(int controlId);
-  void applyControlChange(int controlId, int32_t step);
-  void captureLinkRefs();
-  void applyTempoToDelays();
-  void applyFactorLink(Side side);
 
-  // The level display.
+  static constexpr int kWidth = kEditorWidth;
+  static constexpr int kHeight = kEditorHeight;
+
+  // The command handlers (command_dispatch.cpp, editor_menus.cpp, level_display.cpp), each
+  // given the id of the control that was used.
+  void onBypass(int controlId);
+  void onUndo(int controlId);
+  void onSwitchSetup(int controlId);
+  void onSetupMenu(int controlId);
+  void onReset(int controlId);
+  void onPresetsMenu(int controlId);
+  void onHelp(int controlId);
+  void onFactorMenu(int arrowId);
+  void onTempoMode(int controlId);
+  void onLink(int controlId);
+  void onMute(int controlId);
+  void onResetClipHolds(int controlId);
+  void onResetPeaks(int controlId);
+
+private:
+  static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+  // Window and life cycle (delay_editor.cpp).
+  uint32_t readUnsignedNumber(int controlId) override;
+  HWND control(int controlId) const;
+  int childId(LPARAM childWindow) const;
+  SkinImage skinImage(int id) const;
+  void createControls();
+  void createControl(const LayoutRow& row);
+  void setSliderRanges();
+  void createPresetStore();
+  void updateEnabling();
+  void eraseBackground(HDC dc);
+  void onTimer();
+  void onDestroy();
+  void onTypedText(int boxId);
+  void onDataRequest(WPARAM target);
+
+  // Command dispatch (command_dispatch.cpp).
+  void onCommand(int id, int code, HWND from);
+
+  // Menus and help (editor_menus.cpp).
+  int trackMenu(HMENU menu, int anchorId);
+  void releaseButton(int buttonId);
+  void setSetupCaption();
+  void applyPresetCommand(int command);
+  // Opens the help file in the system's help viewer, or says why it cannot.
+  void showHelp();
+  void showHelpError(const std::string& path);
+
+  // The level display (level_display.cpp).
+  void loadClipLamps(HINSTANCE module);
   void updateMeters();
   void updateClipLamps();
   void formatPeakText(int32_t left, int32_t right, char* text, size_t size);
-
-  static constexpr int kWidth = 506;
-  static constexpr int kHeight = 381;
 
   HWND editorWindow = nullptr;
   EditorEffect* delayEffect = nullptr;
@@ -75,54 +118,6 @@ public:
   // What the buttons and menus do to the steps, the undo state and the setups.
   EditorCommands commands;
 
-  // Shared step of Undo, the setup switch and copy from: the whole step array onto itself.
-  void reapplySteps();
-  // Opens the help file in the system's help viewer, or says why it cannot.
-  void showHelp();
-
-private:
-  static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
-  uint32_t readUnsignedNumber(int controlId) override;
-  HWND control(int controlId) const;
-  int childId(LPARAM childWindow) const;
-
-  void findSkinImages();
-  SkinImage skinImage(int id) const;
-  void createControls();
-  void createControl(const LayoutRow& row);
-  void setSliderRanges();
-  void createPresetStore();
-
-  void eraseBackground(HDC dc);
-  void onTimer();
-  void onDestroy();
-  void onCommand(int id, int code, HWND from);
-  void onTypedText(int boxId);
-  void onDataRequest(WPARAM target);
-  void resetPeaks();
-  void resetClipHolds();
-
-  // Commands of the button row, the switches and the menus.
-  void onBypassClicked();
-  void onUndoClicked();
-  void onSetupClicked();
-  void onSetupMenu();
-  void onResetClicked();
-  void onPresetsMenu();
-  void onHelpClicked();
-  void onFactorMenu(int arrowId);
-  void onTempoModeClicked();
-  void onLinkClicked();
-  void onMuteClicked();
-  void onSliderDefault(int sliderId);
-  void releaseButton(int buttonId);
-  int trackMenu(HMENU menu, int anchorId);
-  void setSetupCaption();
-  void applyPresetCommand(int command);
-  void showHelpError(const std::string& path);
-
   // Menus, dialogs and message boxes run message loops of their own, inside which the host
   // may close the editor. While one runs, closing ends the menus and keeps the preset stores
   // that the dialogs work on until the last loop has returned.
@@ -137,8 +132,6 @@ private:
     DelayEditor& editor;
   };
 
-  static constexpr int kImageCount = 15;
-  SkinImage images[kImageCount] = {};
   bool labelFontCreated = false;
   int modalDepth = 0;
   std::vector<std::unique_ptr<presets::PresetStore>> retiredStores;

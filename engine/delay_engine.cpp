@@ -1,7 +1,5 @@
 #include "delay_engine.h"
 
-#include <emmintrin.h>
-
 #include <cmath>
 #include <new>
 
@@ -47,10 +45,12 @@ float heldCorner(int32_t hz, int32_t fsInt) {
 
 const TempoFactor& factorRow(int32_t step) { return tempoFactors[holdWithin(step, 0, kNumTempoFactors - 1)]; }
 
-int32_t tempoDelayStep(double beat, const TempoFactor& factor) {
-  double step = std::floor(beat * factor.numerator / factor.denominator + 0.5);
-  if (!(step <= kMaxDelayStep)) return kMaxDelayStep;  // also an infinite beat (tempo 0)
-  if (step < -2147483648.0) return INT32_MIN;
+double beatLength(int32_t tempoStep) { return 60.0 / (tempoStep * 0.1) * 10000.0; }
+
+// A rounded delay step held to 1 .. 40000; NaN (no beat) gives the longest.
+int32_t heldDelayStep(double step) {
+  if (!(step <= kMaxDelayStep)) return kMaxDelayStep;
+  if (step < 1.0) return 1;
   return static_cast<int32_t>(step);
 }
 
@@ -69,6 +69,19 @@ FilterCoefficients computeFilterCoefficients(float frequency, float q, float sam
   k.k2 = static_cast<float>((1.0 - alpha) * n);
   k.k3 = static_cast<float>(-2.0 * std::cos(static_cast<double>(twoW)) * n);
   return k;
+}
+
+// Plain data, the same for both builds of the sections.
+void setCrossoverCoefficients(CrossoverCoefficients& lanes, const FilterCoefficients& high,
+                              const FilterCoefficients& low) {
+  for (int c = 0; c < 4; ++c) {
+    const bool lowCut = c >= 2;
+    const FilterCoefficients& k = lowCut ? low : high;
+    lanes.k1[c] = k.k1;
+    lanes.k2[c] = k.k2;
+    lanes.k3[c] = k.k3;
+    lanes.sign[c] = lowCut ? -0.0f : 0.0f;
+  }
 }
 
 DelayEngine::DelayEngine(std::atomic<int32_t>* steps, std::atomic<bool>* gainsDirty)
@@ -94,17 +107,26 @@ bool DelayEngine::allocateLines(float sampleRate) {
   const int32_t lengths[kNumLines] = {4 * fsInt,        4 * fsInt,        kDiffuserBuffer1,
                                       kDiffuserBuffer1, kDiffuserBuffer2, kDiffuserBuffer2};
   for (int k = 0; k < kNumLines; ++k) {
-    lineBuffer[k] = new (std::nothrow) float[lengths[k]]();
+    lineBuffer[k] = new (std::nothrow) float[lengths[k]];  // cleared below
     if (!lineBuffer[k]) {
       releaseLines();
       return false;
     }
     lineLengths[k] = lengths[k];
+  }
+  clearLines();
+  return true;
+}
+
+void DelayEngine::clearLines() {
+  clipHoldL.store(0, std::memory_order_relaxed);
+  clipHoldR.store(0, std::memory_order_relaxed);
+  for (int k = 0; k < kNumLines; ++k) {
+    for (int32_t i = 0; i < lineLengths[k]; ++i) lineBuffer[k][i] = 0.0f;
     linePos[k] = 0;
   }
   lowCutL = lowCutR = highCutL = highCutR = FilterState{};
   crossover = CrossoverMemory{};
-  return true;
 }
 
 void DelayEngine::recomputeGains() {
@@ -124,23 +146,39 @@ void DelayEngine::recomputeGains() {
   wetGainR = static_cast<float>(g * std::sin(static_cast<double>(thetaR)));
 }
 
-void DelayEngine::followHostTempo(const HostTempo& tempo) {
-  if (!tempo.valid || steps[kUseTempo].load(std::memory_order_relaxed) != 2) return;
-  const double tenths = tempo.bpm * 10.0 + 0.5;
+bool hostTempoStep(double bpm, int32_t& tempoStep) {
+  const double tenths = bpm * 10.0 + 0.5;
   // A tempo that is not a number or does not fit the step counts as no tempo.
-  if (!(tenths > -2147483648.0 && tenths < 2147483648.0)) return;
+  if (!(tenths > -2147483648.0 && tenths < 2147483648.0)) return false;
   // Held to the Tempo parameter's range: a host reporting 0 or a negative tempo would give no
   // beat length at all, and a step the editor and the host could not show.
-  const int32_t t = params::clampStep(kTempo, static_cast<int32_t>(tenths));
+  tempoStep = params::clampStep(kTempo, static_cast<int32_t>(tenths));
+  return true;
+}
+
+int32_t hostTempoDelayStep(int32_t tempoStep, int32_t factorStep) {
+  const TempoFactor& factor = factorRow(factorStep);
+  return heldDelayStep(std::floor(beatLength(tempoStep) * factor.numerator / factor.denominator + 0.5));
+}
+
+int32_t manualTempoDelayStep(int32_t tempoStep, int32_t factorStep) {
+  const TempoFactor& factor = factorRow(factorStep);
+  const double ratio = static_cast<double>(factor.numerator) / factor.denominator;
+  return heldDelayStep(std::floor(beatLength(tempoStep) * ratio + 0.5));
+}
+
+void DelayEngine::followHostTempo(const HostTempo& tempo) {
+  if (!tempo.valid ||
+      steps[kUseTempo].load(std::memory_order_relaxed) != stepOf(TempoMode::Host))
+    return;
+  int32_t t = 0;
+  if (!hostTempoStep(tempo.bpm, t)) return;
   if (t == steps[kTempo].load(std::memory_order_relaxed)) return;
   derivationDue = true;
   steps[kTempo].store(t, std::memory_order_relaxed);
   hostTempoUpdated.store(1, std::memory_order_relaxed);
-  const double beat = 60.0 / (t * 0.1) * 10000.0;
-  const TempoFactor& left = factorRow(steps[kFactorL].load(std::memory_order_relaxed));
-  const TempoFactor& right = factorRow(steps[kFactorR].load(std::memory_order_relaxed));
-  steps[kDelayL].store(tempoDelayStep(beat, left), std::memory_order_relaxed);
-  steps[kDelayR].store(tempoDelayStep(beat, right), std::memory_order_relaxed);
+  steps[kDelayL].store(hostTempoDelayStep(t, steps[kFactorL].load(std::memory_order_relaxed)), std::memory_order_relaxed);
+  steps[kDelayR].store(hostTempoDelayStep(t, steps[kFactorR].load(std::memory_order_relaxed)), std::memory_order_relaxed);
 }
 
 void DelayEngine::deriveBlockValues(int32_t fsInt) {

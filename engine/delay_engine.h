@@ -17,6 +17,15 @@ struct HostTempo {
   double bpm;
 };
 
+// The tempo rules, for a Tempo step (tenths of a BPM, inside its range) and a factor row.
+// hostTempoStep: a host's tempo in BPM as a Tempo step, rounded half up and held to the range;
+// false when it is no number or does not fit 32 bits.
+bool hostTempoStep(double bpm, int32_t& tempoStep);
+// The delay steps that the host-tempo follow sets: floor(beat * n / d + 0.5), and the ones the
+// editor derives from a manual tempo: floor(beat * (n / d) + 0.5); both held to 1 .. 40000.
+int32_t hostTempoDelayStep(int32_t tempoStep, int32_t factorStep);
+int32_t manualTempoDelayStep(int32_t tempoStep, int32_t factorStep);
+
 // The six circular lines, in the order of lineBuffer and linePos.
 enum LineIndex { kLeftDelay, kRightDelay, kLeftDiffuser1, kRightDiffuser1, kLeftDiffuser2,
                  kRightDiffuser2, kNumLines };
@@ -45,6 +54,8 @@ struct DelayEngine {
   // Host's thread, while not processing: (re)allocates and clears the lines and filter memory.
   // False when the lines could not be made; blocks then pass their input through.
   bool allocateLines(float sampleRate);
+  // Clears the lines and the filter memory that exist, as a fresh allocation would.
+  void clearLines();
   void releaseLines();
   bool linesReady() const { return lineBuffer[kLeftDelay] != nullptr; }
 

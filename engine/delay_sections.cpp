@@ -346,18 +346,6 @@ void guardAndCut(const float* inL, const float* inR, float* work, int32_t frames
   }
 }
 
-void setCrossoverCoefficients(CrossoverCoefficients& lanes, const FilterCoefficients& high,
-                              const FilterCoefficients& low) {
-  for (int c = 0; c < 4; ++c) {
-    const bool lowCut = c >= 2;
-    const FilterCoefficients& k = lowCut ? low : high;
-    lanes.k1[c] = k.k1;
-    lanes.k2[c] = k.k2;
-    lanes.k3[c] = k.k3;
-    lanes.sign[c] = lowCut ? -0.0f : 0.0f;
-  }
-}
-
 static_assert(offsetof(FilterState, ap2Out) == 4 && offsetof(FilterState, in2) == 8 &&
                   offsetof(FilterState, in1) == 12 && offsetof(FilterState, ap2Out2) == 16 &&
                   offsetof(FilterState, ap2Out1) == 20,

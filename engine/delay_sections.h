@@ -1,6 +1,7 @@
 // The sections of the delay network, each run over a piece of a block: diffusion, the crossover
-// filters, and the delay lines with the output mix. Audio thread only. Left and right travel
-// together in SSE2 registers; the lines are processed four frames at a time between wraps.
+// filters, and the delay lines with the output mix. Audio thread only. Two builds give the same
+// samples: delay_sections.cpp (x86, left and right together in SSE2 registers, the lines four
+// frames at a time between wraps) and delay_sections_portable.cpp (plain C++, frame by frame).
 #pragma once
 
 #include <cstdint>

@@ -21,12 +21,12 @@ const ParamInfo kTable[kNumParams] = {
   {"MixR",       0,    100,    100.0,    0.5,    0,   100,  "%",   Display::Integer,       30, 0.3f},
   {"DiffTime",   1,    100,     99.0,    1.5,   -1,    99,  "",    Display::Integer,       40, 0.39393940567970276f},
   {"DiffAmnt",   0,    100,    100.0,    0.5,    0,   100,  "",    Display::Integer,        0, 0.0f},
-  {"LowFreq",    0,    301,    301.0,    0.5,    0,   301,  "Hz",  Display::LowCutHz,       0, 0.0f},
+  {"LowFreq", kLowCutOffStep, 301,    301.0,    0.5,    0,   301,  "Hz",  Display::LowCutHz,       0, 0.0f},
   {"LowQ",      30,    130,    100.0,   30.5,  -30,   100,  "",    Display::Hundredths,   100, 0.7f},
-  {"HighFreq",   1,    301,    300.0,    1.5,   -1,   300,  "Hz",  Display::HighCutHz,    301, 1.0f},
+  {"HighFreq",   1, kHighCutOffStep, 300.0, 1.5,   -1,   300,  "Hz",  Display::HighCutHz, kHighCutOffStep, 1.0f},
   {"HighQ",     30,    130,    100.0,   30.5,  -30,   100,  "",    Display::Hundredths,   100, 0.7f},
-  {"Output",  -361,     60,    421.0, -360.5,  361,   421,  "dB",  Display::Decibels,       0, 0.8574821949005127f},
-  {"UseTempo",   0,      2,      2.0,    0.5,    0,     2,  "",    Display::OnOff,          2, 1.0f},
+  {"Output", kOutputSilentStep, 60,    421.0, -360.5,  361,   421,  "dB",  Display::Decibels,       0, 0.8574821949005127f},
+  {"UseTempo",   0,      2,      2.0,    0.5,    0,     2,  "",    Display::OnOff,   stepOf(TempoMode::Host), 1.0f},
   {"Tempo",     50,   9999,   9949.0,   50.5,  -50,  9949,  "bpm", Display::Tenths,      1200, 0.11558950692415237f},
   {"Link",       0,      1,      1.0,    0.5,    0,     1,  "",    Display::OnOff,          1, 1.0f},
   {"MuteInpt",   0,      1,      1.0,    0.5,    0,     1,  "",    Display::OnOff,          0, 0.0f},
@@ -68,6 +68,19 @@ int32_t clampStep(int32_t index, int32_t step) {
 }
 
 float defaultValue(int32_t index) { return kTable[index].defaultValue; }
+int32_t defaultStep(int32_t index) { return kTable[index].defaultStep; }
+
+int32_t sliderDefaultStep(int32_t index) {
+  return index == kXfeedL || index == kXfeedR ? kXfeedSliderDefaultStep : defaultStep(index);
+}
+
+void formatFactor(char* text, size_t size, int32_t row) {
+  const TempoFactor& f = tempoFactors[clampStep(kFactorL, row)];
+  if (f.denominator == 1)
+    std::snprintf(text, size, "%d", f.numerator);
+  else
+    std::snprintf(text, size, "%d/%d", f.numerator, f.denominator);
+}
 
 int32_t lowCutHz(int32_t step) {
   return static_cast<int32_t>(std::floor(20.0 * std::pow(10.0, (step - 1) * 0.01) + 0.5));
@@ -91,14 +104,9 @@ void formatDisplay(int32_t index, int32_t step, char* text) {
     case Display::Tenths:
       std::snprintf(buffer, sizeof buffer, "%d.%01d", step / 10, step % 10);
       break;
-    case Display::Factor: {
-      const TempoFactor& f = tempoFactors[clampStep(index, step)];
-      if (f.denominator == 1)
-        std::snprintf(buffer, sizeof buffer, "%d", f.numerator);
-      else
-        std::snprintf(buffer, sizeof buffer, "%d/%d", f.numerator, f.denominator);
+    case Display::Factor:
+      formatFactor(buffer, sizeof buffer, step);
       break;
-    }
     case Display::Integer:
       std::snprintf(buffer, sizeof buffer, "%d", step);
       break;

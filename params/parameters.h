@@ -2,6 +2,7 @@
 // keys, step ranges, the exact conversions between normalized values and steps, and texts.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace params {
@@ -31,6 +32,18 @@ enum Index : int32_t {
   kLink,
   kMuteInpt,
 };
+
+// The steps of UseTempo.
+enum class TempoMode : int32_t { Off = 0, Manual = 1, Host = 2 };
+inline int32_t stepOf(TempoMode mode) { return static_cast<int32_t>(mode); }
+
+// Steps with a meaning of their own: the ends of the cuts' ranges switch them off, and the
+// output's lowest step is silence ("-Inf.").
+constexpr int32_t kLowCutOffStep = 0;
+constexpr int32_t kHighCutOffStep = 301;
+constexpr int32_t kOutputSilentStep = -361;
+// A double click on a cross-feed slider sets this, not the parameter's default (10).
+constexpr int32_t kXfeedSliderDefaultStep = 40;
 
 enum class Display {
   Tenths,      // "%d.%01d" of step / 10 and step % 10
@@ -78,10 +91,16 @@ int32_t valueToStep(int32_t index, float value);
 float stepToValue(int32_t index, int32_t step);
 int32_t clampStep(int32_t index, int32_t step);
 float defaultValue(int32_t index);
+int32_t defaultStep(int32_t index);
+// The step a double click on a parameter's slider sets.
+int32_t sliderDefaultStep(int32_t index);
 
 // Corner frequencies of the two filter parameters, whole hertz.
 int32_t lowCutHz(int32_t step);
 int32_t highCutHz(int32_t step);
+
+// The text of a tempoFactors row: "n/d", or "n" when d is 1 (rows out of range are clamped).
+void formatFactor(char* text, size_t size, int32_t row);
 
 // Texts for the host, each at most 8 characters plus the terminator.
 constexpr int kTextMax = 8;

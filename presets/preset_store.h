@@ -9,6 +9,7 @@
 
 #include "preset_format.h"
 #include "preset_platform.h"
+#include "resources/resource_ids.h"
 
 namespace presets {
 
@@ -17,8 +18,9 @@ constexpr char kIdentifier[] = "SOFTWARE\\Classes\\CLSID\\{6E2C91A7-0B4F-4D35-8E
 
 // Ids start above 3500 and step over the fixed commands of the presets menu and the Preset
 // Manager's move menu (1503 lies below them all), so no id is ever mistaken for a command.
-constexpr int32_t kFirstIdBase = 3500;
-constexpr int32_t kReservedCommands[] = {5000, 5001, 10500, 10501};
+constexpr int32_t kFirstIdBase = ID_PRESET_BASE;
+constexpr int32_t kReservedCommands[] = {ID_MOVE_TO_ROOT, ID_MOVE_TO_NEW_BANK, ID_PRESET_MANAGER,
+                                         ID_ADD_PRESET};
 
 class PresetStore {
 public:
@@ -48,21 +50,7 @@ public:
   Preset& addPreset(const Preset& preset);
   // Every message box and question of the presets, titled with the caption.
   Reply showMessage(WindowHandle owner, MessageKind kind, const std::string& text);
-
-  // The presets menu, the add-preset dialog and the Preset Manager (Windows build only).
-  // menu is an HMENU that already holds "Add Preset..." and "Preset Manager...": adds the
-  // update entry, a separator and the presets, banks as submenus.
-  void buildPresetsMenu(void* menu);
-  // The menu's command: 1503 runs the update question; a preset's id makes it current, puts its
-  // data line into data and returns true; anything else returns false.
-  bool choosePreset(int32_t command, std::string& data);
-  // The add-preset dialog owned by the editor window, then sort and save, added or not.
-  void addPresetFromEditor();
-  // The modal Preset Manager; the id of a preset to apply, or 0.
-  int32_t presetManager();
-  // The add-preset dialog owned by owner (the editor window or the Preset Manager); true when a
-  // preset was added.
-  bool runAddPresetDialog(WindowHandle owner);
+  // The menus and dialogs over the store are the editor's (editor/presets_ui/presets_ui.h).
 
   PresetList presets;  // the list in use
   PresetList backup;   // the other list, for the Preset Manager's cancel

@@ -3,7 +3,7 @@
 # Engine section: instructions per frame (callgrind), ns per frame of the engine and of the plain
 # scalar reference loop, block-size cost, and the realtime factors of our native renderer, our
 # 32-bit and 64-bit DLLs under Wine (each in a prefix of its word size) and sox `echos` on one
-# 60 s stereo 48 kHz float file.
+# 60 s stereo 48 kHz float file; qz:Delay beside the open-source LV2 delays in one lilv harness.
 # Editor section: what the open editor costs the host's window thread, measured for each DLL by a
 # host of our own of the same word size under Wine (tools/bench/editor_bench.cpp).
 # Usage: tools/bench.sh [engine|editor] (both when none is named).
@@ -121,5 +121,18 @@ awk -v n="$t_native" -v d="$t_dll32" -v e="$t_dll64" -v i="$t_info32" -v j="$t_i
   printf "native renderer / sox: %.2fx   32-bit DLL / sox: %.2fx   64-bit DLL / sox: %.2fx\n", s / n, s / d, s / e
   printf "the two DLLs rendered %s files\n", same
 }'
+
+echo "== LV2: qz:Delay beside the open-source LV2 delays, in one lilv harness"
+cmake --build "$native" -j"$(nproc)" --target qzDelay_lv2_bundle >/dev/null
+g++ -O2 -std=c++17 -I. $(pkg-config --cflags lilv-0) tools/bench/lv2_bench.cpp $(pkg-config --libs lilv-0) -o "$work/lv2_bench"
+# Each at its defaults, on the same stereo noise; LSP's Artistic Delay with its first tap on (it
+# starts with every tap off), ZamDelay (mono) as two instances, one per channel.
+LV2_PATH="$root/$native/lv2-bundles:/usr/lib/lv2" "$work/lv2_bench" \
+  "qz:Delay (defaults)" urn:orvane:qzDelay -- \
+  "qz:Delay (every section)" urn:orvane:qzDelay delayl=123.4 delayr=87.7 feedbkl=60 feedbkr=45 xfeedl=30 \
+    xfeedr=25 mixl=55 mixr=40 difftime=60 diffamnt=80 lowfreq=75.7 lowq=0.7 highfreq=3990 highq=1.2 output=-2 usetempo=0 -- \
+  "Calf Vintage Delay" http://calf.sourceforge.net/plugins/VintageDelay -- \
+  "LSP Artistic Delay stereo" http://lsp-plug.in/plugins/lv2/art_delay_stereo on0=1 -- \
+  "ZamDelay x2 (two mono)" urn:zamaudio:ZamDelay x2
 
 [ "$sections" = engine ] || editor_section

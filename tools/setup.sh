@@ -11,6 +11,8 @@ packages=(
   wine wine32:i386 wine64 fonts-liberation xvfb xauth x11-utils xdotool imagemagick
   sox libsox-fmt-all valgrind clang libclang-rt-14-dev gnuplot-nox
   fp-utils-3.2.2
+  lv2-dev liblilv-dev lilv-utils sordi jalv jackd2 pkg-config file
+  g++-aarch64-linux-gnu qemu-user-static
 )
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi

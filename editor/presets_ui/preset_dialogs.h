@@ -9,6 +9,7 @@
 #include <string>
 
 #include "presets/preset_store.h"
+#include "presets_ui.h"
 
 namespace presets {
 
@@ -18,10 +19,6 @@ constexpr uint32_t kBankItemValue = 0xBAADBEEF;
 
 // Posted by the subclassed tree to its dialog on a right-button press (same parameters).
 constexpr UINT kTreeRightPressMessage = WM_USER + 1000;
-
-// Commands of the move submenu.
-constexpr int kMoveToRootCommand = 5000;
-constexpr int kMoveToNewBankCommand = 5001;
 
 // Dialog edit boxes are read into this many characters, terminator included.
 constexpr int kNameBufferChars = 128;

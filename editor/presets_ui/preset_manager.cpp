@@ -118,11 +118,11 @@ bool runFileDialog(PresetStore& store, HWND owner, bool saving, const char* titl
 
 }  // namespace
 
-int32_t PresetStore::presetManager() {
-  if (managerWindow) return 0;
-  modified = 0;
-  PresetManagerDialog dialog(*this);
-  return dialog.run(static_cast<HWND>(ownerWindow));
+int32_t presetManager(PresetStore& store) {
+  if (store.managerWindow) return 0;
+  store.modified = 0;
+  PresetManagerDialog dialog(store);
+  return dialog.run(static_cast<HWND>(store.ownerWindow));
 }
 
 int32_t PresetManagerDialog::run(HWND owner) {
@@ -359,7 +359,7 @@ bool PresetManagerDialog::onCommand(int command) {
       close(0, true);
       return true;
     case IDC_PM_ADD:
-      store.runAddPresetDialog(dialog);
+      runAddPresetDialog(store, dialog);
       focusTree();
       return true;
     case IDC_PM_RENAME:
@@ -502,8 +502,8 @@ void PresetManagerDialog::showContextMenu(POINT screen) {
   grey(IDC_PM_RENAME, !selected && value != kBankItemValue);
   if (selected) {
     HMENU move = CreatePopupMenu();
-    if (!selected->bank.empty()) AppendMenuA(move, MF_STRING, kMoveToRootCommand, "to Root");
-    AppendMenuA(move, MF_STRING, kMoveToNewBankCommand, "to New Bank...");
+    if (!selected->bank.empty()) AppendMenuA(move, MF_STRING, ID_MOVE_TO_ROOT, "to Root");
+    AppendMenuA(move, MF_STRING, ID_MOVE_TO_NEW_BANK, "to New Bank...");
     bool separated = false;
     for (std::size_t i = 0; i < store.presets.size(); ++i) {
       const Preset& preset = *store.presets[i];
@@ -524,7 +524,7 @@ void PresetManagerDialog::showContextMenu(POINT screen) {
                                dialog, nullptr);
   DestroyMenu(menu);
   if (command == 0) return;
-  if (command == kMoveToRootCommand || command == kMoveToNewBankCommand ||
+  if (command == ID_MOVE_TO_ROOT || command == ID_MOVE_TO_NEW_BANK ||
       (selected && command >= kFirstIdBase && command <= largestId())) {
     moveSelected(command);
   } else {
@@ -541,9 +541,9 @@ int32_t PresetManagerDialog::largestId() const {
 void PresetManagerDialog::moveSelected(int command) {
   Preset* moved = selectedPreset();
   if (!moved) return;
-  if (command == kMoveToRootCommand) {
+  if (command == ID_MOVE_TO_ROOT) {
     moved->bank.clear();
-  } else if (command == kMoveToNewBankCommand) {
+  } else if (command == ID_MOVE_TO_NEW_BANK) {
     std::string bank;
     bool named = runNewBankDialog(*this, bank);
     focusTree();
@@ -557,7 +557,7 @@ void PresetManagerDialog::moveSelected(int command) {
   fillTree();
   selectPreset(moved->id);
   store.modified = 1;
-  if (command == kMoveToNewBankCommand) focusTree();
+  if (command == ID_MOVE_TO_NEW_BANK) focusTree();
 }
 
 }  // namespace presets

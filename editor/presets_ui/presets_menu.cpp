@@ -11,7 +11,6 @@ namespace presets {
 
 namespace {
 
-constexpr int kUpdateCommand = 1503;
 constexpr int kMenuTextChars = 256;
 
 const char kUpdateEntry[] = "Update Preset: %s...";
@@ -127,14 +126,14 @@ bool isPresetItemValue(uint32_t value) {
   return value != 0 && value != kRootItemValue && value != kBankItemValue;
 }
 
-void PresetStore::buildPresetsMenu(void* menuHandle) {
+void buildPresetsMenu(PresetStore& store, void* menuHandle) {
   HMENU menu = static_cast<HMENU>(menuHandle);
-  if (Preset* current = findById(currentId())) {
-    InsertMenuA(menu, 1, MF_BYPOSITION | MF_STRING, kUpdateCommand,
+  if (Preset* current = store.findById(store.currentId())) {
+    InsertMenuA(menu, 1, MF_BYPOSITION | MF_STRING, IDC_PM_UPDATE,
                 formatText(kUpdateEntry, current->name.c_str()).c_str());
   }
-  if (!presets.empty()) AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
-  for (const auto& preset : presets) {
+  if (!store.presets.empty()) AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+  for (const auto& preset : store.presets) {
     HMENU holder = menu;
     if (!preset->bank.empty()) {
       holder = findBankSubmenu(menu, preset->bank);
@@ -145,39 +144,40 @@ void PresetStore::buildPresetsMenu(void* menuHandle) {
       }
     }
     AppendMenuA(holder, MF_STRING, static_cast<UINT_PTR>(preset->id), preset->name.c_str());
-    if (preset->id == currentId()) checkLastEntry(holder);
+    if (preset->id == store.currentId()) checkLastEntry(holder);
   }
 }
 
-bool PresetStore::choosePreset(int32_t command, std::string& data) {
-  if (command == kUpdateCommand) {
-    Preset* current = findById(currentId());
+bool choosePreset(PresetStore& store, int32_t command, std::string& data) {
+  if (command == IDC_PM_UPDATE) {
+    Preset* current = store.findById(store.currentId());
     if (!current) return false;
     std::string question = formatText(kUpdateQuestion, current->name.c_str());
-    if (showMessage(ownerWindow, MessageKind::YesNo, question) != Reply::Yes) return false;
+    if (store.showMessage(store.ownerWindow, MessageKind::YesNo, question) != Reply::Yes)
+      return false;
     current->version = kCreatedVersion;
-    requestCurrentData(*current);
-    sort();
-    save();
+    store.requestCurrentData(*current);
+    store.sort();
+    store.save();
     return false;
   }
   if (command <= kFirstIdBase) return false;
-  Preset* chosen = findById(command);
+  Preset* chosen = store.findById(command);
   if (!chosen) return false;
-  setCurrentId(command);
+  store.setCurrentId(command);
   data = chosen->data;
   return true;
 }
 
-void PresetStore::addPresetFromEditor() {
-  runAddPresetDialog(ownerWindow);
-  sort();
-  save();
+void addPresetFromEditor(PresetStore& store) {
+  runAddPresetDialog(store, store.ownerWindow);
+  store.sort();
+  store.save();
 }
 
-bool PresetStore::runAddPresetDialog(WindowHandle owner) {
-  AddDialogState state{this, false};
-  DialogBoxParamA(static_cast<HINSTANCE>(moduleHandle), MAKEINTRESOURCEA(IDD_ADD_PRESET),
+bool runAddPresetDialog(PresetStore& store, WindowHandle owner) {
+  AddDialogState state{&store, false};
+  DialogBoxParamA(static_cast<HINSTANCE>(store.moduleHandle), MAKEINTRESOURCEA(IDD_ADD_PRESET),
                   static_cast<HWND>(owner), addDialogProc, reinterpret_cast<LPARAM>(&state));
   return state.added;
 }

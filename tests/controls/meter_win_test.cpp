@@ -11,8 +11,8 @@ class MeterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(registerMeterClass(host.instance()));
-    unlit = FindSkinImage(host.instance(), kMeterUnlitId);
-    lit = FindSkinImage(host.instance(), kMeterLitId);
+    unlit = FindSkinImage(host.instance(), IDR_METER_UNLIT);
+    lit = FindSkinImage(host.instance(), IDR_METER_LIT);
     ASSERT_NE(unlit, nullptr);
     ASSERT_NE(lit, nullptr);
   }

@@ -43,7 +43,7 @@ class SkinTestWindow {
     RegisterClassA(&cls);
     parent_ = CreateWindowExA(0, cls.lpszClassName, "skin", WS_POPUP | WS_VISIBLE, 700, 500, 290,
                               240, nullptr, nullptr, instance_, nullptr);
-    skin_ = LoadSkinBitmap(instance_, kSkinBitmapId, &palette_);
+    skin_ = LoadSkinBitmap(instance_, IDB_SKIN, &palette_);
     pump();
     posted().clear();
   }

@@ -92,7 +92,7 @@ TEST(SkinResources, EveryControlImageAndBitmapIsInTheModule) {
 TEST(SkinBitmap, TwentyFourBitSkinHasNoPaletteAndKeepsItsPixels) {
   HINSTANCE self = GetModuleHandleA(nullptr);
   HPALETTE palette = reinterpret_cast<HPALETTE>(1);
-  HBITMAP skin = LoadSkinBitmap(self, kSkinBitmapId, &palette);
+  HBITMAP skin = LoadSkinBitmap(self, IDB_SKIN, &palette);
   ASSERT_NE(skin, nullptr);
   EXPECT_EQ(palette, nullptr);
   BITMAP info;
@@ -100,7 +100,7 @@ TEST(SkinBitmap, TwentyFourBitSkinHasNoPaletteAndKeepsItsPixels) {
   EXPECT_EQ(info.bmWidth, 506);
   EXPECT_EQ(info.bmHeight, 346);
   // the top-left pixel of the resource's bottom-up rows is the last row's first pixel
-  HRSRC resource = FindResourceA(self, MAKEINTRESOURCEA(kSkinBitmapId), MAKEINTRESOURCEA(2));
+  HRSRC resource = FindResourceA(self, MAKEINTRESOURCEA(IDB_SKIN), MAKEINTRESOURCEA(2));
   const BYTE* data = static_cast<const BYTE*>(LockResource(LoadResource(self, resource)));
   const int stride = (506 * 3 + 3) & ~3;
   const BYTE* topLeft = data + 40 + 345 * stride;
@@ -168,7 +168,7 @@ TEST(SkinDrawing, CompositeImageBlendsIntoTheDeviceContext) {
 
 TEST(SkinDrawing, ColourKeyedBlitKeepsTheDestinationUnderTheKey) {
   HINSTANCE self = GetModuleHandleA(nullptr);
-  HBITMAP glyph = LoadBitmapA(self, MAKEINTRESOURCEA(kCycleGlyphId));
+  HBITMAP glyph = LoadBitmapA(self, MAKEINTRESOURCEA(IDB_CYCLE_GLYPH));
   ASSERT_NE(glyph, nullptr);
   MemoryDC memory(7, 11);
   memory.fill(RGB(10, 200, 30));

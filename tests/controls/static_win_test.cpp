@@ -104,9 +104,9 @@ TEST_F(StaticTest, ImageReportsClicksAndNoHitImageIgnoresThem) {
 
 TEST_F(StaticTest, ImageShowsTheBitmapResourceItIsGiven) {
   HWND image = host.create(kStaticNoHitImageClassName, 0, 1020, 231, 97, 12, 9, nullptr);
-  SendMessageA(image, STATICIMGM_SETBITMAP, kClipLampBrightId, 0);
+  SendMessageA(image, STATICIMGM_SETBITMAP, IDB_CLIP_LAMP_LIT, 0);
   UpdateWindow(image);
-  HBITMAP lamp = LoadBitmapA(host.instance(), MAKEINTRESOURCEA(kClipLampBrightId));
+  HBITMAP lamp = LoadBitmapA(host.instance(), MAKEINTRESOURCEA(IDB_CLIP_LAMP_LIT));
   HDC screen = GetDC(nullptr);
   HDC dc = CreateCompatibleDC(screen);
   HGDIOBJ old = SelectObject(dc, lamp);

@@ -6,12 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "vst2/delay_effect.h"
 #include "editor/binding_logic.h"
 #include "editor/editor_ids.h"
-#include "tools/host/host_core.h"
-
-extern "C" AEffect* pluginEntry(audioMasterCallback host);
+#include "tests/common/effect_fixture.h"
 
 using namespace editor_ids;
 using namespace params;
@@ -25,31 +22,24 @@ struct RecordingView : BindingView {
   uint32_t readUnsignedNumber(int) override { return number; }
 };
 
-class Binding : public ::testing::Test {
+class Binding : public EffectFixture {
 protected:
   void SetUp() override {
-    hostState() = HostState();
-    effect = pluginEntry(hostCallback);
-    ASSERT_NE(effect, nullptr);
-    delay = static_cast<DelayEffect*>(effect->object);
+    EffectFixture::SetUp();
     binding = new ControlBinding(delay, &view);
     binding->captureLinkRefs();
     hostState().automation.clear();
   }
   void TearDown() override {
     delete binding;
-    dispatch(effect, effClose);
+    EffectFixture::TearDown();
   }
-  void set(int32_t index, int32_t step) { delay->setParameterStep(index, step); }
-  int32_t step(int32_t index) { return delay->getParameterStep(index); }
   std::vector<int32_t> automatedIndices() {
     std::vector<int32_t> indices;
     for (const AutomationEvent& e : hostState().automation) indices.push_back(e.index);
     return indices;
   }
 
-  AEffect* effect = nullptr;
-  DelayEffect* delay = nullptr;
   RecordingView view;
   ControlBinding* binding = nullptr;
 };

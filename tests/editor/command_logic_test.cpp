@@ -5,14 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "vst2/delay_effect.h"
 #include "editor/binding_logic.h"
 #include "editor/command_logic.h"
 #include "editor/editor_ids.h"
 #include "editor/help_logic.h"
-#include "tools/host/host_core.h"
-
-extern "C" AEffect* pluginEntry(audioMasterCallback host);
+#include "tests/common/effect_fixture.h"
 
 using namespace editor_ids;
 using namespace params;
@@ -25,13 +22,10 @@ struct RecordingView : BindingView {
   uint32_t readUnsignedNumber(int) override { return 0; }
 };
 
-class Commands : public ::testing::Test {
+class Commands : public EffectFixture {
 protected:
   void SetUp() override {
-    hostState() = HostState();
-    effect = pluginEntry(hostCallback);
-    ASSERT_NE(effect, nullptr);
-    delay = static_cast<DelayEffect*>(effect->object);
+    EffectFixture::SetUp();
     binding = new ControlBinding(delay, &view);
     commands = new EditorCommands(delay, binding, &view);
     binding->captureLinkRefs();
@@ -42,10 +36,8 @@ protected:
   void TearDown() override {
     delete commands;
     delete binding;
-    dispatch(effect, effClose);
+    EffectFixture::TearDown();
   }
-  void set(int32_t index, int32_t step) { delay->setParameterStep(index, step); }
-  int32_t step(int32_t index) { return delay->getParameterStep(index); }
   // The host's view of a parameter must follow its step after every whole-array change.
   void expectValuesFollowSteps() {
     for (int32_t i = 0; i < kNumParams; ++i) {
@@ -54,8 +46,6 @@ protected:
     }
   }
 
-  AEffect* effect = nullptr;
-  DelayEffect* delay = nullptr;
   RecordingView view;
   ControlBinding* binding = nullptr;
   EditorCommands* commands = nullptr;

@@ -488,6 +488,9 @@ TEST_F(Commands, HostSeesTheSameEditCallsForEveryUserAction) {
   section("type TempoBox 90", [&] { type(kTempoBox, "90"); });
   section("factor menu 1/2 left", [&] { menu(kFactorArrowL, 1009); });
   section("type FactorBoxR 3/4", [&] { type(kFactorBoxR, "3/4"); });
+  // The audio thread follows the host's tempo whenever it runs: the host reports the manual
+  // tempo, so that when it does makes no difference to what the host hears.
+  hostState().tempo = 90.0;
   section("tempo mode Host", [&] { click(kTempoModeButton); });
   section("host tempo 100", [&] {
     hostState().tempo = 100.0;

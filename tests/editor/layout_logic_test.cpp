@@ -65,11 +65,27 @@ TEST(Layout, FacesAndButtonImagesFitTheirControls) {
 }
 
 TEST(Layout, SliderRangesAreTheParameterRanges) {
-  for (const SliderRange& r : kSliderRangeTable) {
-    int32_t index = controlParameter(r.id);
-    ASSERT_GE(index, 0) << r.id;
-    EXPECT_EQ(r.minimum, params::kTable[index].minStep) << r.id;
-    EXPECT_EQ(r.maximum, params::kTable[index].maxStep) << r.id;
+  struct Expected {
+    int id;
+    int32_t minimum, maximum;
+  };
+  const Expected expected[] = {
+      {editor_ids::kDelaySliderL, 1, 40000}, {editor_ids::kDelaySliderR, 1, 40000},
+      {editor_ids::kFeedbkSliderL, 0, 100},  {editor_ids::kFeedbkSliderR, 0, 100},
+      {editor_ids::kXfeedSliderL, 0, 100},   {editor_ids::kXfeedSliderR, 0, 100},
+      {editor_ids::kMixSliderL, 0, 100},     {editor_ids::kMixSliderR, 0, 100},
+      {editor_ids::kLowFreqSlider, 0, 301},  {editor_ids::kHighFreqSlider, 1, 301},
+  };
+  for (const Expected& e : expected) {
+    const LayoutRow* row = layoutRow(e.id);
+    ASSERT_NE(row, nullptr) << e.id;
+    int32_t index = controlParameter(e.id);
+    ASSERT_GE(index, 0) << e.id;
+    const SliderRange r = sliderRange(*row);
+    EXPECT_EQ(r.minimum, e.minimum) << e.id;
+    EXPECT_EQ(r.maximum, e.maximum) << e.id;
+    EXPECT_EQ(r.minimum, params::kTable[index].minStep) << e.id;
+    EXPECT_EQ(r.maximum, params::kTable[index].maxStep) << e.id;
   }
   int sliders = 0;
   for (const LayoutRow& row : kLayout) sliders += row.kind == ControlKind::Slider;

@@ -10,11 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "vst2/delay_effect.h"
 #include "reference_delay.h"
-#include "tools/host/host_core.h"
-
-extern "C" AEffect* pluginEntry(audioMasterCallback host);
+#include "tests/common/effect_fixture.h"
 
 using namespace params;
 
@@ -81,27 +78,19 @@ std::vector<int32_t> blockSizes(Blocks kind, size_t frames, uint32_t seed) {
   return sizes;
 }
 
-class EngineTest : public ::testing::Test {
+// Each test opens its effect itself, at the rate and with the settings it needs.
+class EngineTest : public EffectFixture {
 protected:
   void SetUp() override { hostState() = HostState(); }
-  void TearDown() override { close(); }
 
   void open(float rate, const std::vector<Setting>& settings = {}) {
-    close();
-    effect = pluginEntry(hostCallback);
-    ASSERT_NE(effect, nullptr);
-    delay = static_cast<DelayEffect*>(effect->object);
+    openEffect();
     dispatch(effect, effOpen);
     dispatch(effect, effSetSampleRate, 0, 0, nullptr, rate);
     set(kUseTempo, 0);
     for (const Setting& s : settings) set(s.index, s.step);
     dispatch(effect, effMainsChanged, 0, 1);
   }
-  void close() {
-    if (effect) dispatch(effect, effClose);
-    effect = nullptr;
-  }
-  void set(int32_t index, int32_t step) { delay->setParameterStep(index, step); }
   DelayEngine& engine() { return delay->engine; }
 
   // Renders through processReplacing (or process onto `onto`) in the given block sizes.
@@ -132,8 +121,6 @@ protected:
     return s;
   }
 
-  AEffect* effect = nullptr;
-  DelayEffect* delay = nullptr;
 };
 
 reference::Delay referenceFor(int32_t rate, const std::vector<Setting>& settings) {
@@ -590,8 +577,7 @@ TEST_F(EngineTest, OutOfRangeStepsStayInsideTheTables) {
 }
 
 TEST_F(EngineTest, BeforeResumeTheInputPassesThrough) {
-  effect = pluginEntry(hostCallback);
-  delay = static_cast<DelayEffect*>(effect->object);
+  openEffect();
   Signal in = noiseWithClicks(300, 8);
   Signal out = renderWhole(in);
   EXPECT_EQ(firstDifference(in, out), "");

@@ -9,6 +9,8 @@ import float_wav
 ap = argparse.ArgumentParser()
 ap.add_argument("--wine"); ap.add_argument("--host"); ap.add_argument("--dll")
 ap.add_argument("--native"); ap.add_argument("--work")
+ap.add_argument("--lv2-host", help="our lilv host of a native tree: the LV2 bundle must equal the DLL bit for bit")
+ap.add_argument("--lv2-path", help="the folder holding that tree's qzDelay.lv2")
 a = ap.parse_args()
 if not a.native or not os.path.exists(a.native):
     print(f"native renderer not found at {a.native}: build the native tree first")
@@ -38,6 +40,30 @@ cases = {
 }
 run([a.native, "gen", path("in.wav"), "--kind", "music", "--seconds", "3", "--rate", "44100"])
 failures = 0
+lv2 = a.lv2_host and os.path.exists(a.lv2_host)
+if a.lv2_host and not lv2:
+    print(f"FAIL the LV2 test host is not at {a.lv2_host}: build the native release tree first")
+    failures += 1
+
+
+def lv2_options(args):
+    """The renderer's options as our lilv host takes them: LV2 has no adding output, and its
+    output does not depend on the run lengths, so random blocks become fixed ones."""
+    out, k = [], 0
+    while k < len(args):
+        if args[k] == "--block":
+            out += ["--block", args[k + 1].split(":")[-1] if args[k + 1].startswith("random") else args[k + 1]]
+            k += 2
+        elif args[k] == "--seed":
+            k += 2
+        elif args[k] == "--accumulate":
+            k += 1
+        else:
+            out.append(args[k])
+            k += 1
+    return out
+
+
 for name, args in cases.items():
     run([a.native, "render", path("in.wav"), path("native.wav"), "--quiet"] + args)
     run([a.wine, a.host, "render", a.dll, path("in.wav"), path("dll.wav"), "--quiet"] + args)
@@ -47,4 +73,11 @@ for name, args in cases.items():
     ok = len(x) == len(y) and worst <= 1e-6
     print(("ok   " if ok else "FAIL ") + f"{name}: {same}/{len(x)} samples identical, largest difference {worst:.3g}")
     failures += not ok
+    if lv2:
+        r = subprocess.run([a.lv2_host, "render", path("in.wav"), path("lv2.wav")] + lv2_options(args),
+                           capture_output=True, text=True, timeout=300, env=dict(os.environ, LV2_PATH=a.lv2_path))
+        same_lv2 = r.returncode == 0 and float_wav.words(path("lv2.wav")) == float_wav.words(path("dll.wav"))
+        print(("ok   " if same_lv2 else "FAIL ") + f"{name}: the LV2 plug-in's samples "
+              + ("equal the DLL's bit for bit" if same_lv2 else "differ from the DLL's " + r.stderr))
+        failures += not same_lv2
 sys.exit(1 if failures else 0)

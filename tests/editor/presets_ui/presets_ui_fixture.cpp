@@ -1,4 +1,4 @@
-#include "tests/presets_ui/presets_ui_fixture.h"
+#include "tests/editor/presets_ui/presets_ui_fixture.h"
 
 #include <cstring>
 
@@ -109,7 +109,7 @@ HMENU makeEditorMenu(presets::PresetStore& store) {
   HMENU menu = CreatePopupMenu();
   AppendMenuA(menu, MF_STRING, 10501, "Add Preset...");
   AppendMenuA(menu, MF_STRING, 10500, "Preset Manager...");
-  store.buildPresetsMenu(menu);
+  presets::buildPresetsMenu(store, menu);
   return menu;
 }
 

@@ -1,7 +1,7 @@
 // The Preset Manager and its name dialogs on a real store file: the tree, the buttons' enabling,
 // deleting, updating, leaving with and without saving, import and export through the common
 // file dialogs, the context menu's moves, double-click apply and renaming.
-#include "tests/presets_ui/presets_ui_fixture.h"
+#include "tests/editor/presets_ui/presets_ui_fixture.h"
 
 #include <algorithm>
 
@@ -69,7 +69,7 @@ TEST_F(PresetManager, OpensWithTreeIconsCurrentSelectionAndEnablingRules) {
     EXPECT_EQ(GetWindow(manager, GW_OWNER), owner);
     EXPECT_EQ(store->managerWindow, manager);
     EXPECT_EQ(store->treeWindow, tree(manager));
-    EXPECT_EQ(store->presetManager(), 0);  // a second one does not open
+    EXPECT_EQ(presets::presetManager(*store), 0);  // a second one does not open
     EXPECT_TRUE(SendMessageA(manager, WM_GETICON, ICON_SMALL, 0));
     EXPECT_EQ(treeOutline(tree(manager)),
               std::string(kRoot) + "\n  Drums\n    Kick\n    Snare\n  Lead\n");
@@ -103,7 +103,7 @@ TEST_F(PresetManager, OpensWithTreeIconsCurrentSelectionAndEnablingRules) {
     EXPECT_EQ(enabling(manager), "1111");
     clickButton(manager, IDOK);
   });
-  EXPECT_EQ(store->presetManager(), 0);
+  EXPECT_EQ(presets::presetManager(*store), 0);
   EXPECT_FALSE(store->managerWindow);
   EXPECT_FALSE(store->treeWindow);
   EXPECT_EQ(storeKey("Plug-in", "DefaultPreset"), "1");  // saved
@@ -120,7 +120,7 @@ TEST_F(PresetManager, EmptyListDisablesAllButTheFixedButtonsAndEscapeLeavesQuiet
     }
     pressKey(tree(manager), VK_ESCAPE);
   });
-  EXPECT_EQ(store->presetManager(), 0);
+  EXPECT_EQ(presets::presetManager(*store), 0);
   EXPECT_TRUE(platform.shown.empty());
   EXPECT_FALSE(fileExists(storePath()));
 }
@@ -149,7 +149,7 @@ TEST_F(PresetManager, DeletingTheLastPresetOfABankAndCancelBringsThemBackWithThe
     EXPECT_EQ(listed(), (Texts{"Synth/Pad", "/Solo"}));
     clickButton(manager, IDC_PM_CANCEL);  // no question
   });
-  EXPECT_EQ(store->presetManager(), 0);
+  EXPECT_EQ(presets::presetManager(*store), 0);
   EXPECT_EQ(platform.shown.size(), 2u);
   EXPECT_EQ(listed(), before);
   EXPECT_EQ(ids(), idsBefore);
@@ -183,7 +183,7 @@ TEST_F(PresetManager, DeletingABankTakesEveryCaseOfItsNameAndTheRootTakesAll) {
     EXPECT_EQ(enabling(manager), "0000");
     clickButton(manager, IDOK);
   });
-  EXPECT_EQ(store->presetManager(), 0);
+  EXPECT_EQ(presets::presetManager(*store), 0);
   EXPECT_EQ(storeKey("Preset1", "Version"), "KEY_NOT_FOUND");
 }
 
@@ -200,7 +200,7 @@ TEST_F(PresetManager, EscapeAfterAnUpdateAsksToSaveAndKeepsTheVersion) {
   answerBox("Save changes before exiting the Preset Manager?", IDCANCEL);
   onManager([&](HWND manager) { pressKey(tree(manager), VK_ESCAPE); });
   answerBox("Save changes before exiting the Preset Manager?", IDYES);
-  EXPECT_EQ(store->presetManager(), 0);
+  EXPECT_EQ(presets::presetManager(*store), 0);
   ASSERT_EQ(platform.shown.size(), 3u);
   EXPECT_EQ(platform.shown[1].kind, presets::MessageKind::YesNoCancel);
   EXPECT_EQ(storeKey("Preset1", "Data"), kCurrentLine);
@@ -238,7 +238,7 @@ TEST_F(PresetManager, ExportOffersSafeNamesTitlesAndTheStoreFolderFirst) {
     clickButton(files, IDCANCEL);
   });
   onManager([&](HWND manager) { clickButton(manager, IDC_PM_CANCEL); });
-  EXPECT_EQ(store->presetManager(), 0);
+  EXPECT_EQ(presets::presetManager(*store), 0);
   EXPECT_EQ(store->saveDialogCount, 2);
   EXPECT_TRUE(platform.shown.empty());  // a cancelled dialog says nothing
   auto key = [](const std::string& file, const char* section, const char* name) {
@@ -277,7 +277,7 @@ TEST_F(PresetManager, ImportAsksAboutDuplicatesAndNoToSavingDropsIt) {
     pressKey(tree(manager), VK_ESCAPE);
   });
   answerBox("Save changes before exiting the Preset Manager?", IDNO);
-  EXPECT_EQ(store->presetManager(), 0);
+  EXPECT_EQ(presets::presetManager(*store), 0);
   EXPECT_EQ(store->openDialogCount, 1);
   EXPECT_EQ(listed(), (Texts{"/Lead"}));
   EXPECT_EQ(storeKey("Preset2", "Name"), "KEY_NOT_FOUND");
@@ -334,7 +334,7 @@ TEST_F(PresetManager, ContextMenuMovesToTheRootToANewBankAndToAnotherBank) {
     EXPECT_EQ(selectedText(manager), "Kick");
     clickButton(manager, IDOK);
   });
-  EXPECT_EQ(store->presetManager(), 0);
+  EXPECT_EQ(presets::presetManager(*store), 0);
   EXPECT_EQ(listed(), (Texts{"Drums/Snare", "Fresh/Solo", "Synth/Kick", "Synth/Pad", "synth/pad2",
                              "/Lead"}));
 }
@@ -347,7 +347,7 @@ TEST_F(PresetManager, DoubleClickOnAPresetReturnsItAndOnABankOnlyFolds) {
     EXPECT_EQ(selectedText(manager), "Drums");
     doubleClick(manager, {kRoot, "Lead"});
   });
-  EXPECT_EQ(store->presetManager(), idOf("Lead"));
+  EXPECT_EQ(presets::presetManager(*store), idOf("Lead"));
   EXPECT_TRUE(platform.shown.empty());
 
   // With changes: the save question first; No still returns the preset and drops the changes.
@@ -358,7 +358,7 @@ TEST_F(PresetManager, DoubleClickOnAPresetReturnsItAndOnABankOnlyFolds) {
   answerBox("Do you want to delete the qz:Delay preset \"Kick\"?", IDYES);
   onManager([&](HWND manager) { doubleClick(manager, {kRoot, "Lead"}); });
   answerBox("Save changes before exiting the Preset Manager?", IDNO);
-  EXPECT_EQ(store->presetManager(), idOf("Lead"));
+  EXPECT_EQ(presets::presetManager(*store), idOf("Lead"));
   EXPECT_EQ(listed(), (Texts{"Drums/Kick", "/Lead"}));
 }
 
@@ -378,7 +378,7 @@ TEST_F(PresetManager, AddFromTheManagerSelectsTheNewPreset) {
     EXPECT_EQ(store->currentId(), idOf("Clap"));
     clickButton(manager, IDOK);
   });
-  EXPECT_EQ(store->presetManager(), 0);
+  EXPECT_EQ(presets::presetManager(*store), 0);
   EXPECT_EQ(storeKey("Preset1", "Name"), "Clap");
   EXPECT_EQ(storeKey("Preset1", "Data"), kCurrentLine);
 }
@@ -427,7 +427,7 @@ TEST_F(PresetManager, RenamingBanksMergesThemAndPresetNamesAreCut) {
   });
   driver->onDialog("Rename qz:Delay preset", [&](HWND dialog) { clickButton(dialog, IDCANCEL); });
   onManager([&](HWND manager) { clickButton(manager, IDOK); });
-  EXPECT_EQ(store->presetManager(), 0);
+  EXPECT_EQ(presets::presetManager(*store), 0);
   EXPECT_EQ(storeKey("Preset3", "Name"), std::string(127, 'n'));
   EXPECT_EQ(storeKey("Preset1", "Bank"), "loops");
 }
@@ -450,7 +450,7 @@ TEST_F(PresetManager, DISABLED_HoldsTheManagerOpenForAScreenshot) {
   onManager([&](HWND manager) {
     SetTimer(manager, 1, 3000, closeManager);
   });
-  store->presetManager();
+  presets::presetManager(*store);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The editor's Presets menu and the add-preset dialog on a real store file, with the menu
 // tracked and the dialogs and message boxes answered through their own windows.
-#include "tests/presets_ui/presets_ui_fixture.h"
+#include "tests/editor/presets_ui/presets_ui_fixture.h"
 
 #include "presets/data_line.h"
 #include "resources/resource_ids.h"
@@ -41,7 +41,7 @@ TEST_F(PresetsUi, CurrentPresetGetsTheUpdateEntryAndTheRadioCheck) {
   DestroyMenu(menu);
   EXPECT_EQ(command, idOf("Arp"));
   std::string data;
-  EXPECT_TRUE(store->choosePreset(command, data));
+  EXPECT_TRUE(presets::choosePreset(*store, command, data));
   EXPECT_EQ(data, kDefaultLine);
   EXPECT_EQ(store->currentId(), idOf("Arp"));
 }
@@ -55,7 +55,7 @@ TEST_F(PresetsUi, GoneCurrentPresetOffersNoUpdateAndUnknownCommandsDoNothing) {
   DestroyMenu(menu);
   std::string data = "untouched";
   for (int command : {0, 1503, 10500, 10501, 3999, 3500}) {
-    EXPECT_FALSE(store->choosePreset(command, data)) << command;
+    EXPECT_FALSE(presets::choosePreset(*store, command, data)) << command;
   }
   EXPECT_EQ(data, "untouched");
   EXPECT_EQ(store->currentId(), 3999);
@@ -70,7 +70,7 @@ TEST_F(PresetsUi, ChosenOutOfRangeDataIsClampedWhenApplied) {
   int command = trackMenu(menu, owner);
   DestroyMenu(menu);
   std::string data;
-  ASSERT_TRUE(store->choosePreset(command, data));
+  ASSERT_TRUE(presets::choosePreset(*store, command, data));
   int32_t steps[21] = {};
   EXPECT_EQ(presets::readDataLine(data.c_str(), steps), 21);
   EXPECT_EQ(steps[0], 40000);
@@ -91,11 +91,11 @@ TEST_F(PresetsUi, UpdateAsksAndWritesVersionThreeAndTheCurrentSettings) {
   EXPECT_EQ(command, 1503);
   std::string data;
   answerBox(question, IDNO);
-  EXPECT_FALSE(store->choosePreset(command, data));
+  EXPECT_FALSE(presets::choosePreset(*store, command, data));
   EXPECT_EQ(readFile(storePath()), before);  // No changes nothing
 
   answerBox(question, IDYES);
-  EXPECT_FALSE(store->choosePreset(command, data));
+  EXPECT_FALSE(presets::choosePreset(*store, command, data));
   ASSERT_EQ(platform.shown.size(), 2u);
   EXPECT_EQ(platform.shown[1].title, kCaption);
   EXPECT_EQ(platform.shown[1].kind, presets::MessageKind::YesNo);
@@ -130,7 +130,7 @@ TEST_F(PresetsUi, AddDialogAddsWithAndWithoutABankAndSaves) {
       setText(dialog, IDC_BANK_NAME, c.bank);
       clickButton(dialog, IDOK);
     });
-    store->addPresetFromEditor();
+    presets::addPresetFromEditor(*store);
     expectNoFailures();
     int32_t id = idOf(c.name);
     ASSERT_GT(id, 3500) << c.name;
@@ -163,7 +163,7 @@ TEST_F(PresetsUi, AddDialogWithoutNameComplainsAndCancelStillWritesTheStore) {
     clickButton(box, IDOK);
   });
   driver->onDialog("Add qz:Delay preset", [](HWND dialog) { clickButton(dialog, IDCANCEL); });
-  store->addPresetFromEditor();
+  presets::addPresetFromEditor(*store);
   ASSERT_EQ(platform.shown.size(), 1u);
   EXPECT_EQ(platform.shown[0].kind, presets::MessageKind::Error);
   EXPECT_EQ(listed(), (Texts{"/Lead"}));

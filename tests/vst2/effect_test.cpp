@@ -4,34 +4,20 @@
 #include <cstring>
 #include <string>
 
-#include "vst2/delay_effect.h"
-#include "tools/host/host_core.h"
-
-extern "C" AEffect* pluginEntry(audioMasterCallback host);
+#include "tests/common/effect_fixture.h"
 
 namespace {
 
 intptr_t VSTCALL silentHost(AEffect*, int32_t, int32_t, intptr_t, void*, float) { return 0; }
 
-class EffectTest : public ::testing::Test {
+class EffectTest : public EffectFixture {
 protected:
-  void SetUp() override {
-    hostState() = HostState();
-    effect = pluginEntry(hostCallback);
-    ASSERT_NE(effect, nullptr);
-    delay = static_cast<DelayEffect*>(effect->object);
-  }
-  void TearDown() override {
-    if (effect) dispatch(effect, effClose);
-  }
   std::string text(int32_t opcode, int32_t index) {
     char buffer[64];
     std::memset(buffer, 0, sizeof buffer);
     dispatch(effect, opcode, index, 0, buffer);
     return buffer;
   }
-  AEffect* effect = nullptr;
-  DelayEffect* delay = nullptr;
 };
 
 }  // namespace

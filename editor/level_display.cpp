@@ -1,0 +1,88 @@
+// The editor's level display: the meters and their peak text, and the clip lamps, fed by the
+// engine's readings on every timer tick. Window thread.
+#include <cstring>
+
+#include "controls/meter.h"
+#include "delay_editor.h"
+#include "editor_ids.h"
+#include "engine/delay_engine.h"
+#include "level_logic.h"
+#include "resources/resource_ids.h"
+
+using namespace editor_ids;
+
+namespace {
+
+// The lamp's images for off, dim and lit (ClipLampTick::image).
+const int kClipLampBitmaps[3] = {IDB_CLIP_LAMP_OFF, IDB_CLIP_LAMP_DIM, IDB_CLIP_LAMP_LIT};
+
+}  // namespace
+
+void DelayEditor::loadClipLamps(HINSTANCE module) {
+  for (int i = 0; i < 3; ++i)
+    clipLampImages[i] = LoadBitmapA(module, MAKEINTRESOURCEA(kClipLampBitmaps[i]));
+  for (int lamp : {kClipLampL, kClipLampR})
+    SendMessageA(control(lamp), STM_SETIMAGE, IMAGE_BITMAP,
+                 reinterpret_cast<LPARAM>(clipLampImages[0]));
+  delayEffect->levels().clipShownL = 0;
+  delayEffect->levels().clipShownR = 0;
+}
+
+void DelayEditor::updateMeters() {
+  DelayEngine& engine = delayEffect->levels();
+  const float peakL = engine.peakL;
+  const float peakR = engine.peakR;
+  engine.peakRestart = 1;
+  SendMessageA(control(kMeterL), METERM_SETLEVELS, static_cast<WPARAM>(peakToLevel(peakL)), 0);
+  SendMessageA(control(kMeterR), METERM_SETLEVELS, static_cast<WPARAM>(peakToLevel(peakR)), 0);
+  int32_t maxL = kSilenceLevel, maxR = kSilenceLevel;
+  SendMessageA(control(kMeterL), METERM_GETMAX, reinterpret_cast<WPARAM>(&maxL), 0);
+  SendMessageA(control(kMeterR), METERM_GETMAX, reinterpret_cast<WPARAM>(&maxR), 0);
+  char text[64];
+  formatPeakText(maxL, maxR, text, sizeof text);
+  SetWindowTextA(control(kPeakText), text);
+}
+
+void DelayEditor::formatPeakText(int32_t left, int32_t right, char* text, size_t size) {
+  char a[16], b[16];
+  formatPeakValue(left, a, sizeof a);
+  formatPeakValue(right, b, sizeof b);
+  SIZE widthA = {0, 0}, widthB = {0, 0};
+  if (HDC dc = GetDC(editorWindow)) {
+    HGDIOBJ previous = SelectObject(dc, labelFont);
+    GetTextExtentPoint32A(dc, a, static_cast<int>(strlen(a)), &widthA);
+    GetTextExtentPoint32A(dc, b, static_cast<int>(strlen(b)), &widthB);
+    SelectObject(dc, previous);
+    ReleaseDC(editorWindow, dc);
+  }
+  composePeakText(a, peakTextBlanks(widthA.cx, widthB.cx), b, text, size);
+}
+
+void DelayEditor::updateClipLamps() {
+  DelayEngine& engine = delayEffect->levels();
+  struct Side {
+    std::atomic<int32_t>& hold;
+    std::atomic<int32_t>& shown;
+    int lamp;
+  } sides[] = {{engine.clipHoldL, engine.clipShownL, kClipLampL},
+               {engine.clipHoldR, engine.clipShownR, kClipLampR}};
+  for (Side& side : sides) {
+    ClipLampTick tick = clipLampTick(side.hold, side.shown);
+    if (tick.changeImage) {
+      SendMessageA(control(side.lamp), STM_SETIMAGE, IMAGE_BITMAP,
+                   reinterpret_cast<LPARAM>(clipLampImages[tick.image]));
+      side.shown = tick.shown;
+    }
+    if (tick.hold != side.hold) side.hold = tick.hold;
+  }
+}
+
+void DelayEditor::onResetPeaks(int) {
+  SendMessageA(control(kMeterL), METERM_RESETMAX, 0, 0);
+  SendMessageA(control(kMeterR), METERM_RESETMAX, 0, 0);
+}
+
+void DelayEditor::onResetClipHolds(int) {
+  delayEffect->levels().clipHoldL = 0;
+  delayEffect->levels().clipHoldR = 0;
+}

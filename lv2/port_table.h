@@ -1,0 +1,64 @@
+// The LV2 plug-in's ports: their order, and how each parameter's steps appear as port values.
+// The ranges, defaults, names and steps all come from the one parameter table; this table adds
+// only what LV2 needs besides (units, kind of control, labels of the stepped choices).
+//
+// Port values are in the units the editor shows. Mapping of a step s to its port value:
+//   delays and Tempo: s / 10 (ms, BPM); Output: s / 10 dB, its silence step -361 as -36.1 dB;
+//   Q: s / 100; percent, DiffTime, factors, UseTempo, Link, MuteInpt: s itself;
+//   LowFreq: 20 Hz * 10^((s - 1) / 100), HighFreq: 20 Hz * 10^(s / 100), unrounded hertz, so
+//   that the off steps (LowFreq 0, HighFreq 301) are the next points of the same logarithmic
+//   scale just outside 20 Hz .. 20 kHz: 19.54 Hz and 20465.9 Hz.
+// A port value goes to the nearest step (for the cuts on the logarithmic scale), held to the
+// range; NaN gives the parameter's default step.
+#pragma once
+
+#include <cstdint>
+
+#include "params/parameters.h"
+
+namespace lv2ports {
+
+enum PortIndex : uint32_t {
+  kInLeft = 0,
+  kInRight,
+  kOutLeft,
+  kOutRight,
+  kFirstControl,  // the 21 parameters follow in the table's order
+  kPeakLeft = kFirstControl + params::kNumParams,
+  kPeakRight,
+  kClipLeft,
+  kClipRight,
+  kDelayLeftInUse,
+  kDelayRightInUse,
+  kTimePosition,  // atom sequence of time:Position, optional
+  kNumPorts,
+};
+
+enum class ControlKind { Number, Logarithmic, Integer, Enumeration, Toggle };
+
+struct ChoiceLabel {
+  int32_t step;
+  const char* label;
+};
+
+struct ControlPort {
+  ControlKind kind;
+  const char* unit;  // an LV2 units: name, or null
+  ChoiceLabel special[3];  // labelled scale points besides a factor row's texts; empty label ends
+  const char* comment;
+};
+
+extern const ControlPort kControls[params::kNumParams];
+
+// The parameter's symbol: its key in lower case ("delayl"); text holds at least 9 characters.
+void portSymbol(int32_t index, char* text);
+
+float portValue(int32_t index, int32_t step);
+int32_t stepFromPort(int32_t index, float value);
+
+constexpr float kPeakFloorDb = -90.0f;  // peak outputs for silence
+constexpr float kPeakCeilingDb = 24.0f;
+// dB of a linear peak, held to the outputs' range.
+float peakDb(float peak);
+
+}  // namespace lv2ports

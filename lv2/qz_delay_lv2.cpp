@@ -1,0 +1,251 @@
+// The LV2 plug-in: descriptor, instance, run(). The host's control ports become the engine's
+// steps at the start of each run; the tempo modes, which the Windows plug-in's editor applies,
+// are applied here, since an LV2 plug-in has no editor and cannot write its own input ports.
+#include <lv2/atom/atom.h>
+#include <lv2/atom/util.h>
+#include <lv2/core/lv2.h>
+#include <lv2/time/time.h>
+#include <lv2/urid/urid.h>
+
+#include <atomic>
+#include <cstring>
+#include <new>
+
+#include "engine/delay_engine.h"
+#include "lv2_uri.h"
+#include "port_table.h"
+
+using namespace params;
+using namespace lv2ports;
+
+namespace {
+
+constexpr double kClipLampSeconds = 0.45;  // as long as the editor's lamp holds a clip
+
+struct Urids {
+  LV2_URID atomBlank, atomObject, atomFloat, atomDouble, atomInt, atomLong;
+  LV2_URID timePosition, timeBeatsPerMinute;
+};
+
+struct QzDelayLv2 {
+  QzDelayLv2() : engine(steps, &gainsDirty) {
+    for (int i = 0; i < kNumParams; ++i) {
+      steps[i].store(kTable[i].defaultStep, std::memory_order_relaxed);
+      lastStep[i] = kTable[i].defaultStep;
+      lastValueBits[i] = valueBits(portValue(i, kTable[i].defaultStep));
+    }
+  }
+
+  static uint32_t valueBits(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+  }
+
+  std::atomic<int32_t> steps[kNumParams];
+  std::atomic<bool> gainsDirty{true};
+  DelayEngine engine;
+  float sampleRate = 0.0f;
+
+  const float* audioIn[2] = {};
+  float* audioOut[2] = {};
+  const float* controls[kNumParams] = {};
+  // Each control's value at the last run and its step: a value that stays costs no conversion.
+  uint32_t lastValueBits[kNumParams] = {};
+  int32_t lastStep[kNumParams] = {};
+  float* peakOut[2] = {};
+  float* clipOut[2] = {};
+  float* delayInUse[2] = {};
+  const LV2_Atom_Sequence* timePort = nullptr;
+
+  bool haveUrids = false;
+  Urids urid = {};
+  bool hostTempoKnown = false;
+  double hostBpm = 0.0;
+  int64_t clipLampFrames[2] = {};
+};
+
+// A number atom as a double; false for any other type.
+bool readNumber(const Urids& u, const LV2_Atom* atom, double& value) {
+  if (!atom) return false;
+  if (atom->type == u.atomFloat) value = reinterpret_cast<const LV2_Atom_Float*>(atom)->body;
+  else if (atom->type == u.atomDouble) value = reinterpret_cast<const LV2_Atom_Double*>(atom)->body;
+  else if (atom->type == u.atomInt) value = reinterpret_cast<const LV2_Atom_Int*>(atom)->body;
+  else if (atom->type == u.atomLong) value = static_cast<double>(reinterpret_cast<const LV2_Atom_Long*>(atom)->body);
+  else return false;
+  return true;
+}
+
+// The last tempo of the time positions the host sent for this run. The engine takes its values
+// once per block, so a tempo change within the run counts from the run's start.
+void readHostTempo(QzDelayLv2& self) {
+  if (!self.timePort || !self.haveUrids) return;
+  const Urids& u = self.urid;
+  if (self.timePort->atom.size < sizeof(LV2_Atom_Sequence_Body)) return;
+  LV2_ATOM_SEQUENCE_FOREACH(self.timePort, event) {
+    const LV2_Atom& body = event->body;
+    if (body.type != u.atomObject && body.type != u.atomBlank) continue;
+    const LV2_Atom_Object* object = reinterpret_cast<const LV2_Atom_Object*>(&body);
+    if (object->body.otype != u.timePosition) continue;
+    const LV2_Atom* bpm = nullptr;
+    lv2_atom_object_get(object, u.timeBeatsPerMinute, &bpm, 0);
+    double value = 0.0;
+    if (readNumber(u, bpm, value)) {
+      self.hostBpm = value;
+      self.hostTempoKnown = true;
+    }
+  }
+}
+
+// The steps for this run: the control ports, then the tempo rule of the UseTempo mode.
+void readSteps(QzDelayLv2& self, int32_t wanted[kNumParams]) {
+  for (int i = 0; i < kNumParams; ++i) {
+    const float* port = self.controls[i];
+    // An unconnected control keeps its last step.
+    if (port && QzDelayLv2::valueBits(*port) != self.lastValueBits[i]) {
+      self.lastValueBits[i] = QzDelayLv2::valueBits(*port);
+      self.lastStep[i] = stepFromPort(i, *port);
+    }
+    wanted[i] = self.lastStep[i];
+  }
+  const int32_t mode = wanted[kUseTempo];
+  int32_t tempo = wanted[kTempo];
+  if (mode == 2 && !(self.hostTempoKnown && hostTempoStep(self.hostBpm, tempo))) return;
+  if (mode == 1) {
+    wanted[kDelayL] = manualTempoDelayStep(tempo, wanted[kFactorL]);
+    wanted[kDelayR] = manualTempoDelayStep(tempo, wanted[kFactorR]);
+  } else if (mode == 2) {
+    wanted[kTempo] = tempo;
+    wanted[kDelayL] = hostTempoDelayStep(tempo, wanted[kFactorL]);
+    wanted[kDelayR] = hostTempoDelayStep(tempo, wanted[kFactorR]);
+  }
+}
+
+void storeSteps(QzDelayLv2& self, const int32_t wanted[kNumParams]) {
+  bool changed = false;
+  for (int i = 0; i < kNumParams; ++i) {
+    if (self.steps[i].load(std::memory_order_relaxed) == wanted[i]) continue;
+    self.steps[i].store(wanted[i], std::memory_order_relaxed);
+    changed = true;
+  }
+  if (changed) self.gainsDirty.store(true, std::memory_order_release);
+}
+
+void setOutput(float* port, float value) {
+  if (port) *port = value;
+}
+
+void reportLevels(QzDelayLv2& self, uint32_t frames) {
+  DelayEngine& engine = self.engine;
+  const float peaks[2] = {engine.peakL.load(std::memory_order_relaxed), engine.peakR.load(std::memory_order_relaxed)};
+  std::atomic<int32_t>* holds[2] = {&engine.clipHoldL, &engine.clipHoldR};
+  for (int c = 0; c < 2; ++c) {
+    if (holds[c]->exchange(0, std::memory_order_relaxed) != 0)
+      self.clipLampFrames[c] = static_cast<int64_t>(kClipLampSeconds * self.sampleRate);
+    else
+      self.clipLampFrames[c] -= frames;
+    if (self.clipLampFrames[c] < 0) self.clipLampFrames[c] = 0;
+    setOutput(self.peakOut[c], peakDb(peaks[c]));
+    setOutput(self.clipOut[c], self.clipLampFrames[c] > 0 ? 1.0f : 0.0f);
+  }
+  // Each run's meters show that run's peaks.
+  engine.peakRestart.store(1, std::memory_order_relaxed);
+  setOutput(self.delayInUse[0], portValue(kDelayL, self.steps[kDelayL].load(std::memory_order_relaxed)));
+  setOutput(self.delayInUse[1], portValue(kDelayR, self.steps[kDelayR].load(std::memory_order_relaxed)));
+}
+
+LV2_Handle instantiate(const LV2_Descriptor*, double rate, const char*, const LV2_Feature* const* features) {
+  if (!(rate >= 1.0 && rate <= 1.0e8)) return nullptr;
+  QzDelayLv2* self = new (std::nothrow) QzDelayLv2;
+  if (!self) return nullptr;
+  self->sampleRate = static_cast<float>(rate);
+  // The lines for the longest delay at the host's rate, once: run() never allocates.
+  if (!self->engine.allocateLines(self->sampleRate)) {
+    delete self;
+    return nullptr;
+  }
+  for (int i = 0; features && features[i]; ++i) {
+    if (std::strcmp(features[i]->URI, LV2_URID__map) != 0 || !features[i]->data) continue;
+    const LV2_URID_Map* map = static_cast<const LV2_URID_Map*>(features[i]->data);
+    Urids& u = self->urid;
+    u.atomBlank = map->map(map->handle, LV2_ATOM__Blank);
+    u.atomObject = map->map(map->handle, LV2_ATOM__Object);
+    u.atomFloat = map->map(map->handle, LV2_ATOM__Float);
+    u.atomDouble = map->map(map->handle, LV2_ATOM__Double);
+    u.atomInt = map->map(map->handle, LV2_ATOM__Int);
+    u.atomLong = map->map(map->handle, LV2_ATOM__Long);
+    u.timePosition = map->map(map->handle, LV2_TIME__Position);
+    u.timeBeatsPerMinute = map->map(map->handle, LV2_TIME__beatsPerMinute);
+    self->haveUrids = true;
+  }
+  return self;
+}
+
+void connectPort(LV2_Handle instance, uint32_t port, void* data) {
+  QzDelayLv2& self = *static_cast<QzDelayLv2*>(instance);
+  if (port >= kFirstControl && port < kFirstControl + kNumParams) {
+    self.controls[port - kFirstControl] = static_cast<const float*>(data);
+    return;
+  }
+  switch (port) {
+    case kInLeft: self.audioIn[0] = static_cast<const float*>(data); break;
+    case kInRight: self.audioIn[1] = static_cast<const float*>(data); break;
+    case kOutLeft: self.audioOut[0] = static_cast<float*>(data); break;
+    case kOutRight: self.audioOut[1] = static_cast<float*>(data); break;
+    case kPeakLeft: self.peakOut[0] = static_cast<float*>(data); break;
+    case kPeakRight: self.peakOut[1] = static_cast<float*>(data); break;
+    case kClipLeft: self.clipOut[0] = static_cast<float*>(data); break;
+    case kClipRight: self.clipOut[1] = static_cast<float*>(data); break;
+    case kDelayLeftInUse: self.delayInUse[0] = static_cast<float*>(data); break;
+    case kDelayRightInUse: self.delayInUse[1] = static_cast<float*>(data); break;
+    case kTimePosition: self.timePort = static_cast<const LV2_Atom_Sequence*>(data); break;
+    default: break;
+  }
+}
+
+// Fresh echoes and filter memory, as the Windows plug-in's resume gives; no allocation.
+void activate(LV2_Handle instance) {
+  QzDelayLv2& self = *static_cast<QzDelayLv2*>(instance);
+  self.engine.clearLines();
+  self.engine.peakL.store(0.0f, std::memory_order_relaxed);
+  self.engine.peakR.store(0.0f, std::memory_order_relaxed);
+  self.clipLampFrames[0] = self.clipLampFrames[1] = 0;
+}
+
+void run(LV2_Handle instance, uint32_t frames) {
+  QzDelayLv2& self = *static_cast<QzDelayLv2*>(instance);
+  if (!self.audioIn[0] || !self.audioIn[1] || !self.audioOut[0] || !self.audioOut[1]) return;
+  readHostTempo(self);
+  int32_t wanted[kNumParams];
+  readSteps(self, wanted);
+  storeSteps(self, wanted);
+  DelayEngine& engine = self.engine;
+  if (self.gainsDirty.load(std::memory_order_acquire)) engine.recomputeGains();
+  float* inputs[2] = {const_cast<float*>(self.audioIn[0]), const_cast<float*>(self.audioIn[1])};
+  // The engine counts frames in 32 bits; a longer run goes through in pieces.
+  constexpr uint32_t kLongestPiece = 1u << 30;
+  uint32_t done = 0;
+  do {
+    const uint32_t n = frames - done > kLongestPiece ? kLongestPiece : frames - done;
+    float* in[2] = {inputs[0] + done, inputs[1] + done};
+    float* out[2] = {self.audioOut[0] + done, self.audioOut[1] + done};
+    engine.runBlock(in, out, static_cast<int32_t>(n), self.sampleRate, OutputMode::Replace);
+    done += n;
+  } while (done < frames);
+  reportLevels(self, frames);
+}
+
+// Nothing to stop; given all the same, for hosts that call it without looking.
+void deactivate(LV2_Handle) {}
+
+void cleanup(LV2_Handle instance) { delete static_cast<QzDelayLv2*>(instance); }
+
+const void* extensionData(const char*) { return nullptr; }
+
+const LV2_Descriptor kDescriptor = {kQzDelayUri, instantiate, connectPort, activate, run, deactivate, cleanup, extensionData};
+
+}  // namespace
+
+extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index) {
+  return index == 0 ? &kDescriptor : nullptr;
+}

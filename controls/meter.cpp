@@ -24,6 +24,8 @@ struct MeterState {
   int32_t decay;
   SkinImage unlitImage;
   SkinImage litImage;
+  bool drawn;        // the buffer holds a whole paint of both images
+  MeterRows shown;   // what that paint left, kept up to date by the partial ones
 };
 
 MeterState* stateOf(HWND window) {
@@ -68,6 +70,30 @@ void drawLitRows(MeterState* state, int width, int firstRow, int endRow) {
                      firstRow + kFrame, state->litImage, kOpaqueAsStored, width);
 }
 
+int litAreaOf(HWND window) {
+  RECT client;
+  GetClientRect(window, &client);
+  return client.bottom - 2 * kFrame;
+}
+
+MeterRows wantedRows(HWND window, const MeterState* state) {
+  return meterRows(state->a, state->minimum, state->maximum, litAreaOf(window), state->ballistics);
+}
+
+// The lit-area rows of `band` drawn afresh in the buffer: the unlit image, then the lit rows
+// and the peak line where they reach into it, as a whole paint draws them.
+void drawBand(MeterState* state, int width, int litArea, MeterRowBand band, MeterRows rows) {
+  CompositeImageRect(state->bufferDC, 0, band.first + kFrame, width, band.end - band.first, 0,
+                     band.first + kFrame, state->unlitImage, kOpaqueAsStored, width);
+  drawLitRows(state, width, rows.litTop > band.first ? rows.litTop : band.first,
+              litArea < band.end ? litArea : band.end);
+  if (state->ballistics && rows.peakTop < litArea) {
+    const int end = rows.peakTop + 2;
+    drawLitRows(state, width, rows.peakTop > band.first ? rows.peakTop : band.first,
+                end < band.end ? end : band.end);
+  }
+}
+
 void paint(HWND window, MeterState* state, HDC windowDC) {
   RECT client;
   GetClientRect(window, &client);
@@ -84,25 +110,39 @@ void paint(HWND window, MeterState* state, HDC windowDC) {
     }
     SelectObject(state->bufferDC, state->buffer);
   }
-  if (state->unlitImage && state->litImage) {
+  // A drawn buffer is kept current by the partial paints: a window paint only copies it.
+  if (!state->drawn && state->unlitImage && state->litImage) {
     const int litArea = height - 2 * kFrame;
     CompositeImage(state->bufferDC, 0, 0, width, height, state->unlitImage, kOpaqueAsStored,
                    kNoTint, kTintEverywhere);
-    const int top = meterLitTop(state->a.level, state->minimum, state->maximum, litArea);
-    drawLitRows(state, width, top, litArea);
-    if (state->ballistics) {
-      const int peak = meterLitTop(state->a.hold, state->minimum, state->maximum, litArea);
-      if (peak < litArea) drawLitRows(state, width, peak, peak + 2);
-    }
+    const MeterRows rows = wantedRows(window, state);
+    drawLitRows(state, width, rows.litTop, litArea);
+    if (state->ballistics && rows.peakTop < litArea)
+      drawLitRows(state, width, rows.peakTop, rows.peakTop + 2);
+    state->shown = rows;
+    state->drawn = true;
   }
   BitBlt(windowDC, 0, 0, width, height, state->bufferDC, 0, 0, SRCCOPY);
 }
 
-void paintNow(HWND window, MeterState* state) {
-  HDC dc = GetDC(window);
-  if (!dc) return;
-  paint(window, state, dc);
-  ReleaseDC(window, dc);
+// After a level update only the rows where the bar or the peak line moved are drawn, into the
+// buffer, and invalidated for the next paint to copy; a bar that stands where it stood costs
+// nothing.
+void showChangedRows(HWND window, MeterState* state) {
+  if (!state->drawn) {
+    InvalidateRect(window, nullptr, FALSE);
+    return;
+  }
+  const int litArea = litAreaOf(window);
+  const MeterRows rows = wantedRows(window, state);
+  const MeterRowBand band = meterChangedRows(state->shown, rows, litArea);
+  if (band.first >= band.end) return;
+  RECT client;
+  GetClientRect(window, &client);
+  drawBand(state, client.right, litArea, band, rows);
+  state->shown = rows;
+  const RECT changed = {0, band.first + kFrame, client.right, band.end + kFrame};
+  InvalidateRect(window, &changed, FALSE);
 }
 
 LRESULT CALLBACK meterProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -124,10 +164,11 @@ LRESULT CALLBACK meterProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case METERM_SETRANGE:
       state->minimum = int32_t(wParam);
       state->maximum = int32_t(lParam);
+      state->drawn = false;
       return 0;
     case METERM_SETLEVELS:
       setLevels(state, int32_t(wParam), int32_t(lParam));
-      paintNow(window, state);
+      showChangedRows(window, state);
       return 0;
     case METERM_RESETMAX:
       state->a.maximum = kMeterSilence;
@@ -140,6 +181,7 @@ LRESULT CALLBACK meterProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case METERM_SETIMAGES:
       state->unlitImage = reinterpret_cast<SkinImage>(wParam);
       state->litImage = reinterpret_cast<SkinImage>(lParam);
+      state->drawn = false;
       return 0;
     case METERM_SETDECAY:
       state->decay = int32_t(wParam);

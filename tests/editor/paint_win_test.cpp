@@ -3,9 +3,6 @@
 // and painted at once): on the first paint in each kind of parent hosts give, and after every
 // step of long random sequences of host changes (from another thread too), user actions,
 // setup swaps, undo, reset and meter ticks. A difference names the first control it lies in.
-// Both are disabled until the editor paints by invalidation (run them with
-// --gtest_also_run_disabled_tests): today a parent settled on the screen before the editor
-// opens shows it without its skin, and a host change can leave a control drawn in its old state.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -117,7 +114,7 @@ protected:
 
 // A host that shows its window before effEditOpen, one that shows it after, and a tool window
 // (as some Linux bridges use): the first paint is the whole skin with every control on it.
-TEST_F(Paint, DISABLED_FirstPaintIsRightInEveryParent) {
+TEST_F(Paint, FirstPaintIsRightInEveryParent) {
   struct Case {
     const char* name;
     bool toolWindow;
@@ -151,7 +148,7 @@ TEST_F(Paint, DISABLED_FirstPaintIsRightInEveryParent) {
 
 // Long random sequences: after every step and the host's next idle, the window shows exactly
 // what a full repaint of that state draws.
-TEST_F(Paint, DISABLED_WhatIsShownEqualsAFullRepaintAfterRandomSequences) {
+TEST_F(Paint, WhatIsShownEqualsAFullRepaintAfterRandomSequences) {
   EditorHostOptions options;
   options.signal = TestSignal::Tone;
   open(options);
@@ -298,4 +295,48 @@ TEST_F(Paint, NothingIsLeftWhereSomethingCoveredTheEditor) {
     if (!diff.empty()) keepPictures(shown, fresh);
     EXPECT_EQ(diff, "") << c.name;
   }
+}
+
+// A host change repaints only the controls bound to the parameter, by invalidation that the
+// window's next paint serves; an idle with nothing pending leaves nothing to paint.
+TEST_F(Paint, AHostChangeInvalidatesOnlyItsOwnControls) {
+  EditorHostOptions options;
+  options.signal = TestSignal::Silence;
+  options.playAudio = false;  // no meter movement, no host-tempo rewrite
+  open(options);
+  pumpMessages(300);
+  auto invalid = [this] {
+    std::vector<int> ids;
+    for (HWND child = GetWindow(session.editor, GW_CHILD); child;
+         child = GetWindow(child, GW_HWNDNEXT))
+      if (GetUpdateRect(child, nullptr, FALSE)) ids.push_back(GetDlgCtrlID(child));
+    return ids;
+  };
+  struct Case {
+    const char* what;
+    int32_t index, step;
+    std::vector<int> controls;  // in creation order
+  };
+  const Case cases[] = {
+      {"FeedbkL", params::kFeedbkL, 70, {kFeedbkBoxL, kFeedbkSliderL}},
+      {"the same FeedbkL again", params::kFeedbkL, 70, {}},
+      {"MixR", params::kMixR, 55, {kMixBoxR, kMixSliderR}},
+      {"LowQ", params::kLowQ, 120, {kLowQBox}},
+      {"Output", params::kOutput, -60, {kOutputBox}},
+      {"Link off", params::kLink, 0, {kLinkButton}},
+      // Tempo off: the mode button's caption, the delays enabled, the factors and the tempo box
+      // disabled.
+      {"tempo off", params::kUseTempo, 0, {kDelayBoxL, kDelaySliderL, kFactorBoxL, kFactorArrowL,
+                                           kDelayBoxR, kDelaySliderR, kFactorBoxR, kFactorArrowR,
+                                           kTempoModeButton, kTempoBox}},
+  };
+  for (const Case& c : cases) {
+    effect->setParameter(effect, c.index, params::stepToValue(c.index, c.step));
+    idle();
+    EXPECT_EQ(invalid(), c.controls) << c.what;
+    pumpMessages(50);
+    EXPECT_EQ(invalid(), std::vector<int>()) << c.what << ": the next paint serves them all";
+  }
+  idle();
+  EXPECT_EQ(invalid(), std::vector<int>()) << "an idle with nothing pending";
 }

@@ -4,11 +4,7 @@
 
 #include <windows.h>
 
-constexpr const char* kMeterClassName = "qz:Meter";
-
-// Style bits.
-constexpr DWORD METERS_VERTICAL = 0x0001;
-constexpr DWORD METERS_BALLISTICS = 0x0008;
+#include "control_names.h"
 
 enum MeterMessage : UINT {
   METERM_SETRANGE = WM_USER + 1601,   // wParam minimum, lParam maximum

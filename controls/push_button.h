@@ -5,11 +5,7 @@
 
 #include <windows.h>
 
-constexpr const char* kPushButtonClassName = "qz:PushButton";
-
-// Style bits.
-constexpr DWORD PUSHBTNS_MENUARROW = 0x0001;  // downward triangle at the right, caption left
-constexpr DWORD PUSHBTNS_CYCLEGLYPH = 0x0002; // BITMAP 7500 at the right, caption left
+#include "control_names.h"
 
 enum PushButtonMessage : UINT {
   PUSHBTNM_SETLATCH = WM_USER + 1001,        // wParam latched, lParam nonzero = paint now

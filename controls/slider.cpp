@@ -218,10 +218,9 @@ int16_t coordAlong(const SliderState* s, LPARAM lParam) {
 }
 
 void onButtonDown(HWND window, SliderState* s, LPARAM lParam) {
-  s->dragging = 1;
+  holdPointer(window, s->dragging);
   s->lastCoord = coordAlong(s, lParam);
   paint(window, s);
-  SetCapture(window);
   s->savedCursor = SetCursor(nullptr);
   s->moved = 0;
   s->grabbedThumb = 0;

@@ -6,11 +6,7 @@
 
 #include <windows.h>
 
-constexpr const char* kSliderClassName = "qz:Slider";
-
-// Style bits.
-constexpr DWORD SLIDERS_VERTICAL = 0x0001;  // value grows upwards
-constexpr DWORD SLIDERS_BITMAP = 0x0002;    // a colour-keyed track bitmap instead of the skin
+#include "control_names.h"
 
 enum SliderMessage : UINT {
   SLIDERM_GETPOS = WM_USER + 1101,

@@ -4,8 +4,7 @@
 
 #include <windows.h>
 
-constexpr const char* kStaticImageClassName = "qz:StaticImage";
-constexpr const char* kStaticNoHitImageClassName = "qz:StaticNoHitImage";
+#include "control_names.h"
 
 enum StaticImageMessage : UINT {
   STATICIMGM_SETBITMAP = WM_USER + 1850,  // wParam BITMAP resource id, negative for none

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-constexpr const char* kStaticTextClassName = "qz:StaticText";
+#include "control_names.h"
 
 bool registerStaticTextClass(HINSTANCE instance);
 void unregisterStaticTextClass(HINSTANCE instance);

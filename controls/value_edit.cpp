@@ -89,10 +89,8 @@ LRESULT CALLBACK inPlaceEditorProc(HWND editor, UINT message, WPARAM wParam, LPA
     case WM_KILLFOCUS:
       DestroyWindow(editor);
       return 0;
-    case WM_DESTROY:
-      if (openValueEditor == editor) openValueEditor = nullptr;
-      break;
     case WM_NCDESTROY: {
+      if (openValueEditor == editor) openValueEditor = nullptr;
       LRESULT result = CallWindowProcA(standard, editor, message, wParam, lParam);
       ReleaseControlFont(record->font);
       std::free(record);

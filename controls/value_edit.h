@@ -6,11 +6,7 @@
 
 #include <windows.h>
 
-constexpr const char* kValueEditClassName = "qz:Edit";
-
-// Style bits.
-constexpr DWORD VALBOXS_LINEAR = 0x0001;  // no quadratic drag response
-constexpr DWORD VALBOXS_RIGHT = 0x0002;   // right-aligned text
+#include "control_names.h"
 
 // Flags of VALBOXM_SETFLAGS.
 constexpr WPARAM VALBOXF_REVERSED = 0x0002;  // drag and wheel directions reversed

@@ -27,11 +27,6 @@ int32_t saturate32(double value) {
   return static_cast<int32_t>(value);
 }
 
-double factorRatio(int32_t row) {
-  const params::TempoFactor& f = params::tempoFactors[params::clampStep(params::kFactorL, row)];
-  return static_cast<double>(f.numerator) / static_cast<double>(f.denominator);
-}
-
 }  // namespace
 
 void formatOutputGain(char* text, int32_t step, int32_t floorStep) {
@@ -81,59 +76,54 @@ int32_t findFactorRow(const char* text) {
 }
 
 bool formatBoxText(int boxId, int32_t step, char* text, size_t size) {
-  switch (boxId) {
-    case kDelayBoxL:
-    case kDelayBoxR:
-    case kTempoBox:
+  if (!isTypedTextBox(boxId)) return false;
+  switch (controlParameter(boxId)) {
+    case params::kDelayL:
+    case params::kDelayR:
+    case params::kTempo:
       std::snprintf(text, size, "%.01f", static_cast<double>(static_cast<float>(step) * 0.1f));
       return true;
-    case kFactorBoxL:
-    case kFactorBoxR:
+    case params::kFactorL:
+    case params::kFactorR:
       params::formatFactor(text, size, step);
       return true;
-    case kFeedbkBoxL:
-    case kFeedbkBoxR:
-    case kXfeedBoxL:
-    case kXfeedBoxR:
-    case kMixBoxL:
-    case kMixBoxR:
-    case kDiffTimeBox:
-    case kDiffAmntBox:
-      std::snprintf(text, size, "%d", step);
-      return true;
-    case kLowFreqBox:
+    case params::kLowFreq:
       if (step == params::kLowCutOffStep)
         std::snprintf(text, size, "OFF");
       else
         std::snprintf(text, size, "%d", params::lowCutHz(step));
       return true;
-    case kHighFreqBox:
+    case params::kHighFreq:
       if (step == params::kHighCutOffStep)
         std::snprintf(text, size, "OFF");
       else
         std::snprintf(text, size, "%d", params::highCutHz(step));
       return true;
-    case kLowQBox:
-    case kHighQBox:
+    case params::kLowQ:
+    case params::kHighQ:
       std::snprintf(text, size, "%.02f", static_cast<double>(static_cast<float>(step) * 0.01f));
       return true;
-    case kOutputBox: {
+    case params::kOutput: {
       char gain[24];
       formatOutputGain(gain, step, params::kOutputSilentStep);
       std::snprintf(text, size, "%s", gain);
       return true;
     }
+    case params::kFeedbkL: case params::kFeedbkR:
+    case params::kXfeedL: case params::kXfeedR:
+    case params::kMixL: case params::kMixR:
+    case params::kDiffTime: case params::kDiffAmnt:
+      std::snprintf(text, size, "%d", step);
+      return true;
     default:
       return false;
   }
 }
 
 const char* tempoModeCaption(int32_t step) {
-  switch (static_cast<params::TempoMode>(step)) {
-    case params::TempoMode::Off: return "Off";
-    case params::TempoMode::Manual: return "Man";
-    default: return "Host";
-  }
+  const bool offOrManual = step == stepOf(params::TempoMode::Off) ||
+                           step == stepOf(params::TempoMode::Manual);
+  return params::kTempoModeNames[offOrManual ? step : stepOf(params::TempoMode::Host)];
 }
 
 int32_t filterStepForHz(int32_t hertz) {
@@ -294,11 +284,9 @@ void ControlBinding::controlChange(StepChange& change, int controlId, int32_t va
 
 void ControlBinding::tempoToDelays(StepChange& change) {
   if (change.step(params::kUseTempo) == stepOf(params::TempoMode::Off)) return;
-  const double beat = 60.0 / (change.step(params::kTempo) * 0.1) * 10000.0;
-  const int32_t left =
-      saturate32(std::floor(beat * factorRatio(change.step(params::kFactorL)) + 0.5));
-  const int32_t right =
-      saturate32(std::floor(beat * factorRatio(change.step(params::kFactorR)) + 0.5));
+  const int32_t tempo = change.step(params::kTempo);
+  const int32_t left = saturate32(params::tempoDelayStep(tempo, change.step(params::kFactorL)));
+  const int32_t right = saturate32(params::tempoDelayStep(tempo, change.step(params::kFactorR)));
   change.set(params::kDelayL, left);
   change.set(params::kDelayR, right);
   setReference(params::kDelayL, left);
@@ -310,8 +298,8 @@ void ControlBinding::factorLink(StepChange& change, Side side) {
   if (change.step(params::kUseTempo) != stepOf(params::TempoMode::Off) ||
       change.step(params::kLink) == 0)
     return;
-  const double ratioL = factorRatio(change.step(params::kFactorL));
-  const double ratioR = factorRatio(change.step(params::kFactorR));
+  const double ratioL = params::factorRatio(change.step(params::kFactorL));
+  const double ratioR = params::factorRatio(change.step(params::kFactorR));
   // The delay on the side whose factor changed follows the other side's reference.
   const int32_t follower = side == Side::Right ? params::kDelayR : params::kDelayL;
   const int32_t leader = partnerOf(follower);
@@ -346,12 +334,6 @@ void ControlBinding::applyControlChange(int controlId, int32_t value) {
 void ControlBinding::applyTempoToDelays() {
   StepChange change = beginChange();
   tempoToDelays(change);
-  commit(change);
-}
-
-void ControlBinding::applyFactorLink(Side side) {
-  StepChange change = beginChange();
-  factorLink(change, side);
   commit(change);
 }
 

@@ -24,8 +24,7 @@ int32_t parseFixedPoint(const char* text, int decimals);
 // The tempoFactors row whose text (params::formatFactor) equals `text` exactly, or -1.
 int32_t findFactorRow(const char* text);
 
-// The text a value box shows for its parameter's step (boxes 10000 ... 10071), or false for an
-// id that is no value box.
+// The text a value box shows for its parameter's step, or false for an id that is no value box.
 bool formatBoxText(int boxId, int32_t step, char* text, size_t size);
 // Caption of the tempo mode button for a UseTempo step.
 const char* tempoModeCaption(int32_t step);
@@ -90,7 +89,6 @@ public:
   void setControlValue(int controlId, int32_t step);
   void applyControlChange(int controlId, int32_t step);
   void applyTempoToDelays();
-  void applyFactorLink(Side side);
   // The three ways a user changes a value.
   void sliderMoved(int sliderId, int32_t value);
   void valueBoxStepped(int boxId, int32_t stepCount);
@@ -119,17 +117,16 @@ public:
   void factorLink(StepChange& change, Side side);
   // A factor set, then the tempo rule, then the factor link.
   void changeFactor(StepChange& change, int boxId, int64_t row, int redrawId);
-  // The only writer of the references.
+  // The only writer of the references, and their reader (0 for a parameter without one).
   void setReference(int32_t index, int32_t value);
+  int32_t reference(int32_t index) const;
   void captureLinkRefs(const StepChange& change);
 
-  LinkRefs refs;
-
 private:
-  int32_t reference(int32_t index) const;
   void linkedDelay(StepChange& change, int controlId, int32_t value, Side side);
   void linkedOffset(StepChange& change, int controlId, int32_t value);
 
   EditorEffect* effect;
   BindingView* view;
+  LinkRefs refs;
 };

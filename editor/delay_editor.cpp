@@ -117,7 +117,7 @@ void DelayEditor::createPresetStore() {
   try {
     presetStore.reset(new presets::PresetStore(moduleInstance(), editorWindow, presets::kPluginName));
     presetStore->load(presets::kIdentifier, kStoreFileName);
-    presetStore->setCurrentId(delayEffect->editorState.currentPresetId);
+    presetStore->restoreCurrent(delayEffect->editorState.currentPresetId, delayEffect->editorState.currentPresetKey);
   } catch (...) {
     presetStore.reset();
   }
@@ -176,6 +176,11 @@ void DelayEditor::giveOverlapsToLaterControls() {
   }
 }
 
+// The portable table names the standard static styles itself.
+static_assert(kStaticCenter == SS_CENTER && kStaticBitmap == SS_BITMAP &&
+                  kStaticNotify == SS_NOTIFY,
+              "the layout's static styles");
+
 void DelayEditor::createControl(const LayoutRow& row) {
   DWORD style = WS_CHILD | WS_VISIBLE | row.style | (takesTabStop(row.kind) ? WS_TABSTOP : 0);
   const char* text = row.kind == ControlKind::StaticText ? row.caption : nullptr;
@@ -193,7 +198,7 @@ void DelayEditor::createControl(const LayoutRow& row) {
                    reinterpret_cast<LPARAM>(skinImage(row.pressedImage)));
       const char* caption = row.caption;
       if (row.setup == ControlSetup::SetupCaption)
-        caption = delayEffect->editorState.activeSetup == 1 ? "Setup B" : "Setup A";
+        caption = setupCaption(delayEffect->editorState.activeSetup);
       SendMessageA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(caption ? caption : ""));
       break;
     }
@@ -378,6 +383,7 @@ void DelayEditor::onDestroy() {
   if (modalDepth > 0) EndMenu();
   if (presetStore) {
     delayEffect->editorState.currentPresetId = presetStore->currentId();
+    delayEffect->editorState.currentPresetKey = presetStore->currentKey();
     if (modalDepth > 0)
       retiredStores.push_back(std::move(presetStore));  // a dialog still works on it
     presetStore.reset();
@@ -386,8 +392,10 @@ void DelayEditor::onDestroy() {
 
 DelayEditor::ModalScope::~ModalScope() {
   if (--editor.modalDepth > 0) return;
-  for (const auto& store : editor.retiredStores)
+  for (const auto& store : editor.retiredStores) {
     editor.delayEffect->editorState.currentPresetId = store->currentId();
+    editor.delayEffect->editorState.currentPresetKey = store->currentKey();
+  }
   editor.retiredStores.clear();
 }
 
@@ -414,7 +422,7 @@ LRESULT DelayEditor::handleMessage(HWND window, UINT message, WPARAM wParam, LPA
       break;
     case kHelpFailedMessage: {
       const std::string path = takeHelpFailure();
-      if (!path.empty()) showHelpError(path);
+      if (!path.empty()) showHelpError(helpViewerErrorText(path));
       return 0;
     }
     case WM_TIMER:

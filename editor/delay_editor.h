@@ -38,7 +38,6 @@ public:
   bool open(void* parentWindow) override;
   void close() override;
   void idle() override;
-  void update();
   void postUpdate() override { updateFlag = 1; }
 
   // Shows the steps in the controls of one parameter, or in every control when controlId is 0
@@ -101,7 +100,8 @@ private:
   void applyPresetCommand(int command);
   // Opens the help file in the system's help viewer, or says why it cannot.
   void showHelp();
-  void showHelpError(const std::string& path);
+  void showHelpError(const std::string& text);
+  static bool runningUnderWine();
 
   // The level display (level_display.cpp).
   void loadClipLamps(HINSTANCE module);

@@ -7,12 +7,15 @@
 #include <cstdint>
 
 #include "params/parameters.h"
+#include "presets/preset_store.h"
 
-class DelayEngine;
+struct DelayEngine;
 
 // Kept by the effect while editors come and go: the other setup's steps, Undo's steps and the
 // control whose run they began (-2 after a forced snapshot), the active setup (0 A, 1 B), the
-// bypass state the audio thread reads, and the preset last chosen (-1 none).
+// bypass state the audio thread reads, and the preset last chosen (-1 none) with what it was:
+// the next window's list numbers its presets afresh, and another instance may have changed the
+// file meanwhile.
 struct EditorState {
   int32_t otherSetupSteps[params::kNumParams] = {};
   int32_t undoSteps[params::kNumParams] = {};
@@ -20,6 +23,7 @@ struct EditorState {
   int32_t activeSetup = 0;
   std::atomic<int32_t> bypassed{0};
   int32_t currentPresetId = -1;
+  presets::PresetKey currentPresetKey;
 };
 
 class EditorEffect {

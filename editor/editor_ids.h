@@ -1,6 +1,5 @@
-// Control ids of the editor window and the editor's own message. The handlers compute some ids
-// from others: a right-channel control is its left one + 20, and a value box's slider or menu
-// arrow is the box's id + 1.
+// Control ids of the editor window. A right-channel control is its left one + 20; a value box's
+// slider or menu arrow is the box's id + 1, which the redraw and the factor menu rely on.
 #pragma once
 
 #include <cstdint>

@@ -44,7 +44,7 @@ int DelayEditor::trackMenu(HMENU menu, int anchorId) {
 }
 
 void DelayEditor::setSetupCaption() {
-  SetWindowTextA(control(kSetupButton), delayEffect->editorState.activeSetup == 1 ? "Setup B" : "Setup A");
+  SetWindowTextA(control(kSetupButton), setupCaption(delayEffect->editorState.activeSetup));
 }
 
 void DelayEditor::releaseButton(int buttonId) {
@@ -140,10 +140,22 @@ void DelayEditor::showHelp() {
                                               : INVALID_FILE_ATTRIBUTES;
   const bool isFile =
       attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-  if (!isFile || !startHelpViewer(editorWindow, path)) showHelpError(path);
+  if (!isFile) {
+    showHelpError(helpErrorText(path));
+    return;
+  }
+  // Under Wine the help viewer shows empty pages unless Wine's HTML engine is installed, which
+  // it seldom is: the plain pages go to the Linux desktop's browser instead.
+  const std::string page = runningUnderWine() ? helpPagePath(path) : "";
+  const bool pageThere = !page.empty() && GetFileAttributesA(page.c_str()) != INVALID_FILE_ATTRIBUTES;
+  if (!startHelpViewer(editorWindow, path, pageThere ? page : "")) showHelpError(helpViewerErrorText(path));
 }
 
-void DelayEditor::showHelpError(const std::string& path) {
+bool DelayEditor::runningUnderWine() {
+  return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+void DelayEditor::showHelpError(const std::string& text) {
   ModalScope modal(*this);
-  MessageBoxA(editorWindow, helpErrorText(path).c_str(), "Error", MB_OK | MB_ICONEXCLAMATION);
+  MessageBoxA(editorWindow, text.c_str(), "Error", MB_OK | MB_ICONEXCLAMATION);
 }

@@ -25,3 +25,13 @@ bool helpPathFits(const std::string& path) { return path.size() < kHelpPathChars
 std::string helpErrorText(const std::string& path) {
   return "Unable to open the Orvane:qz Delay help file:\n" + path;
 }
+
+std::string helpViewerErrorText(const std::string& path) {
+  return "The help viewer could not show the Orvane:qz Delay help file:\n" + path;
+}
+
+std::string helpPagePath(const std::string& helpFile) {
+  const std::size_t slash = helpFile.find_last_of("\\/");
+  const std::string folder = slash == std::string::npos ? "" : helpFile.substr(0, slash + 1);
+  return folder + kHelpPagesFolder + "\\" + kHelpFirstPage;
+}

@@ -8,6 +8,10 @@
 #include "presets/preset_platform.h"
 
 constexpr char kHelpFileName[] = "OrvaneqzDelay.chm";
+// The same pages as plain HTML, in a folder beside the help file, for systems whose help viewer
+// cannot show the compiled file (Wine without its HTML engine).
+constexpr char kHelpPagesFolder[] = "OrvaneqzDelay-help";
+constexpr char kHelpFirstPage[] = "index.html";
 // The help path buffer holds 259 characters and the terminator.
 constexpr std::size_t kHelpPathChars = 260;
 
@@ -18,5 +22,10 @@ std::string helpFilePath(const presets::StoreLocation& location);
 // Whether the path fits the help path buffer.
 bool helpPathFits(const std::string& path);
 
-// "Unable to open the Orvane:qz Delay help file:\n<path>".
+// "Unable to open the Orvane:qz Delay help file:\n<path>": the file is not there.
 std::string helpErrorText(const std::string& path);
+// The file is there but the viewer showed no page of it.
+std::string helpViewerErrorText(const std::string& path);
+
+// The first plain HTML page beside the help file at helpFile.
+std::string helpPagePath(const std::string& helpFile);

@@ -1,5 +1,8 @@
 #include "help_viewer.h"
 
+#include <objbase.h>
+#include <shellapi.h>
+
 #include <atomic>
 #include <new>
 #include <mutex>
@@ -21,6 +24,7 @@ constexpr DWORD kPageViewWaitMs = 4000;
 struct HelpRequest {
   HWND reportTo;
   std::string path;
+  std::string page;
   HMODULE self;  // keeps this library loaded while the thread runs
 };
 
@@ -80,15 +84,28 @@ bool runViewer(HtmlHelpFunction htmlHelp, const std::string& path) {
   return true;
 }
 
+// The page goes to whatever program the system opens HTML files with; under Wine that is the
+// Linux desktop's browser. The shell may use COM and may take a moment to start the program,
+// which is why this runs here and not on the editor's thread.
+bool openInBrowser(const std::string& page) {
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  const INT_PTR result = reinterpret_cast<INT_PTR>(
+      ShellExecuteA(nullptr, "open", page.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  if (SUCCEEDED(com)) CoUninitialize();
+  return result > 32;
+}
+
 DWORD WINAPI viewerThread(void* parameter) {
   HelpRequest* request = static_cast<HelpRequest*>(parameter);
   HMODULE self = request->self;
-  bool shown = false;
-  if (HMODULE control = LoadLibraryA("hhctrl.ocx")) {
-    auto htmlHelp = reinterpret_cast<HtmlHelpFunction>(
-        reinterpret_cast<void*>(GetProcAddress(control, "HtmlHelpA")));
-    if (htmlHelp) shown = runViewer(htmlHelp, request->path);
-    // The HTML Help control stays loaded: its own threads may still be winding down.
+  bool shown = !request->page.empty() && openInBrowser(request->page);
+  if (!shown) {
+    if (HMODULE control = LoadLibraryA("hhctrl.ocx")) {
+      auto htmlHelp = reinterpret_cast<HtmlHelpFunction>(
+          reinterpret_cast<void*>(GetProcAddress(control, "HtmlHelpA")));
+      if (htmlHelp) shown = runViewer(htmlHelp, request->path);
+      // The HTML Help control stays loaded: its own threads may still be winding down.
+    }
   }
   if (!shown) reportFailure(*request);
   delete request;
@@ -106,11 +123,11 @@ HMODULE thisModule() {
 
 }  // namespace
 
-bool startHelpViewer(HWND reportTo, const std::string& path) {
+bool startHelpViewer(HWND reportTo, const std::string& path, const std::string& page) {
   if (DWORD running = viewerThreadId.load()) {
     if (PostThreadMessageA(running, kShowAgainMessage, 0, 0)) return true;
   }
-  HelpRequest* request = new (std::nothrow) HelpRequest{reportTo, path, thisModule()};
+  HelpRequest* request = new (std::nothrow) HelpRequest{reportTo, path, page, thisModule()};
   if (!request) return false;
   DWORD id = 0;
   HANDLE thread = CreateThread(nullptr, 0, viewerThread, request, CREATE_SUSPENDED, &id);

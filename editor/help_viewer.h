@@ -12,8 +12,10 @@
 constexpr UINT kHelpFailedMessage = WM_APP + 0x3A5;
 
 // Starts the viewer for a help file that exists. False when no thread could be started.
-// While a viewer runs, a further call brings its window to the front.
-bool startHelpViewer(HWND reportTo, const std::string& path);
+// While a viewer runs, a further call brings its window to the front. With a page (a plain HTML
+// page that exists), the page is handed to the desktop's browser instead, and the viewer is
+// the fallback when no program takes it.
+bool startHelpViewer(HWND reportTo, const std::string& path, const std::string& page = "");
 
 // The path of the last failure reported with kHelpFailedMessage, once; empty when none waits.
 std::string takeHelpFailure();

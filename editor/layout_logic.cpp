@@ -23,7 +23,13 @@ constexpr ControlKind B = ControlKind::PushButton;
 constexpr ControlKind S = ControlKind::Slider;
 constexpr ControlKind E = ControlKind::ValueBox;
 
-constexpr uint32_t kRL = kBoxRight | kBoxLinear;
+// The control styles, short for the table.
+constexpr uint32_t kButtonMenuArrow = PUSHBTNS_MENUARROW;
+constexpr uint32_t kButtonCycleGlyph = PUSHBTNS_CYCLEGLYPH;
+constexpr uint32_t kBoxRight = VALBOXS_RIGHT;
+constexpr uint32_t kRL = VALBOXS_RIGHT | VALBOXS_LINEAR;
+constexpr uint32_t kMeterVertical = METERS_VERTICAL;
+constexpr uint32_t kMeterBallistics = METERS_BALLISTICS;
 
 constexpr int32_t kNone = -1;  // no parameter
 using R = Redraw;
@@ -86,11 +92,11 @@ const LayoutRow kLayout[kLayoutRows] = {
 
 const char* controlClassName(ControlKind kind) {
   switch (kind) {
-    case ControlKind::PushButton: return "qz:PushButton";
-    case ControlKind::Slider: return "qz:Slider";
-    case ControlKind::ValueBox: return "qz:Edit";
-    case ControlKind::Meter: return "qz:Meter";
-    case ControlKind::StaticText: return "qz:StaticText";
+    case ControlKind::PushButton: return kPushButtonClassName;
+    case ControlKind::Slider: return kSliderClassName;
+    case ControlKind::ValueBox: return kValueEditClassName;
+    case ControlKind::Meter: return kMeterClassName;
+    case ControlKind::StaticText: return kStaticTextClassName;
     case ControlKind::ClipLamp: return "STATIC";
   }
   return "STATIC";

@@ -7,7 +7,14 @@
 
 #include <cstdint>
 
+#include "controls/control_names.h"
+
 enum class ControlKind { PushButton, Slider, ValueBox, Meter, StaticText, ClipLamp };
+
+// The Setup button's caption for the active setup (0 A, 1 B).
+inline const char* setupCaption(int32_t activeSetup) {
+  return activeSetup == 1 ? "Setup B" : "Setup A";
+}
 
 // What a control receives right after creation, beyond its images and caption.
 enum class ControlSetup {
@@ -61,13 +68,7 @@ enum class Command {
   ResetPeaks,
 };
 
-// Control style bits of the library's classes and the standard static styles.
-constexpr uint32_t kButtonMenuArrow = 0x0001;
-constexpr uint32_t kButtonCycleGlyph = 0x0002;
-constexpr uint32_t kBoxLinear = 0x0001;
-constexpr uint32_t kBoxRight = 0x0002;
-constexpr uint32_t kMeterVertical = 0x0001;
-constexpr uint32_t kMeterBallistics = 0x0008;
+// The standard static control's styles (the layout is portable and names them itself).
 constexpr uint32_t kStaticCenter = 0x0001;   // SS_CENTER
 constexpr uint32_t kStaticBitmap = 0x000E;   // SS_BITMAP
 constexpr uint32_t kStaticNotify = 0x0100;   // SS_NOTIFY

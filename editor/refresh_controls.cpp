@@ -16,10 +16,8 @@ void DelayEditor::refreshControls(int controlId) {
 void DelayEditor::idle() {
   if (!editorWindow || (!updateFlag && !rowsLeft)) return;
   updateFlag = 0;
-  update();
+  hostRefresh.spend(refreshRows(hostRefresh.available(GetTickCount())));
 }
-
-void DelayEditor::update() { hostRefresh.spend(refreshRows(hostRefresh.available(GetTickCount()))); }
 
 // Gives at most `budget` changed rows their new state; returns how many.
 int DelayEditor::refreshRows(int budget) {

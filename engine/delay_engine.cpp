@@ -15,7 +15,6 @@ namespace {
 constexpr float kPi = 3.1415927f;
 constexpr int32_t kDiffuserBuffer1 = 512;
 constexpr int32_t kDiffuserBuffer2 = 1024;
-constexpr int32_t kMaxDelayStep = 40000;
 constexpr int32_t kClipHold = 6;
 // Lines of 4 x rate floats; a rate beyond this one could not be allocated anyway.
 constexpr float kMaxSampleRate = 100000000.0f;
@@ -45,11 +44,9 @@ float heldCorner(int32_t hz, int32_t fsInt) {
 
 const TempoFactor& factorRow(int32_t step) { return tempoFactors[holdWithin(step, 0, kNumTempoFactors - 1)]; }
 
-double beatLength(int32_t tempoStep) { return 60.0 / (tempoStep * 0.1) * 10000.0; }
-
 // A rounded delay step held to 1 .. 40000; NaN (no beat) gives the longest.
 int32_t heldDelayStep(double step) {
-  if (!(step <= kMaxDelayStep)) return kMaxDelayStep;
+  if (!(step <= kLongestDelayStep)) return kLongestDelayStep;
   if (step < 1.0) return 1;
   return static_cast<int32_t>(step);
 }
@@ -137,7 +134,8 @@ void DelayEngine::recomputeGains() {
   const int32_t output = steps[kOutput].load(std::memory_order_relaxed);
   const int32_t mixL = steps[kMixL].load(std::memory_order_relaxed);
   const int32_t mixR = steps[kMixR].load(std::memory_order_relaxed);
-  const float g = output <= -361 ? 0.0f : static_cast<float>(std::pow(10.0, output * 0.005));
+  const float g =
+      output <= kOutputSilentStep ? 0.0f : static_cast<float>(std::pow(10.0, output * 0.005));
   const float thetaL = static_cast<float>(mixL) * 0.015707964f;
   const float thetaR = static_cast<float>(mixR) * 0.015707964f;
   dryGainL = static_cast<float>(g * std::cos(static_cast<double>(thetaL)));
@@ -158,13 +156,11 @@ bool hostTempoStep(double bpm, int32_t& tempoStep) {
 
 int32_t hostTempoDelayStep(int32_t tempoStep, int32_t factorStep) {
   const TempoFactor& factor = factorRow(factorStep);
-  return heldDelayStep(std::floor(beatLength(tempoStep) * factor.numerator / factor.denominator + 0.5));
+  return heldDelayStep(std::floor(beatSteps(tempoStep) * factor.numerator / factor.denominator + 0.5));
 }
 
 int32_t manualTempoDelayStep(int32_t tempoStep, int32_t factorStep) {
-  const TempoFactor& factor = factorRow(factorStep);
-  const double ratio = static_cast<double>(factor.numerator) / factor.denominator;
-  return heldDelayStep(std::floor(beatLength(tempoStep) * ratio + 0.5));
+  return heldDelayStep(tempoDelayStep(tempoStep, factorStep));
 }
 
 void DelayEngine::followHostTempo(const HostTempo& tempo) {
@@ -204,8 +200,8 @@ void DelayEngine::deriveBlockValues(int32_t fsInt) {
   v.highCut = computeFilterCoefficients(heldCorner(highCutHz(s[kHighFreq]), fsInt), stepFraction(s[kHighQ]), fs);
   setCrossoverCoefficients(crossoverK, v.highCut, v.lowCut);
   v.diffusionOn = s[kDiffAmnt] != 0;
-  v.highCutOn = s[kHighFreq] != 301;
-  v.lowCutOn = s[kLowFreq] != 0;
+  v.highCutOn = s[kHighFreq] != kHighCutOffStep;
+  v.lowCutOn = s[kLowFreq] != kLowCutOffStep;
 }
 
 void DelayEngine::passThrough(float** inputs, float** outputs, int32_t frames, OutputMode mode) {

@@ -96,10 +96,6 @@ inline __m128 crossoverStep(CrossoverLanes& f, const CrossoverK& k, __m128 s) {
 
 inline __m128 loadPair(const float* pair) { return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(pair))); }
 
-inline __m128 loadPairHigh(__m128 low, const float* pair) {
-  return _mm_loadh_pi(low, reinterpret_cast<const __m64*>(pair));
-}
-
 inline void storePair(float* pair, __m128 v) { _mm_storel_pi(reinterpret_cast<__m64*>(pair), v); }
 
 inline void storePairHigh(float* pair, __m128 v) { _mm_storeh_pi(reinterpret_cast<__m64*>(pair), v); }

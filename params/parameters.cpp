@@ -9,12 +9,12 @@ namespace params {
 // clang-format off
 const ParamInfo kTable[kNumParams] = {
   // key         min    max      K        C      A     N     label  display        default step and value
-  {"DelayL",     1,  40000,  39999.0,    1.5,   -1, 39999,  "ms",  Display::Tenths,      5000, 0.12497812509536743f},
+  {"DelayL",     1, kLongestDelayStep,  39999.0,    1.5,   -1, 39999,  "ms",  Display::Tenths,      5000, 0.12497812509536743f},
   {"FactorL",    0,     19,     19.0,    0.5,    0,    19,  "",    Display::Factor,        12, 0.6315789222717285f},
   {"FeedbkL",    0,    100,    100.0,    0.5,    0,   100,  "%",   Display::Integer,       40, 0.4f},
   {"XfeedL",     0,    100,    100.0,    0.5,    0,   100,  "%",   Display::Integer,       10, 0.1f},
   {"MixL",       0,    100,    100.0,    0.5,    0,   100,  "%",   Display::Integer,       30, 0.3f},
-  {"DelayR",     1,  40000,  39999.0,    1.5,   -1, 39999,  "ms",  Display::Tenths,      5000, 0.12497812509536743f},
+  {"DelayR",     1, kLongestDelayStep,  39999.0,    1.5,   -1, 39999,  "ms",  Display::Tenths,      5000, 0.12497812509536743f},
   {"FactorR",    0,     19,     19.0,    0.5,    0,    19,  "",    Display::Factor,        12, 0.6315789222717285f},
   {"FeedbkR",    0,    100,    100.0,    0.5,    0,   100,  "%",   Display::Integer,       40, 0.4f},
   {"XfeedR",     0,    100,    100.0,    0.5,    0,   100,  "%",   Display::Integer,       10, 0.1f},
@@ -80,6 +80,17 @@ void formatFactor(char* text, size_t size, int32_t row) {
     std::snprintf(text, size, "%d", f.numerator);
   else
     std::snprintf(text, size, "%d/%d", f.numerator, f.denominator);
+}
+
+double beatSteps(int32_t tempoStep) { return 60.0 / (tempoStep * 0.1) * 10000.0; }
+
+double factorRatio(int32_t row) {
+  const TempoFactor& f = tempoFactors[clampStep(kFactorL, row)];
+  return static_cast<double>(f.numerator) / static_cast<double>(f.denominator);
+}
+
+double tempoDelayStep(int32_t tempoStep, int32_t row) {
+  return std::floor(beatSteps(tempoStep) * factorRatio(row) + 0.5);
 }
 
 int32_t lowCutHz(int32_t step) {

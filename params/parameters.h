@@ -35,13 +35,17 @@ enum Index : int32_t {
 
 // The steps of UseTempo.
 enum class TempoMode : int32_t { Off = 0, Manual = 1, Host = 2 };
-inline int32_t stepOf(TempoMode mode) { return static_cast<int32_t>(mode); }
+constexpr int32_t stepOf(TempoMode mode) { return static_cast<int32_t>(mode); }
+// Their short names, by step, as the editor's button and the LV2 scale points show them.
+constexpr const char* kTempoModeNames[] = {"Off", "Man", "Host"};
 
 // Steps with a meaning of their own: the ends of the cuts' ranges switch them off, and the
 // output's lowest step is silence ("-Inf.").
 constexpr int32_t kLowCutOffStep = 0;
 constexpr int32_t kHighCutOffStep = 301;
 constexpr int32_t kOutputSilentStep = -361;
+// The delays' longest step, 4 s: the engine's lines hold this much.
+constexpr int32_t kLongestDelayStep = 40000;
 // A double click on a cross-feed slider sets this, not the parameter's default (10).
 constexpr int32_t kXfeedSliderDefaultStep = 40;
 
@@ -101,6 +105,13 @@ int32_t highCutHz(int32_t step);
 
 // The text of a tempoFactors row: "n/d", or "n" when d is 1 (rows out of range are clamped).
 void formatFactor(char* text, size_t size, int32_t row);
+
+// The tempo rule. A beat in delay steps for a Tempo step; a tempoFactors row as the ratio n / d
+// (rows out of range are clamped); the delay step a manual tempo and a factor give,
+// floor(beat * (n / d) + 0.5), before any range is applied.
+double beatSteps(int32_t tempoStep);
+double factorRatio(int32_t row);
+double tempoDelayStep(int32_t tempoStep, int32_t row);
 
 // Texts for the host, each at most 8 characters plus the terminator.
 constexpr int kTextMax = 8;

@@ -1,20 +1,16 @@
-// The presets' system services in the native build: our own INI layer, the folder named by
-// QZ_PRESET_DIR, and no windows, so messages go to the standard error stream.
+// The presets' system services in the native build: files through the C library, the folder
+// named by QZ_PRESET_DIR, and no windows, so messages go to the standard error stream.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include "portable_ini.h"
 #include "preset_platform.h"
 
 namespace presets {
-
-IniLayer& SystemPresetPlatform::ini() {
-  static PortableIni portable;
-  return portable;
-}
 
 Reply SystemPresetPlatform::showMessage(WindowHandle, const char* text, const char* title,
                                         MessageKind kind) {
@@ -35,11 +31,6 @@ bool SystemPresetPlatform::fileExists(const std::string& path) {
   return std::filesystem::is_regular_file(path, error);
 }
 
-bool SystemPresetPlatform::copyFile(const std::string& from, const std::string& to) {
-  std::error_code error;
-  return std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
-}
-
 // rename replaces an existing file in one step on the systems the native build runs on.
 bool SystemPresetPlatform::replaceFile(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str()) == 0;
@@ -47,20 +38,53 @@ bool SystemPresetPlatform::replaceFile(const std::string& from, const std::strin
 
 void SystemPresetPlatform::removeFile(const std::string& path) { std::remove(path.c_str()); }
 
-bool SystemPresetPlatform::snapshotFile(const std::string& path, std::string& snapshot) {
-  if (!fileExists(path)) return false;
-  std::error_code error;
-  std::string name = (std::filesystem::temp_directory_path(error) / "qzDelay-XXXXXX").string();
-  if (error) return false;
-  const int descriptor = mkstemp(&name[0]);
-  if (descriptor < 0) return false;
-  close(descriptor);
-  if (copyFile(path, name)) {
-    snapshot = name;
-    return true;
+namespace {
+
+FileStamp stampOfStat(const struct stat& info) {
+  FileStamp stamp;
+  stamp.exists = true;
+  stamp.size = static_cast<uint64_t>(info.st_size);
+  stamp.writeTime = static_cast<uint64_t>(info.st_mtim.tv_sec) * 1000000000u +
+                    static_cast<uint64_t>(info.st_mtim.tv_nsec);
+  stamp.volume = static_cast<uint64_t>(info.st_dev);
+  stamp.fileIndex = static_cast<uint64_t>(info.st_ino);
+  return stamp;
+}
+
+}  // namespace
+
+FileRead SystemPresetPlatform::readWholeFile(const std::string& path, std::string& contents,
+                                             FileStamp& stamp) {
+  contents.clear();
+  stamp = FileStamp();
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return errno == ENOENT || errno == ENOTDIR ? FileRead::Missing : FileRead::Unreadable;
+  struct stat info;
+  bool read = fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
+  if (read) {
+    stamp = stampOfStat(info);
+    char chunk[65536];
+    std::size_t count;
+    while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0) contents.append(chunk, count);
+    read = std::ferror(file) == 0;
   }
-  removeFile(name);
-  return false;
+  std::fclose(file);
+  if (!read) contents.clear();
+  return read ? FileRead::Read : FileRead::Unreadable;
+}
+
+bool SystemPresetPlatform::writeWholeFile(const std::string& path, const std::string& contents) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  bool ok = std::fwrite(contents.data(), 1, contents.size(), file) == contents.size();
+  ok = std::fflush(file) == 0 && fsync(fileno(file)) == 0 && ok;
+  return std::fclose(file) == 0 && ok;
+}
+
+FileStamp SystemPresetPlatform::stampOf(const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return FileStamp();
+  return stampOfStat(info);
 }
 
 PresetPlatform& systemPresetPlatform() {

@@ -1,12 +1,9 @@
-// The presets' system services on Windows: private-profile, MessageBoxA, the editor window's
-// EDITORM_GETDATA, and the registry with the plug-in's own folder as the last resort.
+// The presets' system services on Windows: whole files through the file API, MessageBoxA, the
+// editor window's EDITORM_GETDATA, and the registry with the plug-in's own folder as the last
+// resort.
 #include <windows.h>
 
-#include <atomic>
-#include <cstdio>
-
 #include "preset_platform.h"
-#include "profile_ini.h"
 
 namespace presets {
 
@@ -32,6 +29,26 @@ bool readMachineString(const std::string& keyPath, const char* valueName, std::s
   return true;
 }
 
+FileStamp stampOfHandle(HANDLE file) {
+  FileStamp stamp;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(file, &info)) return stamp;
+  stamp.exists = true;
+  stamp.size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  stamp.writeTime = (static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                    info.ftLastWriteTime.dwLowDateTime;
+  stamp.volume = info.dwVolumeSerialNumber;
+  stamp.fileIndex = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return stamp;
+}
+
+// Readers let writers and the replacing of the file go on: a save of another instance then
+// waits for no one, and this read still sees the file it opened, whole.
+HANDLE openForReading(const std::string& path) {
+  return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
 std::string moduleFolder(ModuleHandle module) {
   char path[MAX_PATH];
   DWORD length = GetModuleFileNameA(static_cast<HMODULE>(module), path, MAX_PATH);
@@ -51,11 +68,6 @@ UINT messageBoxStyle(MessageKind kind) {
 }
 
 }  // namespace
-
-IniLayer& SystemPresetPlatform::ini() {
-  static ProfileIni profile;
-  return profile;
-}
 
 Reply SystemPresetPlatform::showMessage(WindowHandle owner, const char* text, const char* title,
                                         MessageKind kind) {
@@ -92,10 +104,6 @@ bool SystemPresetPlatform::fileExists(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-bool SystemPresetPlatform::copyFile(const std::string& from, const std::string& to) {
-  return CopyFileA(from.c_str(), to.c_str(), FALSE) != FALSE;
-}
-
 // A reader that has the file open at that moment (each profile read opens it) makes the
 // replacing fail for a moment; it is tried again for up to a tenth of a second.
 bool SystemPresetPlatform::replaceFile(const std::string& from, const std::string& to) {
@@ -112,25 +120,49 @@ bool SystemPresetPlatform::replaceFile(const std::string& from, const std::strin
 
 void SystemPresetPlatform::removeFile(const std::string& path) { DeleteFileA(path.c_str()); }
 
-// Each copy gets a name this process has never used: the profile services keep what they read
-// of a file by its name and may take a new file of an old name, with an equal time stamp, for
-// the old one.
-bool SystemPresetPlatform::snapshotFile(const std::string& path, std::string& snapshot) {
-  static std::atomic<unsigned> copiesMade{0};
-  if (!fileExists(path)) return false;
-  char folder[MAX_PATH + 1];
-  const DWORD length = GetTempPathA(sizeof folder, folder);
-  if (length == 0 || length > MAX_PATH) return false;
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    char name[MAX_PATH + 32];
-    std::snprintf(name, sizeof name, "%sqzDelay-%lu-%u.ini", folder, GetCurrentProcessId(), copiesMade++);
-    if (CopyFileA(path.c_str(), name, TRUE)) {
-      snapshot = name;
-      return true;
-    }
-    if (GetLastError() != ERROR_FILE_EXISTS) return false;  // a name left by an earlier process
+FileRead SystemPresetPlatform::readWholeFile(const std::string& path, std::string& contents,
+                                             FileStamp& stamp) {
+  contents.clear();
+  stamp = FileStamp();
+  HANDLE file = openForReading(path);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FileRead::Missing
+                                                                          : FileRead::Unreadable;
   }
-  return false;
+  stamp = stampOfHandle(file);
+  bool read = stamp.exists && stamp.size < 0x7fffffff;
+  if (read) {
+    contents.resize(static_cast<std::size_t>(stamp.size));
+    DWORD got = 0;
+    read = contents.empty() ||
+           (ReadFile(file, &contents[0], static_cast<DWORD>(contents.size()), &got, nullptr) &&
+            got == contents.size());
+  }
+  CloseHandle(file);
+  if (!read) contents.clear();
+  return read ? FileRead::Read : FileRead::Unreadable;
+}
+
+bool SystemPresetPlatform::writeWholeFile(const std::string& path, const std::string& contents) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  bool ok = contents.empty() ||
+            (WriteFile(file, contents.data(), static_cast<DWORD>(contents.size()), &written, nullptr) &&
+             written == contents.size());
+  // On the disk before it replaces the store: a power cut then leaves the old file or the new.
+  ok = FlushFileBuffers(file) && ok;
+  return CloseHandle(file) && ok;
+}
+
+FileStamp SystemPresetPlatform::stampOf(const std::string& path) {
+  HANDLE file = openForReading(path);
+  if (file == INVALID_HANDLE_VALUE) return FileStamp();
+  FileStamp stamp = stampOfHandle(file);
+  CloseHandle(file);
+  return stamp;
 }
 
 PresetPlatform& systemPresetPlatform() {

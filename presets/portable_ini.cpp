@@ -1,5 +1,6 @@
 #include "portable_ini.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -232,6 +233,54 @@ int readIniString(const IniDocument* document, const char* section, const char* 
   return copyEntry(fallback, buffer, size);
 }
 
+namespace {
+
+// The first key of that name in the section, as lookUp takes it.
+int readFromSection(const IniSection* section, const char* key, const char* defaultText,
+                    char* buffer, int size) {
+  if (section) {
+    const std::string name = trimmed(key);
+    for (const IniKey& entry : section->keys) {
+      if (!sameName(entry.name, name)) continue;
+      // A value written with blanks at its end reads back without them from the file.
+      if (entry.hasValue) return copyEntry(trimmed(entry.value.c_str()), buffer, size);
+      break;
+    }
+  }
+  return copyEntry(trimmedDefault(defaultText ? defaultText : ""), buffer, size);
+}
+
+// Sets key in a section that exists; true when the section changed.
+bool setInSection(IniSection& section, const char* key, const char* value) {
+  IniKey* entry = findKey(section, trimmed(key));
+  if (!entry) {
+    section.keys.push_back(IniKey{withoutLeadingSpace(key), "", false});
+    entry = &section.keys.back();
+  }
+  std::string text = withoutLeadingSpace(value);
+  if (entry->hasValue && entry->value == text) return false;
+  entry->value = text;
+  entry->hasValue = true;
+  return true;
+}
+
+std::string folded(const std::string& name) {
+  std::string text = name;
+  for (char& c : text) c = foldCase(c);
+  return text;
+}
+
+bool isNumberedName(const std::string& name, const std::string& prefix) {
+  if (name.size() <= prefix.size() || !sameName(name.substr(0, prefix.size()), prefix)) return false;
+  if (name[prefix.size()] < '1' || name[prefix.size()] > '9') return false;
+  for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+    if (name[i] < '0' || name[i] > '9') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool setIniString(IniDocument& document, const char* section, const char* key, const char* value) {
   IniSection* found = findSection(document, trimmed(section));
   if (!found) {
@@ -258,6 +307,80 @@ bool removeIniSection(IniDocument& document, const char* section) {
     }
   }
   return false;
+}
+
+DocumentIni::DocumentIni(IniDocument document)
+    : sections(std::move(document.sections)),
+      removed(sections.size(), false),
+      utf8Marker(document.utf8Marker) {
+  for (std::size_t i = 0; i < sections.size(); ++i) byName[folded(sections[i].name)].push_back(i);
+}
+
+IniSection* DocumentIni::firstSection(const std::string& name) {
+  auto found = byName.find(folded(name));
+  if (found == byName.end() || found->second.empty()) return nullptr;
+  return &sections[found->second.front()];
+}
+
+const IniSection* DocumentIni::firstSection(const std::string& name) const {
+  auto found = byName.find(folded(name));
+  if (found == byName.end() || found->second.empty()) return nullptr;
+  return &sections[found->second.front()];
+}
+
+int DocumentIni::readString(const char*, const char* section, const char* key,
+                            const char* defaultText, char* buffer, int size) {
+  if (!buffer || size <= 0) return 0;
+  return readFromSection(firstSection(trimmed(section)), key, defaultText, buffer, size);
+}
+
+bool DocumentIni::writeString(const char*, const char* section, const char* key, const char* value) {
+  IniSection* found = firstSection(trimmed(section));
+  if (!found) {
+    sections.push_back(IniSection{withoutLeadingSpace(section), {}});
+    removed.push_back(false);
+    byName[folded(trimmed(section))].push_back(sections.size() - 1);
+    found = &sections.back();
+    anyChange = true;
+  }
+  if (setInSection(*found, key, value)) anyChange = true;
+  return true;
+}
+
+bool DocumentIni::deleteSection(const char*, const char* section) {
+  auto found = byName.find(folded(section));
+  if (found == byName.end() || found->second.empty()) return true;
+  removed[found->second.front()] = true;
+  found->second.erase(found->second.begin());
+  anyChange = true;
+  return true;
+}
+
+IniDocument DocumentIni::document() const {
+  IniDocument document;
+  document.utf8Marker = utf8Marker;
+  for (std::size_t i = 0; i < sections.size(); ++i) {
+    if (!removed[i]) document.sections.push_back(sections[i]);
+  }
+  return document;
+}
+
+int DocumentIni::countNumberedSections(const char* prefix) const {
+  int count = 0;
+  for (std::size_t i = 0; i < sections.size(); ++i) {
+    if (!removed[i] && isNumberedName(sections[i].name, prefix)) ++count;
+  }
+  return count;
+}
+
+void DocumentIni::removeNumberedSections(const char* prefix) {
+  for (std::size_t i = 0; i < sections.size(); ++i) {
+    if (removed[i] || !isNumberedName(sections[i].name, prefix)) continue;
+    removed[i] = true;
+    anyChange = true;
+    std::vector<std::size_t>& positions = byName[folded(sections[i].name)];
+    positions.erase(std::find(positions.begin(), positions.end(), i));
+  }
 }
 
 int PortableIni::readString(const char* file, const char* section, const char* key,

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ini_layer.h"
@@ -37,6 +38,40 @@ int readIniString(const IniDocument* document, const char* section, const char* 
 // Both return whether the document changed.
 bool setIniString(IniDocument& document, const char* section, const char* key, const char* value);
 bool removeIniSection(IniDocument& document, const char* section);
+
+// One file parsed once and kept in memory behind IniLayer, for reading and changing a whole
+// file at a time: sections are found through an index, so a file of thousands of sections is
+// read and rewritten in linear time. The file name of each call is not looked at. What it
+// reads and how it changes the document are exactly what the functions above do.
+class DocumentIni : public IniLayer {
+public:
+  explicit DocumentIni(IniDocument document = IniDocument());
+  int readString(const char* file, const char* section, const char* key, const char* defaultText,
+                 char* buffer, int size) override;
+  bool writeString(const char* file, const char* section, const char* key,
+                   const char* value) override;
+  bool deleteSection(const char* file, const char* section) override;
+  // The document with every change made so far.
+  IniDocument document() const;
+  // Whether a write or a delete changed the document.
+  bool changed() const { return anyChange; }
+  // Every section whose name is the given prefix followed by a number written with "%d" from 1
+  // up (compared as the services compare names), however often each occurs.
+  int countNumberedSections(const char* prefix) const;
+  // Removes all of them.
+  void removeNumberedSections(const char* prefix);
+
+private:
+  IniSection* firstSection(const std::string& name);
+  const IniSection* firstSection(const std::string& name) const;
+
+  std::vector<IniSection> sections;
+  std::vector<bool> removed;
+  bool utf8Marker = false;
+  bool anyChange = false;
+  // Folded name -> positions of the sections of that name still in place, in file order.
+  std::unordered_map<std::string, std::vector<std::size_t>> byName;
+};
 
 // Reads the file on every call and rewrites it whenever a call changes it.
 class PortableIni : public IniLayer {

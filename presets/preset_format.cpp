@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "portable_ini.h"
+
 namespace presets {
 
 namespace {
@@ -81,8 +83,8 @@ bool writePresetSection(IniLayer& ini, const char* file, int number, const Prese
   char version[16];
   std::snprintf(version, sizeof version, "%d", static_cast<int>(preset.version));
   bool written = ini.writeString(file, section.c_str(), "Version", version);
-  written &= ini.writeString(file, section.c_str(), "Name", preset.name.c_str());
-  written &= ini.writeString(file, section.c_str(), "Bank", preset.bank.c_str());
+  written &= ini.writeString(file, section.c_str(), "Name", fileValue(preset.name).c_str());
+  written &= ini.writeString(file, section.c_str(), "Bank", fileValue(preset.bank).c_str());
   written &= ini.writeString(file, section.c_str(), "Data", preset.data.c_str());
   return written;
 }
@@ -121,6 +123,46 @@ bool writeExportFile(IniLayer& ini, const char* file, const PresetList& presets,
     }
   }
   return true;
+}
+
+std::string fileValue(const std::string& text) {
+  const bool quoted = text.size() >= 2 && (text[0] == '"' || text[0] == '\'') && text.back() == text[0];
+  return quoted ? "\"" + text + "\"" : text;
+}
+
+bool fitsNameBuffer(const std::string& text) {
+  if (text.size() >= static_cast<std::size_t>(kNameChars)) return false;
+  // Read back the way the store reads it, from a file holding just this value.
+  DocumentIni file;
+  file.writeString("", "S", "k", fileValue(text).c_str());
+  std::vector<char> buffer(kNameChars);
+  file.readString("", "S", "k", kMissingValue, buffer.data(), kNameChars);
+  return text == buffer.data();
+}
+
+std::string menuText(const std::string& name) {
+  // Longer names would make a menu wider than the screen.
+  constexpr std::size_t kMenuNameChars = 64;
+  std::string shown = name.size() > kMenuNameChars ? name.substr(0, kMenuNameChars - 3) + "..." : name;
+  std::string text;
+  for (char c : shown) {
+    text += c;
+    if (c == '&') text += '&';
+  }
+  return text;
+}
+
+std::string trimBlanks(const std::string& text) {
+  std::size_t begin = 0, end = text.size();
+  while (begin < end && isSpace(text[begin])) ++begin;
+  while (end > begin && isSpace(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
+
+int countReadableSections(IniLayer& ini, const char* file) {
+  int number = 1;
+  for (Preset preset; readPresetSection(ini, file, number, preset);) ++number;
+  return number - 1;
 }
 
 FileOwner checkIdentifier(IniLayer& ini, const char* file, const std::string& identifier) {

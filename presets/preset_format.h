@@ -69,6 +69,21 @@ FileOwner checkIdentifier(IniLayer& ini, const char* file, const std::string& id
 // neither gives a folder.
 std::string findStoreFile(const StoreLocation& location, const char* fileName);
 
+// A name or bank as it is written into a file: one that begins and ends with the same quote
+// mark is wrapped in double quotes, since reading drops one matching pair.
+std::string fileValue(const std::string& text);
+// Whether a name or bank reads back from a file exactly as it was written (it is short enough
+// for the 128-character buffer it is read into).
+bool fitsNameBuffer(const std::string& text);
+// A name or bank as a menu entry text: "&" doubled so that it shows as itself rather than as the
+// underline of the next letter, and a long name shortened with an ellipsis.
+std::string menuText(const std::string& name);
+// A typed name without the blanks around it, which no file keeps.
+std::string trimBlanks(const std::string& text);
+// The number of "Preset%d" sections from 1 up that readPresetSection takes, stopping where it
+// stops.
+int countReadableSections(IniLayer& ini, const char* file);
+
 // ASCII letters folded to lower case, then unsigned character values.
 int compareIgnoringCase(const std::string& a, const std::string& b);
 bool equalsIgnoringCase(const std::string& a, const std::string& b);

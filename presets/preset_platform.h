@@ -1,11 +1,10 @@
-// What the presets need from the system, in one place: the INI services, message boxes, the
+// What the presets need from the system, in one place: whole files, message boxes, the
 // editor's current settings and where the store file lives. The product uses the real Win32
 // services; tests replace the message boxes to read the text and give the answer.
 #pragma once
 
+#include <cstdint>
 #include <string>
-
-#include "ini_layer.h"
 
 namespace presets {
 
@@ -30,10 +29,29 @@ struct StoreLocation {
   std::string fallbackFolder;  // the plug-in's own folder (native build: QZ_PRESET_DIR); may be empty
 };
 
+// What tells one state of a file from another, and one file from another: its size and last
+// write, and the volume and index that name the file itself whatever path reaches it.
+struct FileStamp {
+  bool exists = false;
+  uint64_t size = 0;
+  uint64_t writeTime = 0;
+  uint64_t volume = 0;
+  uint64_t fileIndex = 0;
+  bool operator==(const FileStamp& other) const {
+    return exists == other.exists && size == other.size && writeTime == other.writeTime &&
+           volume == other.volume && fileIndex == other.fileIndex;
+  }
+  bool operator!=(const FileStamp& other) const { return !(*this == other); }
+  bool sameFileAs(const FileStamp& other) const {
+    return exists && other.exists && volume == other.volume && fileIndex == other.fileIndex;
+  }
+};
+
+enum class FileRead { Read, Missing, Unreadable };
+
 class PresetPlatform {
 public:
   virtual ~PresetPlatform() = default;
-  virtual IniLayer& ini() = 0;
   // Modal, owned by owner (none when null); returns the button pressed.
   virtual Reply showMessage(WindowHandle owner, const char* text, const char* title,
                             MessageKind kind) = 0;
@@ -42,33 +60,34 @@ public:
   // identifier is the class key path under HKEY_LOCAL_MACHINE; module the plug-in's module.
   virtual StoreLocation storeLocation(const char* identifier, ModuleHandle module) = 0;
 
-  // Files, for saving the store in one step: whether path names an existing file; a copy of
-  // a file (false when it could not be made); from moved over to, replacing it at once (false
-  // when it could not be); a file removed, if there is one.
+  // Files, for saving the store in one step: whether path names an existing file; from moved
+  // over to, replacing it at once (false when it could not be); a file removed, if there is one.
   virtual bool fileExists(const std::string& path) = 0;
-  virtual bool copyFile(const std::string& from, const std::string& to) = 0;
   virtual bool replaceFile(const std::string& from, const std::string& to) = 0;
   virtual void removeFile(const std::string& path) = 0;
-  // A copy of path, taken in one read, in a new file of the system's temporary folder, for
-  // reading a file that another process may replace meanwhile. False when none was made.
-  virtual bool snapshotFile(const std::string& path, std::string& snapshot) = 0;
+  // The whole file in one read, with the stamp of what was read.
+  virtual FileRead readWholeFile(const std::string& path, std::string& contents, FileStamp& stamp) = 0;
+  // A new file (or one emptied first) holding contents, on the disk when this returns true.
+  virtual bool writeWholeFile(const std::string& path, const std::string& contents) = 0;
+  // The file's stamp as it is now; exists is false when there is no file.
+  virtual FileStamp stampOf(const std::string& path) = 0;
 };
 
-// The build's own: private-profile, MessageBoxA, SendMessageA and the registry on Windows; our
-// INI layer and the QZ_PRESET_DIR folder natively, where there are no windows (messages go to
+// The build's own: the file API, MessageBoxA, SendMessageA and the registry on Windows; the C
+// library and the QZ_PRESET_DIR folder natively, where there are no windows (messages go to
 // the standard error stream and questions are answered No).
 class SystemPresetPlatform : public PresetPlatform {
 public:
-  IniLayer& ini() override;
   Reply showMessage(WindowHandle owner, const char* text, const char* title,
                     MessageKind kind) override;
   bool requestCurrentData(WindowHandle owner, std::string& data) override;
   StoreLocation storeLocation(const char* identifier, ModuleHandle module) override;
   bool fileExists(const std::string& path) override;
-  bool copyFile(const std::string& from, const std::string& to) override;
   bool replaceFile(const std::string& from, const std::string& to) override;
   void removeFile(const std::string& path) override;
-  bool snapshotFile(const std::string& path, std::string& snapshot) override;
+  FileRead readWholeFile(const std::string& path, std::string& contents, FileStamp& stamp) override;
+  bool writeWholeFile(const std::string& path, const std::string& contents) override;
+  FileStamp stampOf(const std::string& path) override;
 };
 
 PresetPlatform& systemPresetPlatform();

@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "portable_ini.h"
 
 namespace presets {
 
@@ -17,9 +22,25 @@ const char kImportNoIdentifier[] =
     "The file you selected does not contain Quillfen Orvane:qz plug-in preset data.";
 const char kImportOtherPlugin[] =
     "The preset file you are trying to import does not contain data for this plug-in.";
+const char kImportNotFound[] = "The file you selected was not found:\n\"%s\"";
+const char kImportUnreadable[] = "The file you selected could not be read:\n\"%s\"";
+const char kImportSkipped[] =
+    "%d preset section%s of the file\n\"%s\"\ncould not be read (a key is missing or the "
+    "numbering has a gap) and %s not imported.";
+const char kUnreadOnLoad[] =
+    "%d preset section%s of the preset file\n\"%s\"\ncould not be read (a key is missing or the "
+    "numbering has a gap). The file keeps them until presets are next saved; the whole file is "
+    "then kept as a backup beside it.";
+const char kUnreadOnSave[] =
+    "%d preset section%s of the preset file\n\"%s\"\ncould not be read and %s left out of "
+    "the saved presets. The whole file as it was is kept in\n\"%s\"";
 const char kImportDuplicate[] =
     "The preset \"%s\" you are importing already exists in the %s preset list.\n"
     "Do you want to add it anyway?";
+
+const char kPresetSectionPrefix[] = "Preset";
+// Backups beside the store: .bak, then .bak2 to .bak99.
+constexpr int kBackupNames = 99;
 
 bool isReservedCommand(int32_t id) {
   for (int32_t command : kReservedCommands) {
@@ -63,57 +84,159 @@ PresetStore::PresetStore(ModuleHandle module, WindowHandle owner, const char* na
       moduleHandle(module),
       platform(platform) {}
 
-// The list is read key by key, each read opening the file again; another process saving
-// meanwhile would hand over parts of two lists. So the list is read from a copy of the store
-// taken in one read (a save replaces the store in one step), or from the store itself when no
-// copy can be made.
+// The whole file is read in one read and parsed once: a save by another instance replaces the
+// file in one step, so the list read is one whole list, and thousands of presets load at once.
 void PresetStore::load(const char* identifierText, const char* storeFileName) {
   identifier = identifierText;
   storePath = findStoreFile(platform.storeLocation(identifierText, moduleHandle), storeFileName);
   if (storePath.empty()) return;
-  std::string snapshot;
-  const bool fromSnapshot = platform.snapshotFile(storePath, snapshot);
-  readStoreList(fromSnapshot ? snapshot.c_str() : storePath.c_str());
-  if (fromSnapshot) platform.removeFile(snapshot);
+  readStore();
 }
 
-void PresetStore::readStoreList(const char* file) {
-  FileOwner owner = checkIdentifier(platform.ini(), file, identifier);
+void PresetStore::readStore() {
+  presets.clear();
+  std::string contents;
+  if (platform.readWholeFile(storePath, contents, storeStamp) != FileRead::Read) return;
+  DocumentIni file(parseIni(contents.data(), contents.size()));
+  FileOwner owner = checkIdentifier(file, storePath.c_str(), identifier);
   if (owner == FileOwner::None) return;
   if (owner == FileOwner::Other) {
     showMessage(nullptr, MessageKind::Error, formatText(kIncompatibleStore, storePath.c_str()));
     return;
   }
-  readPresetSections(file, false);
+  const int read = readPresetSections(file, false);
   sort();
+  const int unread = file.countNumberedSections(kPresetSectionPrefix) - read;
+  if (unread > 0) warnUnreadOnce(unread);
 }
 
-// The list is written into a copy of the store file beside it, which then replaces the store
-// in one step: a save cut short (a crash, a host killed) and a reader at the same moment find
-// the old list or the new one, never a part of it. Where no file can be made beside the store,
-// the store is written in place.
-bool PresetStore::writeWholeList() {
-  IniLayer& ini = platform.ini();
+// Every instance in the process opens the same file: the warning comes once for each state of
+// it, not at every opening of an editor.
+void PresetStore::warnUnreadOnce(int unread) {
+  static std::mutex lock;
+  static std::vector<std::pair<std::string, FileStamp>> warned;
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    for (const auto& entry : warned) {
+      if (entry.first == storePath && entry.second == storeStamp) return;
+    }
+    warned.emplace_back(storePath, storeStamp);
+  }
+  showMessage(nullptr, MessageKind::Error,
+              formatText(kUnreadOnLoad, unread, unread == 1 ? "" : "s", storePath.c_str()));
+}
+
+bool PresetStore::fileChanged() {
+  return !storePath.empty() && platform.stampOf(storePath) != storeStamp;
+}
+
+bool PresetStore::refreshFromFile(bool force) {
+  if (storePath.empty() || (!force && !fileChanged())) return false;
+  const PresetKey key = currentKey();
+  readStore();
+  current = key.valid ? findByKey(key) : -1;
+  return true;
+}
+
+PresetKey PresetStore::currentKey() {
+  PresetKey key;
+  if (const Preset* preset = findById(current)) key = PresetKey{true, preset->name, preset->bank, preset->data};
+  return key;
+}
+
+int32_t PresetStore::findByKey(const PresetKey& key) const {
+  if (!key.valid) return -1;
+  int32_t first = -1;
+  for (const auto& preset : presets) {
+    if (preset->name != key.name || preset->bank != key.bank) continue;
+    if (preset->data == key.data) return preset->id;
+    if (first == -1) first = preset->id;
+  }
+  return first;
+}
+
+void PresetStore::restoreCurrent(int32_t id, const PresetKey& key) {
+  const Preset* preset = findById(id);
+  const bool same = preset && key.valid && preset->name == key.name && preset->bank == key.bank &&
+                    preset->data == key.data;
+  current = same ? id : findByKey(key);
+}
+
+void PresetStore::forgetCurrentIfGone() {
+  if (!findById(current)) current = -1;
+}
+
+bool PresetStore::isStoreFile(const std::string& path) {
+  return !storePath.empty() && platform.stampOf(path).sameFileAs(platform.stampOf(storePath));
+}
+
+// The new file is written beside the store, which it then replaces in one step: a save cut
+// short (a crash, a host killed) and a reader at the same moment find the old list or the new
+// one, never a part of it. Where no file can be made beside the store, it is written in place.
+bool PresetStore::replaceStore(const std::string& contents) {
   const std::string temporary = storePath + ".new";
   platform.removeFile(temporary);
-  const bool copied = platform.fileExists(storePath) ? platform.copyFile(storePath, temporary) : true;
-  // What the layer may still hold of the last save's file of that name goes.
-  ini.flush(temporary.c_str());
-  if (copied && writeStoreFile(ini, temporary.c_str(), presets, identity())) {
-    ini.flush(temporary.c_str());
-    if (platform.replaceFile(temporary, storePath)) return true;
+  if (platform.writeWholeFile(temporary, contents) && platform.replaceFile(temporary, storePath)) {
+    return true;
   }
   platform.removeFile(temporary);
-  return writeStoreFile(ini, storePath.c_str(), presets, identity());
+  return platform.writeWholeFile(storePath, contents);
 }
 
+// An earlier backup is never overwritten: it may hold other presets that were not read.
+std::string PresetStore::freeBackupPath() {
+  for (int number = 1; number <= kBackupNames; ++number) {
+    std::string path = storePath + ".bak";
+    if (number > 1) path += std::to_string(number);
+    if (!platform.fileExists(path)) return path;
+  }
+  return "";
+}
+
+// The list replaces the preset sections of the file as it is now, whatever else the file
+// holds staying in place: the same bytes the private-profile services write key by key.
 bool PresetStore::save() {
   if (storePath.empty()) return false;
-  if (writeWholeList()) return true;
-  // Saving is the only way presets reach the disk: a silent failure would lose them all.
-  WindowHandle owner = managerWindow ? managerWindow : ownerWindow;
-  showMessage(owner, MessageKind::Error, formatText(kStoreNotWritten, storePath.c_str()));
-  return false;
+  std::string before;
+  FileStamp stamp;
+  const FileRead state = platform.readWholeFile(storePath, before, stamp);
+  bool saved = state != FileRead::Unreadable;
+  IniDocument parsed = parseIni(before.data(), before.size());
+  // The file as a rewrite of the same presets would give it (blank lines and line ends tidied).
+  const std::string unchanged = serializeIni(parsed);
+  DocumentIni file(std::move(parsed));
+  const bool ours = checkIdentifier(file, storePath.c_str(), identifier) == FileOwner::Ours;
+  const int readable = ours ? countReadableSections(file, storePath.c_str()) : 0;
+  const int unread = file.countNumberedSections(kPresetSectionPrefix) - readable;
+  std::string backupPath;
+  if (saved && unread > 0) {
+    // Sections the list never held must not vanish, nor come back as presets later.
+    backupPath = freeBackupPath();
+    saved = !backupPath.empty() && platform.writeWholeFile(backupPath, before);
+    file.removeNumberedSections(kPresetSectionPrefix);
+  }
+  if (saved) {
+    writeStoreFile(file, storePath.c_str(), presets, identity());
+    const std::string after = serializeIni(file.document());
+    // The same presets in the same file: nothing to write.
+    if (state == FileRead::Read && unread == 0 && after == unchanged) {
+      storeStamp = stamp;
+      return true;
+    }
+    saved = replaceStore(after);
+  }
+  if (!saved) {
+    // Saving is the only way presets reach the disk: a silent failure would lose them all.
+    showMessage(messageOwner(), MessageKind::Error, formatText(kStoreNotWritten, storePath.c_str()));
+    return false;
+  }
+  storeStamp = platform.stampOf(storePath);
+  if (unread > 0) {
+    showMessage(messageOwner(), MessageKind::Error,
+                formatText(kUnreadOnSave, unread, unread == 1 ? "" : "s", storePath.c_str(),
+                           unread == 1 ? "was" : "were", backupPath.c_str()));
+  }
+  return true;
 }
 
 void PresetStore::sort() { std::stable_sort(presets.begin(), presets.end(), sortsBefore); }
@@ -135,29 +258,57 @@ Preset* PresetStore::findById(int32_t id) {
 
 bool PresetStore::importFile(const char* path) {
   if (!path || !*path || identifier.empty()) return false;
-  FileOwner owner = checkIdentifier(platform.ini(), path, identifier);
+  std::string contents;
+  FileStamp stamp;
+  const FileRead state = platform.readWholeFile(path, contents, stamp);
+  if (state != FileRead::Read) {
+    showMessage(managerWindow, MessageKind::Error,
+                formatText(state == FileRead::Missing ? kImportNotFound : kImportUnreadable, path));
+    return false;
+  }
+  DocumentIni file(parseIni(contents.data(), contents.size()));
+  FileOwner owner = checkIdentifier(file, path, identifier);
   if (owner != FileOwner::Ours) {
     showMessage(managerWindow, MessageKind::Error,
                 owner == FileOwner::None ? kImportNoIdentifier : kImportOtherPlugin);
     return false;
   }
-  readPresetSections(path, true);
+  const int read = readPresetSections(file, true);
+  const int skipped = file.countNumberedSections(kPresetSectionPrefix) - read;
+  if (skipped > 0) {
+    showMessage(managerWindow, MessageKind::Error,
+                formatText(kImportSkipped, skipped, skipped == 1 ? "" : "s", path,
+                           skipped == 1 ? "was" : "were"));
+  }
   return true;
 }
 
 bool PresetStore::exportSelection(const char* path, const ExportSelection& selection) {
-  if (!path || !*path) return false;
-  return writeExportFile(platform.ini(), path, presets, identity(), selection);
+  if (!path || !*path || isStoreFile(path)) return false;
+  if (selection.kind == ExportSelection::Kind::Nothing) return true;
+  std::string before;
+  FileStamp stamp;
+  const FileRead state = platform.readWholeFile(path, before, stamp);
+  if (state == FileRead::Unreadable) return false;
+  DocumentIni file(parseIni(before.data(), before.size()));
+  writeExportFile(file, path, presets, identity(), selection);
+  const std::string after = serializeIni(file.document());
+  if (after == before) return true;
+  return platform.writeWholeFile(path, after);
 }
 
 bool PresetStore::makeBackup() {
+  currentAtBackup = current;
   backup.clear();
   for (const auto& preset : presets) backup.push_back(std::make_unique<Preset>(*preset));
   presets.swap(backup);
   return true;
 }
 
-void PresetStore::restoreBackup() { presets.swap(backup); }
+void PresetStore::restoreBackup() {
+  presets.swap(backup);
+  current = currentAtBackup;
+}
 
 void PresetStore::requestCurrentData(Preset& preset) {
   std::string data;
@@ -175,17 +326,24 @@ Reply PresetStore::showMessage(WindowHandle owner, MessageKind kind, const std::
   return platform.showMessage(owner, text.c_str(), caption.c_str(), kind);
 }
 
-void PresetStore::readPresetSections(const char* file, bool importing) {
-  for (int number = 1; number > 0; ++number) {
-    Preset preset;
-    if (!readPresetSection(platform.ini(), file, number, preset)) return;
-    if (importing && isDuplicate(preset)) {
+// Each preset read takes the next id; counted on here rather than looked for in the whole list
+// each time, which would make reading a large file take the square of its length.
+int PresetStore::readPresetSections(IniLayer& file, bool importing) {
+  int32_t id = nextId();
+  int number = 1;
+  for (;; ++number) {
+    auto preset = std::make_unique<Preset>();
+    if (!readPresetSection(file, "", number, *preset)) break;
+    if (importing && isDuplicate(*preset)) {
       std::string question =
-          formatText(kImportDuplicate, preset.name.c_str(), pluginName.c_str());
+          formatText(kImportDuplicate, preset->name.c_str(), pluginName.c_str());
       if (showMessage(managerWindow, MessageKind::YesNo, question) != Reply::Yes) continue;
     }
-    addPreset(preset);
+    preset->id = id;
+    presets.push_back(std::move(preset));
+    for (++id; isReservedCommand(id);) ++id;
   }
+  return number - 1;
 }
 
 bool PresetStore::isDuplicate(const Preset& preset) const {

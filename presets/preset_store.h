@@ -16,11 +16,20 @@ namespace presets {
 constexpr char kPluginName[] = "qz:Delay";
 constexpr char kIdentifier[] = "SOFTWARE\\Classes\\CLSID\\{6E2C91A7-0B4F-4D35-8E17-C3A950F4D218}";
 
-// Ids start above 3500 and step over the fixed commands of the presets menu and the Preset
-// Manager's move menu (1503 lies below them all), so no id is ever mistaken for a command.
+// Ids start above ID_PRESET_BASE and step over the fixed commands of the presets menu and the Preset
+// Manager's move menu (IDC_PM_UPDATE lies below them all), so no id is ever mistaken for a
+// command.
 constexpr int32_t kFirstIdBase = ID_PRESET_BASE;
 constexpr int32_t kReservedCommands[] = {ID_MOVE_TO_ROOT, ID_MOVE_TO_NEW_BANK, ID_PRESET_MANAGER,
                                          ID_ADD_PRESET};
+
+// What finds a preset again in a list read anew, where ids are given afresh.
+struct PresetKey {
+  bool valid = false;
+  std::string name;
+  std::string bank;
+  std::string data;
+};
 
 class PresetStore {
 public:
@@ -32,7 +41,28 @@ public:
   // Finds the store file and reads the list; see storeLocation for where it is looked for.
   void load(const char* identifierText, const char* storeFileName);
   // Writes the whole list into storePath; tells the user when the file could not be written.
+  // A list that gives the file it already holds writes nothing. Preset sections of the file
+  // that were not read are kept in a backup file beside it before the new list replaces them.
   bool save();
+  // Whether the store file changed since this store last read or wrote it (another instance
+  // saved its presets).
+  bool fileChanged();
+  // Reads the list again when the store file changed since this store last read or wrote it
+  // (always with force); the current preset is found again by its name, bank and data. True
+  // when the list was read.
+  bool refreshFromFile(bool force = false);
+  // The current preset's name, bank and data; not valid when there is none.
+  PresetKey currentKey();
+  // The id of the preset that key names (equal name and bank, and equal data where several
+  // share them), or -1.
+  int32_t findByKey(const PresetKey& key) const;
+  // The current preset handed over from an earlier list: id when that preset is still the one
+  // key names, else the preset key names, else none.
+  void restoreCurrent(int32_t id, const PresetKey& key);
+  // Forgets the current preset when it is no longer in the list.
+  void forgetCurrentIfGone();
+  // Whether path names the store file itself, by the file's identity, not its path's text.
+  bool isStoreFile(const std::string& path);
   void sort();
   int32_t nextId() const;
   Preset* findById(int32_t id);
@@ -40,6 +70,7 @@ public:
   void setCurrentId(int32_t id) { current = id; }
   // Appends presets read from path, asking about each duplicate. True when presets were read.
   bool importFile(const char* path);
+  // False when the file could not be written, or is the store file itself.
   bool exportSelection(const char* path, const ExportSelection& selection);
   bool makeBackup();
   void restoreBackup();
@@ -67,14 +98,20 @@ public:
   int32_t saveDialogCount = 0;
 
 private:
-  void readPresetSections(const char* file, bool importing);
-  bool writeWholeList();
-  void readStoreList(const char* file);
+  // Appends the presets of the file; returns how many sections were read.
+  int readPresetSections(IniLayer& file, bool importing);
+  void readStore();
+  bool replaceStore(const std::string& contents);
+  std::string freeBackupPath();
+  void warnUnreadOnce(int unread);
   bool isDuplicate(const Preset& preset) const;
+  WindowHandle messageOwner() const { return managerWindow ? managerWindow : ownerWindow; }
   FileIdentity identity() const { return FileIdentity{pluginName, identifier}; }
 
   PresetPlatform& platform;
   int32_t current = -1;
+  int32_t currentAtBackup = -1;
+  FileStamp storeStamp;  // the store file as this store last read or wrote it
 };
 
 // "printf" into a string, for the messages.

@@ -1,5 +1,9 @@
 #include "store_merge.h"
 
+#include <string>
+
+#include "portable_ini.h"
+
 namespace presets {
 
 namespace {
@@ -22,26 +26,36 @@ bool contains(const PresetList& list, const Preset& preset) {
   return false;
 }
 
+// A file read whole into memory; a missing file is an empty one.
+DocumentIni readDocument(PresetPlatform& platform, const char* file) {
+  std::string contents;
+  FileStamp stamp;
+  if (platform.readWholeFile(file, contents, stamp) != FileRead::Read) contents.clear();
+  return DocumentIni(parseIni(contents.data(), contents.size()));
+}
+
 }  // namespace
 
-MergeResult mergeStoreFiles(IniLayer& ini, const char* target, const char* other,
+MergeResult mergeStoreFiles(PresetPlatform& platform, const char* target, const char* other,
                             const FileIdentity& identity) {
   MergeResult result;
-  FileOwner targetOwner = checkIdentifier(ini, target, identity.identifier);
+  DocumentIni targetIni = readDocument(platform, target);
+  DocumentIni otherIni = readDocument(platform, other);
+  FileOwner targetOwner = checkIdentifier(targetIni, target, identity.identifier);
   if (targetOwner == FileOwner::Other) {
     result.outcome = MergeResult::Outcome::TargetNotOurs;
     return result;
   }
-  FileOwner otherOwner = checkIdentifier(ini, other, identity.identifier);
+  FileOwner otherOwner = checkIdentifier(otherIni, other, identity.identifier);
   if (otherOwner == FileOwner::Other) {
     result.outcome = MergeResult::Outcome::OtherNotOurs;
     return result;
   }
   PresetList merged;
-  if (targetOwner == FileOwner::Ours) merged = readAll(ini, target);
+  if (targetOwner == FileOwner::Ours) merged = readAll(targetIni, target);
   result.kept = static_cast<int>(merged.size());
   PresetList incoming;
-  if (otherOwner == FileOwner::Ours) incoming = readAll(ini, other);
+  if (otherOwner == FileOwner::Ours) incoming = readAll(otherIni, other);
   for (auto& preset : incoming) {
     if (contains(merged, *preset)) {
       ++result.skipped;
@@ -50,9 +64,9 @@ MergeResult mergeStoreFiles(IniLayer& ini, const char* target, const char* other
       ++result.added;
     }
   }
-  bool written = writeStoreFile(ini, target, merged, identity);
-  ini.flush(target);
-  if (!written) result.outcome = MergeResult::Outcome::WriteFailed;
+  writeStoreFile(targetIni, target, merged, identity);
+  if (targetIni.changed() && !platform.writeWholeFile(target, serializeIni(targetIni.document())))
+    result.outcome = MergeResult::Outcome::WriteFailed;
   return result;
 }
 

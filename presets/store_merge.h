@@ -2,8 +2,8 @@
 // plug-in come to share one store and each folder already holds one.
 #pragma once
 
-#include "ini_layer.h"
 #include "preset_format.h"
+#include "preset_platform.h"
 
 namespace presets {
 
@@ -16,9 +16,10 @@ struct MergeResult {
 };
 
 // Adds to target every preset of other whose name, bank and data (ignoring case, as the
-// import does) are not in target yet, and writes target back. Files of another plug-in are
-// left alone; a file without any identifier counts as an empty store.
-MergeResult mergeStoreFiles(IniLayer& ini, const char* target, const char* other,
+// import does) are not in target yet, and writes target back (read and written whole, as the
+// store does). Files of another plug-in are left alone; a file without any identifier counts as
+// an empty store.
+MergeResult mergeStoreFiles(PresetPlatform& platform, const char* target, const char* other,
                             const FileIdentity& identity);
 
 }  // namespace presets

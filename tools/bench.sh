@@ -4,9 +4,11 @@
 # scalar reference loop, block-size cost, and the realtime factors of our native renderer, our
 # 32-bit and 64-bit DLLs under Wine (each in a prefix of its word size) and sox `echos` on one
 # 60 s stereo 48 kHz float file; qz:Delay beside the open-source LV2 delays in one lilv harness.
+# Presets section: the editor's opening with store files of 28, 500 and 10,000 presets, and the
+# add-preset save into 500 and 10,000, under Wine (32-bit DLL).
 # Editor section: what the open editor costs the host's window thread, measured for each DLL by a
 # host of our own of the same word size under Wine (tools/bench/editor_bench.cpp).
-# Usage: tools/bench.sh [engine|editor] (both when none is named).
+# Usage: tools/bench.sh [engine|presets|editor] (all three when none is named).
 set -euo pipefail
 sections=${1:-all}
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -45,10 +47,12 @@ echo "== building (release)"
 cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$native" -j"$(nproc)" --target qzrender qz_engine qz_vst2 qz_hostcore qz_params >/dev/null
 build_dlls qzhost editor_bench
+cmake --build build/bench-win32 -j"$(nproc)" --target presets_bench >/dev/null
 g++ -O2 -std=c++17 -msse2 -mfpmath=sse -ffp-contract=off -I. tools/bench/engine_bench.cpp \
   -Wl,--start-group "$native"/libqz_hostcore.a "$native"/vst2/libqz_vst2.a "$native"/engine/libqz_engine.a \
   "$native"/params/libqz_params.a -Wl,--end-group -o "$work/engine_bench"
 
+if [ "$sections" != presets ]; then
 echo "== instructions per frame (callgrind, 48 kHz, 512-frame blocks)"
 frames=480000
 count() {  # settings, mode, block
@@ -134,5 +138,14 @@ LV2_PATH="$root/$native/lv2-bundles:/usr/lib/lv2" "$work/lv2_bench" \
   "Calf Vintage Delay" http://calf.sourceforge.net/plugins/VintageDelay -- \
   "LSP Artistic Delay stereo" http://lsp-plug.in/plugins/lv2/art_delay_stereo on0=1 -- \
   "ZamDelay x2 (two mono)" urn:zamaudio:ZamDelay x2
+fi
 
-[ "$sections" = engine ] || editor_section
+if [ "$sections" != engine ]; then
+  echo "== presets: editor opening and add-preset save, under Wine (the DLL's own store code)"
+  winpath() { echo "Z:$1" | tr / '\\'; }
+  win=build/bench-win32
+  WINEPREFIX=$root/build/wineprefix-bench tools/with-display.sh --32 "$root/tools/wine-run.sh" "$win/presets_bench.exe" "$(winpath "$root/$win/qzDelay.dll")" \
+    "$(winpath "$root/resources/presets/qzDelayVST.ini")" 9 2>/dev/null
+fi
+
+if [ "$sections" = all ]; then editor_section; fi

@@ -14,7 +14,7 @@ for size in 32 64; do
   toolchain=$root/cmake/mingw-i686.cmake
   [ "$size" = 64 ] && toolchain=$root/cmake/mingw-x86_64.cmake
   cmake -S . -B build/release-win$size -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" >/dev/null
-  cmake --build build/release-win$size -j"$(nproc)" --target qzDelay qz_help qzpresetmerge >/dev/null
+  cmake --build build/release-win$size -j"$(nproc)" --target qzDelay qz_help qz_help_pages qzpresetmerge >/dev/null
 done
 
 name=qzDelay-$version
@@ -25,6 +25,7 @@ for arch in x64 x86; do
   [ "$arch" = x86 ] && build=build/release-win32
   mkdir -p "$out/$arch"
   cp "$build/qzDelay.dll" "$build/OrvaneqzDelay.chm" resources/presets/qzDelayVST.ini "$out/$arch/"
+  cp -r "$build/OrvaneqzDelay-help" "$out/$arch/"
 done
 # The helper runs on both kinds of Windows, so the 32-bit one ships.
 cp build/release-win32/qzpresetmerge.exe "$out/"

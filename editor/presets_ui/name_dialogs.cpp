@@ -10,9 +10,12 @@ namespace {
 const char kRenameBankTitle[] = "Rename %s bank";
 const char kRenamePresetTitle[] = "Rename %s preset";
 const char kRenameWithoutName[] = "Unable to rename preset because you did not specify any name.";
+const char kRenameTooLong[] = "Unable to rename preset because the name is too long (127 characters at most).";
 const char kNewBankTitle[] = "Move preset \"%s\" to new bank";
 const char kNewBankWithoutName[] =
     "Unable to move preset to new bank because no bank name was specified.";
+const char kNewBankTooLong[] =
+    "Unable to move preset to new bank because the bank name is too long (127 characters at most).";
 
 struct NewBankState {
   PresetManagerDialog* manager;
@@ -41,9 +44,9 @@ void renameFromDialog(HWND dialog, PresetManagerDialog& manager) {
   bool bankSelected = manager.selection() == kBankItemValue;
   Preset* preset = manager.selectedPreset();
   if (!bankSelected && !preset) return;
-  std::string name = dialogItemText(dialog, IDC_PRESET_NAME);
-  if (name.empty()) {
-    store.showMessage(dialog, MessageKind::Error, kRenameWithoutName);
+  std::string name = trimBlanks(dialogItemText(dialog, IDC_PRESET_NAME));
+  if (name.empty() || !fitsNameBuffer(name)) {
+    store.showMessage(dialog, MessageKind::Error, name.empty() ? kRenameWithoutName : kRenameTooLong);
     return;
   }
   int32_t renamedId = -1;
@@ -90,9 +93,10 @@ INT_PTR CALLBACK newBankDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
     }
     case WM_COMMAND:
       if (LOWORD(wParam) == IDOK) {
-        state->bank = dialogItemText(dialog, IDC_BANK_NAME);
-        if (state->bank.empty()) {
-          state->manager->store.showMessage(dialog, MessageKind::Error, kNewBankWithoutName);
+        state->bank = trimBlanks(dialogItemText(dialog, IDC_BANK_NAME));
+        if (state->bank.empty() || !fitsNameBuffer(state->bank)) {
+          state->manager->store.showMessage(dialog, MessageKind::Error,
+                                            state->bank.empty() ? kNewBankWithoutName : kNewBankTooLong);
         } else {
           EndDialog(dialog, IDOK);
         }

@@ -70,6 +70,8 @@ private:
   void enableButtons();
   void close(int32_t result, bool restore);
   void leaveAskingToSave(int32_t result);
+  void saveAndClose(int32_t result);
+  void addPreset();
   void updateSelected();
   void deleteSelected();
   void importFile();

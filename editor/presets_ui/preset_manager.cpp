@@ -27,6 +27,12 @@ const char kDeleteBank[] =
 const char kDeletePreset[] = "Do you want to delete the %s preset \"%s\"?";
 const char kNoFileDialog[] = "Unable to open file dialog.";
 const char kExportFailed[] = "The presets could not be exported to the file\n\"%s\".";
+const char kExportOverStore[] =
+    "The presets cannot be exported into the preset file of %s itself:\n\"%s\"\nPlease choose "
+    "another file.";
+const char kChangedMeanwhile[] =
+    "The preset file was changed by another instance of qz:Delay since the Preset Manager "
+    "opened. Save your changes over it?";
 const char kImportTitle[] = "Import Preset(s)";
 const char kFileFilter[] = "Preset Files (*.ini)\0*.ini\0All Files (*.*)\0*.*\0";
 const char kUnsafeFileNameChars[] = " *?<>:\\\"/|\t\r\n";
@@ -120,6 +126,7 @@ bool runFileDialog(PresetStore& store, HWND owner, bool saving, const char* titl
 
 int32_t presetManager(PresetStore& store) {
   if (store.managerWindow) return 0;
+  store.refreshFromFile();
   store.modified = 0;
   PresetManagerDialog dialog(store);
   return dialog.run(static_cast<HWND>(store.ownerWindow));
@@ -335,8 +342,7 @@ void PresetManagerDialog::leaveAskingToSave(int32_t result) {
   }
   switch (store.showMessage(dialog, MessageKind::YesNoCancel, kSaveBeforeExit)) {
     case Reply::Yes:
-      store.save();
-      close(result, false);
+      saveAndClose(result);
       break;
     case Reply::No:
       close(result, true);
@@ -346,11 +352,43 @@ void PresetManagerDialog::leaveAskingToSave(int32_t result) {
   }
 }
 
+// Leaving with a save. When another instance saved the file meanwhile, the user decides: Yes
+// writes this list over it, No goes back to the file's presets, Cancel stays here.
+void PresetManagerDialog::saveAndClose(int32_t result) {
+  if (store.fileChanged()) {
+    switch (store.showMessage(dialog, MessageKind::YesNoCancel, kChangedMeanwhile)) {
+      case Reply::Yes:
+        break;
+      case Reply::No: {
+        Preset* chosen = store.findById(result);
+        PresetKey key = chosen ? PresetKey{true, chosen->name, chosen->bank, chosen->data} : PresetKey();
+        store.refreshFromFile(true);
+        // A preset double-clicked is still applied when the file holds it.
+        close(key.valid ? std::max<int32_t>(store.findByKey(key), 0) : 0, false);
+        return;
+      }
+      default:
+        return;
+    }
+  }
+  store.save();
+  close(result, false);
+}
+
+void PresetManagerDialog::addPreset() {
+  Preset added;
+  if (!runAddPresetDialog(store, dialog, added)) return;
+  const int32_t id = store.addPreset(added).id;
+  fillTree();
+  selectPreset(id);
+  store.setCurrentId(id);
+  store.modified = 1;
+}
+
 bool PresetManagerDialog::onCommand(int command) {
   switch (command) {
     case IDOK:
-      store.save();
-      close(0, false);
+      saveAndClose(0);
       return true;
     case IDCANCEL:
       leaveAskingToSave(0);
@@ -359,7 +397,7 @@ bool PresetManagerDialog::onCommand(int command) {
       close(0, true);
       return true;
     case IDC_PM_ADD:
-      runAddPresetDialog(store, dialog);
+      addPreset();
       focusTree();
       return true;
     case IDC_PM_RENAME:
@@ -447,6 +485,7 @@ void PresetManagerDialog::deleteSelected() {
   } else {
     return;
   }
+  store.forgetCurrentIfGone();
   store.modified = 1;
   enableButtons();
 }
@@ -483,6 +522,12 @@ void PresetManagerDialog::exportSelection() {
   std::string path;
   if (!runFileDialog(store, dialog, true, title, name, path)) return;
   if (selection.kind == ExportSelection::Kind::Nothing) return;
+  // The store file is rewritten only by saving: an export into it would mix two lists.
+  if (store.isStoreFile(path)) {
+    store.showMessage(dialog, MessageKind::Error,
+                      formatText(kExportOverStore, store.pluginName.c_str(), path.c_str()));
+    return;
+  }
   if (!store.exportSelection(path.c_str(), selection)) {
     store.showMessage(dialog, MessageKind::Error, formatText(kExportFailed, path.c_str()));
   }
@@ -515,7 +560,7 @@ void PresetManagerDialog::showContextMenu(POINT screen) {
       if (!firstOfBank) continue;
       if (!separated) AppendMenuA(move, MF_SEPARATOR, 0, nullptr);
       separated = true;
-      AppendMenuA(move, MF_STRING, static_cast<UINT_PTR>(preset.id), preset.bank.c_str());
+      AppendMenuA(move, MF_STRING, static_cast<UINT_PTR>(preset.id), menuText(preset.bank).c_str());
     }
     AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);
     AppendMenuA(popup, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(move), "Move Preset");

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <vector>
 
 #include "preset_dialogs.h"
 #include "resources/resource_ids.h"
@@ -11,22 +12,23 @@ namespace presets {
 
 namespace {
 
-constexpr int kMenuTextChars = 256;
-
 const char kUpdateEntry[] = "Update Preset: %s...";
 const char kAddTitle[] = "Add %s preset";
 const char kAddWithoutName[] = "Unable to add preset because no name was specified.";
+const char kAddNameTooLong[] = "Unable to add preset because the name is too long (127 characters at most).";
+const char kAddBankTooLong[] =
+    "Unable to add preset because the bank name is too long (127 characters at most).";
 
-// The submenu of the top-level entry whose text is bank, compared exactly; null when none.
-// Entries without a submenu (the fixed commands, presets outside any bank) never match, so a
-// bank named like one of them still gets a submenu of its own.
-HMENU findBankSubmenu(HMENU menu, const std::string& bank) {
-  int count = GetMenuItemCount(menu);
-  for (int position = 0; position < count; ++position) {
-    char text[kMenuTextChars] = "";
-    GetMenuStringA(menu, position, text, kMenuTextChars, MF_BYPOSITION);
-    HMENU submenu = GetSubMenu(menu, position);
-    if (submenu && bank == text) return submenu;
+struct BankSubmenu {
+  std::string bank;
+  HMENU submenu;
+};
+
+// The submenu made for bank, compared exactly; null when none. The fixed commands and presets
+// outside any bank have no submenu, so a bank named like one of them still gets its own.
+HMENU findBankSubmenu(const std::vector<BankSubmenu>& made, const std::string& bank) {
+  for (const BankSubmenu& entry : made) {
+    if (entry.bank == bank) return entry.submenu;
   }
   return nullptr;
 }
@@ -38,7 +40,8 @@ void checkLastEntry(HMENU menu) {
 
 struct AddDialogState {
   PresetStore* store;
-  bool added;
+  Preset* added;
+  bool confirmed;
 };
 
 void fillBankBox(HWND box, const PresetStore& store) {
@@ -59,28 +62,26 @@ void initAddDialog(HWND dialog, PresetStore& store) {
   fillBankBox(GetDlgItem(dialog, IDC_BANK_NAME), store);
 }
 
-// The add button: a new preset from the current settings, or a message when there is no name.
+// The add button: a new preset from the current settings, or a message when there is no name
+// or a name the file could not give back.
 void addFromDialog(HWND dialog, AddDialogState& state) {
   PresetStore& store = *state.store;
-  std::string name = dialogItemText(dialog, IDC_PRESET_NAME);
-  std::string bank = dialogItemText(dialog, IDC_BANK_NAME);
-  if (name.empty()) {
-    store.showMessage(dialog, MessageKind::Error, kAddWithoutName);
+  std::string name = trimBlanks(dialogItemText(dialog, IDC_PRESET_NAME));
+  std::string bank = trimBlanks(dialogItemText(dialog, IDC_BANK_NAME));
+  const char* refusal = name.empty()              ? kAddWithoutName
+                        : !fitsNameBuffer(name) ? kAddNameTooLong
+                        : !fitsNameBuffer(bank) ? kAddBankTooLong
+                                                  : nullptr;
+  if (refusal) {
+    store.showMessage(dialog, MessageKind::Error, refusal);
     return;
   }
-  Preset preset;
+  Preset& preset = *state.added;
   preset.name = name;
   preset.version = kCreatedVersion;
   store.requestCurrentData(preset);
   preset.bank = bank;
-  int32_t id = store.addPreset(preset).id;
-  if (PresetManagerDialog* manager = PresetManagerDialog::fromWindow(static_cast<HWND>(store.managerWindow))) {
-    manager->fillTree();
-    manager->selectPreset(id);
-  }
-  store.setCurrentId(id);
-  store.modified = 1;
-  state.added = true;
+  state.confirmed = true;
   EndDialog(dialog, IDOK);
 }
 
@@ -116,9 +117,11 @@ void centreOverOwner(HWND dialog) {
   SetWindowPos(dialog, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// The whole text, however long: a name too long for the file is refused, never cut.
 std::string dialogItemText(HWND dialog, int id) {
-  char text[kNameBufferChars] = "";
-  GetDlgItemTextA(dialog, id, text, kNameBufferChars);
+  HWND item = GetDlgItem(dialog, id);
+  std::string text(static_cast<std::size_t>(GetWindowTextLengthA(item)) + 1, '\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextA(item, &text[0], static_cast<int>(text.size()))));
   return text;
 }
 
@@ -126,24 +129,28 @@ bool isPresetItemValue(uint32_t value) {
   return value != 0 && value != kRootItemValue && value != kBankItemValue;
 }
 
+// The file's presets as they are now: another instance may have saved since the last look.
 void buildPresetsMenu(PresetStore& store, void* menuHandle) {
+  store.refreshFromFile();
   HMENU menu = static_cast<HMENU>(menuHandle);
   if (Preset* current = store.findById(store.currentId())) {
     InsertMenuA(menu, 1, MF_BYPOSITION | MF_STRING, IDC_PM_UPDATE,
-                formatText(kUpdateEntry, current->name.c_str()).c_str());
+                formatText(kUpdateEntry, menuText(current->name).c_str()).c_str());
   }
   if (!store.presets.empty()) AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+  std::vector<BankSubmenu> banks;
   for (const auto& preset : store.presets) {
     HMENU holder = menu;
     if (!preset->bank.empty()) {
-      holder = findBankSubmenu(menu, preset->bank);
+      holder = findBankSubmenu(banks, preset->bank);
       if (!holder) {
         holder = CreatePopupMenu();
+        banks.push_back(BankSubmenu{preset->bank, holder});
         AppendMenuA(menu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(holder),
-                    preset->bank.c_str());
+                    menuText(preset->bank).c_str());
       }
     }
-    AppendMenuA(holder, MF_STRING, static_cast<UINT_PTR>(preset->id), preset->name.c_str());
+    AppendMenuA(holder, MF_STRING, static_cast<UINT_PTR>(preset->id), menuText(preset->name).c_str());
     if (preset->id == store.currentId()) checkLastEntry(holder);
   }
 }
@@ -155,6 +162,11 @@ bool choosePreset(PresetStore& store, int32_t command, std::string& data) {
     std::string question = formatText(kUpdateQuestion, current->name.c_str());
     if (store.showMessage(store.ownerWindow, MessageKind::YesNo, question) != Reply::Yes)
       return false;
+    // The update goes into the file's presets as they are now; a preset another instance
+    // deleted meanwhile is not brought back.
+    store.refreshFromFile();
+    current = store.findById(store.currentId());
+    if (!current) return false;
     current->version = kCreatedVersion;
     store.requestCurrentData(*current);
     store.sort();
@@ -169,17 +181,24 @@ bool choosePreset(PresetStore& store, int32_t command, std::string& data) {
   return true;
 }
 
+// The new preset joins the file's presets as they are when the dialog closes.
 void addPresetFromEditor(PresetStore& store) {
-  runAddPresetDialog(store, store.ownerWindow);
+  store.refreshFromFile();
+  Preset added;
+  if (runAddPresetDialog(store, store.ownerWindow, added)) {
+    store.refreshFromFile();
+    store.setCurrentId(store.addPreset(added).id);
+    store.modified = 1;
+  }
   store.sort();
   store.save();
 }
 
-bool runAddPresetDialog(PresetStore& store, WindowHandle owner) {
-  AddDialogState state{&store, false};
+bool runAddPresetDialog(PresetStore& store, WindowHandle owner, Preset& added) {
+  AddDialogState state{&store, &added, false};
   DialogBoxParamA(static_cast<HINSTANCE>(store.moduleHandle), MAKEINTRESOURCEA(IDD_ADD_PRESET),
                   static_cast<HWND>(owner), addDialogProc, reinterpret_cast<LPARAM>(&state));
-  return state.added;
+  return state.confirmed;
 }
 
 }  // namespace presets

@@ -19,8 +19,8 @@ bool choosePreset(PresetStore& store, int32_t command, std::string& data);
 void addPresetFromEditor(PresetStore& store);
 // The modal Preset Manager; the id of a preset to apply, or 0.
 int32_t presetManager(PresetStore& store);
-// The add-preset dialog owned by owner (the editor window or the Preset Manager); true when a
-// preset was added.
-bool runAddPresetDialog(PresetStore& store, WindowHandle owner);
+// The add-preset dialog owned by owner (the editor window or the Preset Manager); true with
+// the new preset (its data the current settings, no id yet) when one was asked for.
+bool runAddPresetDialog(PresetStore& store, WindowHandle owner, Preset& added);
 
 }  // namespace presets

@@ -62,8 +62,13 @@ call :copy_plugin x86 "%DEST32%"
 if errorlevel 1 goto :failed
 copy /y "%SRC%x86\OrvaneqzDelay.chm" "%SHARED%\OrvaneqzDelay.chm" >nul
 if errorlevel 1 goto :failed
+rem The same help as plain pages, which the plug-in opens in the desktop's browser under Wine.
+if not exist "%SHARED%\OrvaneqzDelay-help\" mkdir "%SHARED%\OrvaneqzDelay-help"
+copy /y "%SRC%x86\OrvaneqzDelay-help\*.*" "%SHARED%\OrvaneqzDelay-help\" >nul
+if errorlevel 1 goto :failed
 rem An earlier 32-bit install kept its help beside that plug-in; the shared folder has it now.
 if /i not "%DEST32%"=="%SHARED%" if exist "%DEST32%\OrvaneqzDelay.chm" del /f "%DEST32%\OrvaneqzDelay.chm"
+if /i not "%DEST32%"=="%SHARED%" if exist "%DEST32%\OrvaneqzDelay-help\" rmdir /s /q "%DEST32%\OrvaneqzDelay-help"
 
 call :presets
 if errorlevel 1 goto :failed
@@ -92,14 +97,14 @@ if errorlevel 1 exit /b 1
 echo Moved your presets from "%OTHER%" to "%STORE%"
 exit /b 0
 :presets_merge
-copy /y "%STORE%" "%STORE%.bak" >nul
+call :backup "%STORE%" STOREBAK
 if errorlevel 1 exit /b 1
-copy /y "%OTHER%" "%OTHER%.bak" >nul
+call :backup "%OTHER%" OTHERBAK
 if errorlevel 1 exit /b 1
 "%SRC%qzpresetmerge.exe" "%STORE%" "%OTHER%"
 if errorlevel 1 goto :presets_merge_failed
 del /f "%OTHER%"
-echo Backups of both: "%STORE%.bak" and "%OTHER%.bak"
+echo Backups of both: "%STOREBAK%" and "%OTHERBAK%"
 exit /b 0
 :presets_merge_failed
 echo Your presets in "%OTHER%" could not be merged; both files are kept as they were.
@@ -108,6 +113,22 @@ exit /b 0
 if exist "%STORE%" echo Keeping your presets in "%STORE%"
 if exist "%STORE%" exit /b 0
 copy "%SRC%x86\qzDelayVST.ini" "%STORE%" >nul
+exit /b %errorlevel%
+
+rem backup file variable: a copy beside the file under the first free name of
+rem file.bak, file.bak2 ... file.bak99 (the plug-in's own backups of a damaged store are kept too).
+:backup
+set "CANDIDATE=%~1.bak"
+set "BACKUP_NUMBER=1"
+:backup_next
+if not exist "%CANDIDATE%" goto :backup_copy
+set /a BACKUP_NUMBER+=1
+if %BACKUP_NUMBER% gtr 99 exit /b 1
+set "CANDIDATE=%~1.bak%BACKUP_NUMBER%"
+goto :backup_next
+:backup_copy
+set "%2=%CANDIDATE%"
+copy /y "%~1" "%CANDIDATE%" >nul
 exit /b %errorlevel%
 
 rem copy_plugin x64|x86 folder

@@ -52,7 +52,7 @@ exit /b 0
 if exist "%~1" echo Removing "%~1"
 if exist "%~1" del /f "%~1"
 rem A merge at install time left a backup of this folder's old store here.
-if "%PRESETS%"=="1" if exist "%~dp1qzDelayVST.ini.bak" del /f "%~dp1qzDelayVST.ini.bak"
+if "%PRESETS%"=="1" if exist "%~dp1qzDelayVST.ini.bak*" del /f /q "%~dp1qzDelayVST.ini.bak*"
 rd "%~dp1" >nul 2>nul
 exit /b 0
 
@@ -60,8 +60,9 @@ exit /b 0
 set "DIR=%~1"
 if "%DIR:~-1%"=="\" set "DIR=%DIR:~0,-1%"
 if exist "%DIR%\OrvaneqzDelay.chm" del /f "%DIR%\OrvaneqzDelay.chm"
+if exist "%DIR%\OrvaneqzDelay-help\" rmdir /s /q "%DIR%\OrvaneqzDelay-help"
 if "%PRESETS%"=="1" if exist "%DIR%\qzDelayVST.ini" del /f "%DIR%\qzDelayVST.ini"
-if "%PRESETS%"=="1" if exist "%DIR%\qzDelayVST.ini.bak" del /f "%DIR%\qzDelayVST.ini.bak"
+if "%PRESETS%"=="1" if exist "%DIR%\qzDelayVST.ini.bak*" del /f /q "%DIR%\qzDelayVST.ini.bak*"
 if not exist "%DIR%\qzDelayVST.ini" goto :remove_shared_folder
 echo Your presets stay in "%DIR%\qzDelayVST.ini". To remove them too: %SCRIPT% %PRESETS_OPTION%
 :remove_shared_folder

@@ -115,15 +115,15 @@ TEST_F(Binding, ClampedSetterNotifiesTheHost) {
 
 TEST_F(Binding, LinkedDelaysKeepTheRatioOfTheirReferences) {
   set(kLink, 1);
-  binding->refs.linkDelayL = 1000;
-  binding->refs.linkDelayR = 2000;
+  binding->setReference(kDelayL, 1000);
+  binding->setReference(kDelayR, 2000);
   binding->sliderMoved(kDelaySliderL, 1500);
   EXPECT_EQ(step(kDelayL), 1500);
   EXPECT_EQ(step(kDelayR), 3000);
   binding->sliderMoved(kDelaySliderL, 3000);
   EXPECT_EQ(step(kDelayR), 6000);
-  EXPECT_EQ(binding->refs.linkDelayL, 1000);
-  EXPECT_EQ(binding->refs.linkDelayR, 2000);
+  EXPECT_EQ(binding->reference(kDelayL), 1000);
+  EXPECT_EQ(binding->reference(kDelayR), 2000);
   EXPECT_EQ(view.refreshes, (std::vector<int>{kDelaySliderL, kDelayBoxR, kDelaySliderL, kDelayBoxR}));
   // The partner is clamped, and so is the mirror side.
   binding->sliderMoved(kDelaySliderL, 30000);
@@ -135,19 +135,19 @@ TEST_F(Binding, LinkedDelaysKeepTheRatioOfTheirReferences) {
 
 TEST_F(Binding, LinkedDelayArithmeticNeitherOverflowsNorDividesByZero) {
   set(kLink, 1);
-  binding->refs.linkDelayL = 2;
-  binding->refs.linkDelayR = 40000;
+  binding->setReference(kDelayL, 2);
+  binding->setReference(kDelayR, 40000);
   // 2147483647 * 40000 leaves 32 bits; the result is clamped.
   binding->textTyped(kDelayBoxL, "999999999999.9");
   EXPECT_EQ(step(kDelayL), 40000);
   EXPECT_EQ(step(kDelayR), 40000);
   // A reference of 0 or less is never a divisor: the partner keeps its value.
   set(kDelayR, 1234);
-  binding->refs.linkDelayL = 0;
+  binding->setReference(kDelayL, 0);
   binding->sliderMoved(kDelaySliderL, 700);
   EXPECT_EQ(step(kDelayL), 700);
   EXPECT_EQ(step(kDelayR), 1234);
-  binding->refs.linkDelayR = -5;
+  binding->setReference(kDelayR, -5);
   binding->sliderMoved(kDelaySliderR, 900);
   EXPECT_EQ(step(kDelayR), 900);
   EXPECT_EQ(step(kDelayL), 700);
@@ -157,12 +157,12 @@ TEST_F(Binding, WithoutLinkAChangeSetsItsReference) {
   set(kLink, 0);
   binding->textTyped(kDelayBoxL, "250.0");
   EXPECT_EQ(step(kDelayL), 2500);
-  EXPECT_EQ(binding->refs.linkDelayL, 2500);
+  EXPECT_EQ(binding->reference(kDelayL), 2500);
   EXPECT_EQ(automatedIndices(), (std::vector<int32_t>{kDelayL}));
   // The reference takes the value as requested, before the clamp.
   binding->sliderMoved(kFeedbkSliderL, 130);
   EXPECT_EQ(step(kFeedbkL), 100);
-  EXPECT_EQ(binding->refs.linkFeedbkL, 130);
+  EXPECT_EQ(binding->reference(kFeedbkL), 130);
   EXPECT_EQ(step(kFeedbkR), 40);
 }
 
@@ -170,20 +170,18 @@ TEST_F(Binding, LinkedPercentagesKeepTheDifference) {
   struct Pair {
     int slider, partnerBox;
     int32_t own, partner;
-    int32_t LinkRefs::*ownRef;
-    int32_t LinkRefs::*partnerRef;
   } pairs[] = {
-      {kFeedbkSliderL, kFeedbkBoxR, kFeedbkL, kFeedbkR, &LinkRefs::linkFeedbkL, &LinkRefs::linkFeedbkR},
-      {kFeedbkSliderR, kFeedbkBoxL, kFeedbkR, kFeedbkL, &LinkRefs::linkFeedbkR, &LinkRefs::linkFeedbkL},
-      {kXfeedSliderL, kXfeedBoxR, kXfeedL, kXfeedR, &LinkRefs::linkXfeedL, &LinkRefs::linkXfeedR},
-      {kXfeedSliderR, kXfeedBoxL, kXfeedR, kXfeedL, &LinkRefs::linkXfeedR, &LinkRefs::linkXfeedL},
-      {kMixSliderL, kMixBoxR, kMixL, kMixR, &LinkRefs::linkMixL, &LinkRefs::linkMixR},
-      {kMixSliderR, kMixBoxL, kMixR, kMixL, &LinkRefs::linkMixR, &LinkRefs::linkMixL},
+      {kFeedbkSliderL, kFeedbkBoxR, kFeedbkL, kFeedbkR},
+      {kFeedbkSliderR, kFeedbkBoxL, kFeedbkR, kFeedbkL},
+      {kXfeedSliderL, kXfeedBoxR, kXfeedL, kXfeedR},
+      {kXfeedSliderR, kXfeedBoxL, kXfeedR, kXfeedL},
+      {kMixSliderL, kMixBoxR, kMixL, kMixR},
+      {kMixSliderR, kMixBoxL, kMixR, kMixL},
   };
   set(kLink, 1);
   for (const Pair& p : pairs) {
-    binding->refs.*p.ownRef = 40;
-    binding->refs.*p.partnerRef = 50;
+    binding->setReference(p.own, 40);
+    binding->setReference(p.partner, 50);
     binding->sliderMoved(p.slider, 70);
     EXPECT_EQ(step(p.own), 70) << p.slider;
     EXPECT_EQ(step(p.partner), 80) << p.slider;
@@ -276,8 +274,8 @@ TEST_F(Binding, TempoDerivesTheDelays) {
   EXPECT_EQ(step(kFactorL), 9);
   EXPECT_EQ(step(kDelayL), 2500);
   EXPECT_EQ(step(kDelayR), 5000);  // 1/1
-  EXPECT_EQ(binding->refs.linkDelayL, 2500);
-  EXPECT_EQ(binding->refs.linkDelayR, 5000);
+  EXPECT_EQ(binding->reference(kDelayL), 2500);
+  EXPECT_EQ(binding->reference(kDelayR), 5000);
   set(kFactorR, 7);  // 1/4
   binding->applyTempoToDelays();
   EXPECT_EQ(step(kDelayR), 1250);
@@ -285,7 +283,7 @@ TEST_F(Binding, TempoDerivesTheDelays) {
   set(kFactorR, 19);
   binding->textTyped(kTempoBox, "5.0");
   EXPECT_EQ(step(kDelayR), 40000);
-  EXPECT_EQ(binding->refs.linkDelayR, 960000);
+  EXPECT_EQ(binding->reference(kDelayR), 960000);
   EXPECT_EQ(view.refreshes.back(), kTempoBox);
   // Without a tempo nothing is derived.
   set(kUseTempo, 0);
@@ -299,11 +297,11 @@ TEST_F(Binding, FactorLinkWithoutTempo) {
   set(kLink, 1);
   set(kFactorL, 12);
   set(kFactorR, 10);
-  binding->refs.linkDelayL = 5000;
+  binding->setReference(kDelayL, 5000);
   binding->valueBoxStepped(kFactorBoxR, -1);
   EXPECT_EQ(step(kFactorR), 9);
   EXPECT_EQ(step(kDelayR), 2500);
-  EXPECT_EQ(binding->refs.linkDelayR, 2500);
+  EXPECT_EQ(binding->reference(kDelayR), 2500);
   binding->textTyped(kFactorBoxL, "2");  // 2/1 against 1/2: four times the right delay
   EXPECT_EQ(step(kDelayL), 10000);
   // With Link off the factors leave the delays alone.
@@ -312,10 +310,10 @@ TEST_F(Binding, FactorLinkWithoutTempo) {
   EXPECT_EQ(step(kDelayL), 10000);
   // A huge reference cannot overflow the result.
   set(kLink, 1);
-  binding->refs.linkDelayR = std::numeric_limits<int32_t>::max();
+  binding->setReference(kDelayR, std::numeric_limits<int32_t>::max());
   binding->textTyped(kFactorBoxL, "8");
   EXPECT_EQ(step(kDelayL), 40000);
-  EXPECT_EQ(binding->refs.linkDelayL, std::numeric_limits<int32_t>::max());
+  EXPECT_EQ(binding->reference(kDelayL), std::numeric_limits<int32_t>::max());
 }
 
 TEST_F(Binding, UndoRunsByControlAndForcedSnapshots) {

@@ -154,8 +154,8 @@ TEST_F(Commands, LinkTakesNewReferencesAndMuteToggles) {
   set(kFeedbkR, 50);
   commands->toggleLink();
   EXPECT_EQ(step(kLink), 1);
-  EXPECT_EQ(binding->refs.linkFeedbkL, 20);
-  EXPECT_EQ(binding->refs.linkFeedbkR, 50);
+  EXPECT_EQ(binding->reference(kFeedbkL), 20);
+  EXPECT_EQ(binding->reference(kFeedbkR), 50);
   binding->sliderMoved(kFeedbkSliderL, 30);
   EXPECT_EQ(step(kFeedbkR), 60);
   commands->toggleMute();
@@ -189,8 +189,8 @@ TEST_F(Commands, SliderDefaults) {
     set(kLowFreq, 50);
     set(kHighFreq, 200);
     binding->captureLinkRefs();
-    binding->refs.linkXfeedL = 40;  // linked: XfeedR follows by the reference difference
-    binding->refs.linkXfeedR = 40;
+    binding->setReference(kXfeedL, 40);  // linked: XfeedR follows by the reference difference
+    binding->setReference(kXfeedR, 40);
     commands->sliderDefault(c.slider);
     EXPECT_EQ(step(c.index), c.expected) << c.slider;
     EXPECT_EQ(step(c.partner), c.partnerExpected) << c.slider;
@@ -207,8 +207,8 @@ TEST_F(Commands, DelaySliderDefaultFollowsTheFactors) {
   commands->sliderDefault(kDelaySliderL);
   EXPECT_EQ(step(kDelayL), 5000);
   EXPECT_EQ(step(kDelayR), 2500);
-  EXPECT_EQ(binding->refs.linkDelayL, 5000);
-  EXPECT_EQ(binding->refs.linkDelayR, 2500);
+  EXPECT_EQ(binding->reference(kDelayL), 5000);
+  EXPECT_EQ(binding->reference(kDelayR), 2500);
   EXPECT_EQ(delay->editorState.undoSteps[kDelayL], 1234);
   commands->sliderDefault(kDelaySliderR);
   EXPECT_EQ(step(kDelayR), 5000);

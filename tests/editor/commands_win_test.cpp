@@ -13,7 +13,11 @@
 #include <vector>
 
 #include "vst2/delay_effect.h"
+#include "controls/push_button.h"
+#include "controls/slider.h"
 #include "editor/editor_ids.h"
+#include "resources/resource_ids.h"
+#include "tests/common/machine_key_override.h"
 #include "tests/common/plugin_dll.h"
 #include "tests/editor/ui_driver.h"
 #include "tools/host/editor_host.h"
@@ -24,8 +28,8 @@ using namespace editor_ids;
 namespace {
 
 const char kClassKey[] = "SOFTWARE\\Classes\\CLSID\\{6E2C91A7-0B4F-4D35-8E17-C3A950F4D218}";
-constexpr UINT kGetLatch = WM_USER + 1002;  // PUSHBTNM_GETLATCH
-constexpr UINT kSliderGetPos = WM_USER + 1101;
+constexpr UINT kGetLatch = PUSHBTNM_GETLATCH;
+constexpr UINT kSliderGetPos = SLIDERM_GETPOS;
 
 
 std::string textOf(HWND window) {
@@ -33,42 +37,6 @@ std::string textOf(HWND window) {
   GetWindowTextA(window, text, sizeof text);
   return text;
 }
-
-// HKEY_LOCAL_MACHINE of this process only, redirected to a key of its own, so that the lookups
-// of the plug-in in this process see exactly the values a test sets and nothing else does.
-class MachineKeyOverride {
-public:
-  MachineKeyOverride() {
-    path = "Software\\qzDelayTests\\" + std::to_string(GetCurrentProcessId());
-    RegDeleteTreeA(HKEY_CURRENT_USER, path.c_str());
-    RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &root,
-                    nullptr);
-    overridden = root && RegOverridePredefKey(HKEY_LOCAL_MACHINE, root) == ERROR_SUCCESS;
-  }
-  ~MachineKeyOverride() {
-    RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
-    if (root) RegCloseKey(root);
-    RegDeleteTreeA(HKEY_CURRENT_USER, path.c_str());
-  }
-  // A string value under the plug-in's class key (subkey "" or "\\InProcserver32").
-  void set(const char* subkey, const char* name, const std::string& value) {
-    HKEY key = nullptr;
-    std::string keyPath = std::string(kClassKey) + subkey;
-    ASSERT_EQ(RegCreateKeyExA(root, keyPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                              nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                   static_cast<DWORD>(value.size() + 1));
-    RegCloseKey(key);
-  }
-  void clear() { RegDeleteTreeA(root, "SOFTWARE"); }
-
-  bool overridden = false;
-
-private:
-  std::string path;
-  HKEY root = nullptr;
-};
 
 std::string tempFolder(const char* name) {
   char base[MAX_PATH];
@@ -195,7 +163,7 @@ TEST_F(Commands, SetupMenuTextsChecksAndCopies) {
   ASSERT_TRUE(seen.opened);
   ASSERT_EQ(seen.entries.size(), 5u);
   const char* textsA[] = {"Setup A", "Setup B", "", "Copy to B", "Copy from B"};
-  const UINT commands[] = {10502, 10503, 0, 10504, 10505};
+  const UINT commands[] = {ID_SETUP_A, ID_SETUP_B, 0, ID_COPY_TO_OTHER_SETUP, ID_COPY_FROM_OTHER_SETUP};
   for (size_t i = 0; i < 5; ++i) {
     EXPECT_EQ(seen.entries[i].text, textsA[i]) << i;
     if (i != 2) {
@@ -211,11 +179,11 @@ TEST_F(Commands, SetupMenuTextsChecksAndCopies) {
   // "Copy to B": no visible change; switching to B shows the same values.
   setStep(params::kMixL, 66);
   const int32_t undoMix = delay->editorState.undoSteps[params::kMixL];
-  menu(kSetupArrow, 10504);
+  menu(kSetupArrow, ID_COPY_TO_OTHER_SETUP);
   EXPECT_EQ(delay->editorState.otherSetupSteps[params::kMixL], 66);
   EXPECT_EQ(delay->editorState.undoSteps[params::kMixL], undoMix);  // no snapshot
   setStep(params::kMixL, 11);
-  menu(kSetupArrow, 10503);  // "Setup B"
+  menu(kSetupArrow, ID_SETUP_B);  // "Setup B"
   EXPECT_EQ(delay->editorState.activeSetup, 1);
   EXPECT_EQ(text(kSetupButton), "Setup B");
   EXPECT_EQ(step(params::kMixL), 66);
@@ -231,12 +199,12 @@ TEST_F(Commands, SetupMenuTextsChecksAndCopies) {
   EXPECT_TRUE(seen.entries[1].checked);
 
   // "Copy from A" brings A's steps (MixL 11) into B.
-  menu(kSetupArrow, 10505);
+  menu(kSetupArrow, ID_COPY_FROM_OTHER_SETUP);
   EXPECT_EQ(delay->editorState.activeSetup, 1);
   EXPECT_EQ(step(params::kMixL), 11);
   EXPECT_EQ(text(kMixBoxL), "11");
   EXPECT_EQ(delay->editorState.undoSteps[params::kMixL], 66);
-  menu(kSetupArrow, 10502);
+  menu(kSetupArrow, ID_SETUP_A);
   EXPECT_EQ(delay->editorState.activeSetup, 0);
   EXPECT_EQ(text(kSetupButton), "Setup A");
 }
@@ -349,7 +317,7 @@ TEST_F(Commands, PresetFromTheMenuIsAppliedAsOneChange) {
          << "[Preset1]\r\nVersion=3\r\nName=Far\r\nBank=\r\n"
          << "Data=50000,3,90,20,70, 2500,4,80,30,60, 99,50,20,120,250,80,-20, 0,1500,0,1\r\n";
   }
-  registry.set("", "PluginPath", folder);
+  ASSERT_TRUE(registry.set("", "PluginPath", folder));
   setStep(params::kMixL, 44);
   open();
   MenuSeen seen = menu(kPresetsButton, 3501);
@@ -394,7 +362,7 @@ TEST_F(Commands, HelpNamesThePathItTried) {
   };
   for (const Case& c : cases) {
     registry.clear();
-    registry.set(c.subkey, c.name, c.value);
+    ASSERT_TRUE(registry.set(c.subkey, c.name, c.value));
     Watchdog dog("the help error box", 30000);
     DialogSeen box = answerDialog([&] { click(kHelpButton); }, IDOK, 5000);
     ASSERT_TRUE(box.opened) << c.value;
@@ -403,11 +371,92 @@ TEST_F(Commands, HelpNamesThePathItTried) {
   }
 }
 
-// The real help file beside the DLL (no registry values: the DLL's own folder). The viewer may
-// show it, or, where the system cannot render it (Wine without its HTML engine), the error box
-// names it; either way the editor goes on working at once.
+// HKEY_CLASSES_ROOT of this process only, in which HTML files open with the stub opener: what
+// the shell hands to the desktop's browser is what the stub writes into its log.
+class PageOpener {
+public:
+  PageOpener() {
+    const std::string path = "Software\\qzDelayTestClasses\\" + std::to_string(GetCurrentProcessId());
+    RegDeleteTreeA(HKEY_CURRENT_USER, path.c_str());
+    RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &root, nullptr);
+    const std::string command = "\"" + windowsPath(QZ_PAGE_OPENER) + "\" \"%1\"";
+    setDefault(".html", "qzDelayTestPage");
+    setDefault("qzDelayTestPage\\shell\\open\\command", command);
+    overridden = root && RegOverridePredefKey(HKEY_CLASSES_ROOT, root) == ERROR_SUCCESS;
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    log = std::string(temp) + "qzPageOpened" + std::to_string(GetCurrentProcessId()) + ".txt";
+    DeleteFileA(log.c_str());
+    SetEnvironmentVariableA("QZ_PAGE_LOG", log.c_str());
+  }
+  ~PageOpener() {
+    RegOverridePredefKey(HKEY_CLASSES_ROOT, nullptr);
+    if (root) RegCloseKey(root);
+    RegDeleteTreeA(HKEY_CURRENT_USER, ("Software\\qzDelayTestClasses\\" + std::to_string(GetCurrentProcessId())).c_str());
+    DeleteFileA(log.c_str());
+  }
+  // The page the stub was asked to open, waiting for it up to timeoutMs; empty when none.
+  std::string opened(DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+      std::ifstream file(log, std::ios::binary);
+      std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+      if (!text.empty() || GetTickCount() - start > timeoutMs) return text;
+      pumpMessages(50);
+    }
+  }
+  void forget() { DeleteFileA(log.c_str()); }
+  bool overridden = false;
+
+private:
+  void setDefault(const std::string& subkey, const std::string& value) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(root, subkey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS) return;
+    RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>(value.size() + 1));
+    RegCloseKey(key);
+  }
+  HKEY root = nullptr;
+  std::string log;
+};
+
+bool underWine() { return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr; }
+
+// Under Wine, Help hands the plain page beside the help file (here the built one, beside the
+// DLL) to the program that opens HTML files, the Linux desktop's browser; nothing is reported
+// and the editor goes on working at once. A second press opens it again (brought to the front).
+TEST_F(Commands, UnderWineHelpOpensThePlainPagesInTheDesktopBrowser) {
+  if (!underWine()) GTEST_SKIP() << "Windows shows the compiled help file";
+  ASSERT_NE(GetFileAttributesA(windowsPath(QZ_HELP_PAGE).c_str()), INVALID_FILE_ATTRIBUTES);
+  PageOpener opener;
+  ASSERT_TRUE(opener.overridden);
+  open();
+  Watchdog dog("opening the help pages", 60000);
+  for (int press = 0; press < 2; ++press) {
+    SCOPED_TRACE(press);
+    DialogSeen box = answerDialog(
+        [&] {
+          const DWORD start = GetTickCount();
+          clickControl(control(kHelpButton), 5, 5);
+          EXPECT_LT(GetTickCount() - start, 2000u);
+        },
+        IDOK, 1500);
+    EXPECT_FALSE(box.opened) << box.text;
+    EXPECT_EQ(lstrcmpiA(opener.opened(10000).c_str(), windowsPath(QZ_HELP_PAGE).c_str()), 0)
+        << opener.opened(0);
+    opener.forget();
+  }
+}
+
+// The real help file alone in a folder (no plain pages beside it). The viewer may show it, or,
+// where the system cannot render it (Wine without its HTML engine), the error box says that the
+// viewer could not show the file that is there; either way the editor goes on working at once.
 TEST_F(Commands, RealHelpFileNeverBlocksTheEditor) {
   ASSERT_NE(GetFileAttributesA(windowsPath(QZ_HELP_FILE).c_str()), INVALID_FILE_ATTRIBUTES);
+  const std::string folder = tempFolder("qzhelp");
+  const std::string help = folder + "OrvaneqzDelay.chm";
+  ASSERT_TRUE(CopyFileA(windowsPath(QZ_HELP_FILE).c_str(), help.c_str(), FALSE));
+  ASSERT_TRUE(registry.set("", "PluginPath", folder));
   open();
   Watchdog dog("opening the help file", 60000);
   DWORD clicked = 0;
@@ -424,11 +473,14 @@ TEST_F(Commands, RealHelpFileNeverBlocksTheEditor) {
   EXPECT_EQ(step(params::kMuteInpt), 1);
   if (box.opened) {
     EXPECT_EQ(box.title, "Error");
-    EXPECT_EQ(box.text, "Unable to open the Orvane:qz Delay help file:\n" + windowsPath(QZ_HELP_FILE));
+    EXPECT_EQ(box.text, "The help viewer could not show the Orvane:qz Delay help file:\n" + help);
     EXPECT_EQ(FindWindowA("HH Parent", nullptr), nullptr);  // the empty viewer was closed
   } else {
     EXPECT_NE(FindWindowA("HH Parent", nullptr), nullptr);
   }
+  closeEditorSession(session);
+  DeleteFileA(help.c_str());
+  RemoveDirectoryA(folder.c_str());
 }
 
 // What the host sees of every kind of user action: the exact sequence of automation, begin-edit
@@ -507,9 +559,9 @@ TEST_F(Commands, HostSeesTheSameEditCallsForEveryUserAction) {
   section("Undo after Reset", [&] { click(kUndoButton); });
   section("Setup button", [&] { click(kSetupButton); });
   section("type MixBoxL 12 in Setup B", [&] { type(kMixBoxL, "12"); });
-  section("Setup menu Copy to A", [&] { menu(kSetupArrow, 10504); });
-  section("Setup menu Setup A", [&] { menu(kSetupArrow, 10502); });
-  section("Setup menu Copy from B", [&] { menu(kSetupArrow, 10505); });
+  section("Setup menu Copy to A", [&] { menu(kSetupArrow, ID_COPY_TO_OTHER_SETUP); });
+  section("Setup menu Setup A", [&] { menu(kSetupArrow, ID_SETUP_A); });
+  section("Setup menu Copy from B", [&] { menu(kSetupArrow, ID_COPY_FROM_OTHER_SETUP); });
   section("Bypass", [&] { click(kBypassButton); });
   section("preset Far from the menu", [&] { menu(kPresetsButton, 3501); });
   section("Undo after the preset", [&] { click(kUndoButton); });

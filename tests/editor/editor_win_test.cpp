@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "vst2/delay_effect.h"
+#include "controls/push_button.h"
+#include "controls/slider.h"
 #include "editor/editor_ids.h"
 #include "editor/layout_logic.h"
+#include "resources/resource_ids.h"
 #include "tools/host/editor_host.h"
 #include "tests/common/plugin_dll.h"
 #include "tools/host/host_core.h"
@@ -111,8 +114,8 @@ TEST_F(Editor, OpensLikeHostsExpectAndClosesTwice) {
     EXPECT_EQ(text(kDelayBoxL), "500.0");
     EXPECT_EQ(text(kHighFreqBox), "OFF");
     EXPECT_EQ(text(kOutputBox), "0.0");
-    EXPECT_EQ(SendMessageA(control(kDelaySliderL), WM_USER + 1101, 0, 0), 5000);
-    EXPECT_EQ(SendMessageA(control(kLinkButton), WM_USER + 1002, 0, 0), 1);
+    EXPECT_EQ(SendMessageA(control(kDelaySliderL), SLIDERM_GETPOS, 0, 0), 5000);
+    EXPECT_EQ(SendMessageA(control(kLinkButton), PUSHBTNM_GETLATCH, 0, 0), 1);
     closeEditorSession(session);
     EXPECT_FALSE(editorClassRegistered());
   }
@@ -203,7 +206,7 @@ TEST_F(Editor, LinkedSlidersAndBoxesThroughRealInput) {
   EXPECT_EQ(step(params::kFeedbkL), 60);
   EXPECT_EQ(step(params::kFeedbkR), 60);
   EXPECT_EQ(text(kFeedbkBoxR), "60");
-  EXPECT_EQ(SendMessageA(control(kFeedbkSliderR), WM_USER + 1101, 0, 0), 60);
+  EXPECT_EQ(SendMessageA(control(kFeedbkSliderR), SLIDERM_GETPOS, 0, 0), 60);
   // Value-box steps: arrow keys on the DelayR box keep the delays' ratio (1:1 here).
   pressKey(control(kDelayBoxR), VK_UP);
   pumpMessages(30);
@@ -375,7 +378,7 @@ TEST_F(Editor, Screenshot) {
   EXPECT_EQ(inside, 0) << "pixels the editor left unpainted";
 
   // The bare skin, as the editor loads it, to compare each control against.
-  HBITMAP skin = LoadBitmapA(pluginModule(), MAKEINTRESOURCEA(103));
+  HBITMAP skin = LoadBitmapA(pluginModule(), MAKEINTRESOURCEA(IDB_SKIN));
   ASSERT_NE(skin, nullptr);
   std::vector<uint32_t> bare(static_cast<size_t>(506) * 346);
   BITMAPINFO info = {};

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/push_button.h"
 #include "controls/push_button_math.h"
 #include "controls/skin.h"
 #include "controls/value_edit_math.h"
@@ -41,15 +42,15 @@ TextBox valueBoxText(int width, int height) {
 // its size). Beside the menu arrow or the cycle glyph, a caption keeps one blank column before
 // the arrow's widest line or the glyph.
 TextBox buttonCaption(int width, int height, uint32_t style) {
-  const bool beside = (style & (kButtonMenuArrow | kButtonCycleGlyph)) != 0;
+  const bool beside = (style & (PUSHBTNS_MENUARROW | PUSHBTNS_CYCLEGLYPH)) != 0;
   const PixelRect r = pushButtonCaptionRect(pushButtonContentRect(width, height, false), beside);
   int right = r.right;
-  if (style & kButtonMenuArrow) {
+  if (style & PUSHBTNS_MENUARROW) {
     PixelLine lines[4];
     pushButtonArrowLines(r, lines);
     right = lines[3].x1 - 1;
   }
-  if (style & kButtonCycleGlyph) right = pushButtonGlyphOrigin(r).x - 1;
+  if (style & PUSHBTNS_CYCLEGLYPH) right = pushButtonGlyphOrigin(r).x - 1;
   return {r.left, right, r.bottom - r.top};
 }
 

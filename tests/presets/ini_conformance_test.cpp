@@ -2,11 +2,14 @@
 // step of the case table, and a long mixed sequence, done through both on twin files must give
 // the same results and leave the same bytes.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <random>
 
 #include "ini_cases.h"
+#include "preset_test_platform.h"
 #include "presets/portable_ini.h"
+#include "presets/preset_store.h"
 #include "presets/profile_ini.h"
 #include "test_files.h"
 
@@ -93,6 +96,62 @@ TEST(IniConformance, AMixedSequenceGivesTheSameResultsAndFiles) {
       default: twins.read(section, key, "KEY_NOT_FOUND", 1 + static_cast<int>(random() % 12)); break;
     }
     if (HasFailure()) break;
+  }
+}
+
+// The store reads the whole file once and writes the new one once; the bytes it writes are those
+// the system's services write when the list is saved key by key into the same file.
+TEST(IniConformance, AStoreSaveWritesWhatTheServicesWriteKeyByKey) {
+  const std::string shipped = readFile(QZ_SOURCE_DIR "/resources/presets/qzDelayVST.ini");
+  ASSERT_FALSE(shipped.empty());
+  const std::string plugin = "[Plug-in]\r\nPluginName=qz:Delay\r\nCLSID=" + std::string(presets::kIdentifier) + "\r\n";
+  auto section = [](int n, const std::string& name) {
+    return "[Preset" + std::to_string(n) + "]\nVersion=1\nName=" + name + "\nBank=B\nData=1,2\n";
+  };
+  struct Case {
+    const char* name;
+    std::string before;
+  } cases[] = {
+      {"the shipped store file", shipped},
+      {"other sections around the presets, LF lines and blank lines",
+       "; hand-edited\n[Extra]\nk = v\n\n" + plugin + section(1, "one") + "\n" + section(2, "two") +
+           "[Tail]\nx=1\n"},
+      {"no file yet", ""},
+      {"a file without presets", plugin},
+  };
+  TempFolder temp;
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = temp.file("case" + std::to_string(++number));
+    CreateDirectoryA(folder.c_str(), nullptr);
+    const std::string storePath = folder + "\\" + presets::kStoreFileName;
+    const std::string systemPath = folder + "\\system.ini";
+    if (!c.before.empty()) {
+      writeFile(storePath, c.before);
+      writeFile(systemPath, c.before);
+    }
+    TestPlatform platform;
+    platform.folder = folder;
+    presets::PresetStore store(nullptr, nullptr, presets::kPluginName, platform);
+    store.load(presets::kIdentifier, presets::kStoreFileName);
+    // Changes of every kind: one preset fewer, a renamed one, quoted names, a new bank.
+    if (!store.presets.empty()) store.presets.erase(store.presets.begin());
+    if (!store.presets.empty()) store.presets[0]->name = "\"renamed\"";
+    presets::Preset added;
+    added.name = "'new'";
+    added.bank = "AT&T";
+    added.data = "5000,12,40,10,30, 5000,12,40,10,30, 40,0,0,100,301,100,0, 2,1200,1,0";
+    store.addPreset(added);
+    store.sort();
+    ASSERT_TRUE(store.save());
+
+    presets::ProfileIni system;
+    presets::writeStoreFile(system, systemPath.c_str(), store.presets,
+                            presets::FileIdentity{presets::kPluginName, presets::kIdentifier});
+    system.flush(systemPath.c_str());
+    EXPECT_EQ(visible(readFile(storePath)), visible(readFile(systemPath)));
+    EXPECT_TRUE(platform.shown.empty());
   }
 }
 

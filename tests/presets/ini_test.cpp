@@ -49,6 +49,36 @@ TEST(PortableIni, BehavesAsThePrivateProfileServices) {
   runTable(ini);
 }
 
+// The whole file parsed once, changed in memory and written out once gives what the services
+// give key by key.
+TEST(DocumentIni, GivesTheTabledResultsOnAWholeFile) {
+  for (const IniCase& c : iniCases()) {
+    SCOPED_TRACE(c.name);
+    presets::DocumentIni ini(presets::parseIni(c.before.data(), c.before.size()));
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+      const IniStep& step = c.steps[i];
+      SCOPED_TRACE("step " + std::to_string(i));
+      if (step.kind == IniStep::Read) {
+        std::string buffer(step.size + 8, '#');
+        EXPECT_EQ(ini.readString("", step.section, step.key, step.text.c_str(), &buffer[0], step.size),
+                  step.expectedResult);
+        EXPECT_EQ(visible(buffer.c_str()), visible(step.expected));
+        EXPECT_EQ(buffer[step.size], '#') << "wrote past the buffer";
+      } else if (step.kind == IniStep::Write) {
+        ini.writeString("", step.section, step.key, step.text.c_str());
+      } else {
+        ini.deleteSection("", step.section);
+      }
+    }
+    const bool written = c.fileBefore || ini.changed();
+    EXPECT_EQ(written, c.fileAfter);
+    if (c.fileAfter) {
+      const std::string after = ini.changed() ? presets::serializeIni(ini.document()) : c.before;
+      EXPECT_EQ(visible(after), visible(c.after));
+    }
+  }
+}
+
 #ifdef _WIN32
 TEST(ProfileIni, TheSystemServicesGiveTheTabledResults) {
   presets::ProfileIni ini;

@@ -43,16 +43,22 @@ public:
     return !failReplace && presets::SystemPresetPlatform::replaceFile(from, to);
   }
 
-  // Runs once a load has taken its copy of the store (as another process saving would).
-  bool snapshotFile(const std::string& path, std::string& snapshot) override {
-    const bool taken = presets::SystemPresetPlatform::snapshotFile(path, snapshot);
-    lastSnapshot = taken ? snapshot : "";
-    if (afterSnapshot) afterSnapshot();
-    return taken;
+  // Runs once a file has been read (as another process saving just then would).
+  presets::FileRead readWholeFile(const std::string& path, std::string& contents,
+                                  presets::FileStamp& stamp) override {
+    const presets::FileRead state = presets::SystemPresetPlatform::readWholeFile(path, contents, stamp);
+    ++reads;
+    if (afterRead) afterRead();
+    return state;
+  }
+  bool writeWholeFile(const std::string& path, const std::string& contents) override {
+    ++writes;
+    return presets::SystemPresetPlatform::writeWholeFile(path, contents);
   }
 
-  std::function<void()> afterSnapshot;
-  std::string lastSnapshot;
+  std::function<void()> afterRead;
+  int reads = 0;
+  int writes = 0;
   std::function<void(const std::string& from, const std::string& to)> beforeReplace;
   bool failReplace = false;
   int replacements = 0;

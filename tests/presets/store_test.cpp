@@ -6,6 +6,7 @@
 #include "presets/preset_store.h"
 #include "presets/store_merge.h"
 #include "preset_test_platform.h"
+#include "store_sections.h"
 #include "test_files.h"
 
 namespace {
@@ -15,15 +16,6 @@ using presets::Preset;
 using presets::PresetStore;
 using presets::Reply;
 
-const std::string kPluginSection =
-    "[Plug-in]\r\nPluginName=qz:Delay\r\n"
-    "CLSID=SOFTWARE\\Classes\\CLSID\\{6E2C91A7-0B4F-4D35-8E17-C3A950F4D218}\r\n";
-
-std::string presetSection(int number, const std::string& name, const std::string& bank,
-                          const std::string& data, const std::string& version = "3") {
-  return "[Preset" + std::to_string(number) + "]\r\nVersion=" + version + "\r\nName=" + name +
-         "\r\nBank=" + bank + "\r\nData=" + data + "\r\n";
-}
 
 class StoreTest : public ::testing::Test {
 protected:
@@ -188,18 +180,17 @@ TEST_F(StoreTest, ASaveReplacesTheStoreInOneStep) {
   platform.failReplace = false;
 }
 
-// A load reads the list from a copy taken in one read: a save by another process that
-// replaces the store while the load reads key by key does not mix two lists.
+// A load reads the file once: a save by another process that replaces the store while the
+// load goes through the presets does not mix two lists.
 TEST_F(StoreTest, ALoadReadsOneWholeListWhileTheStoreIsReplaced) {
   const std::string older = kPluginSection + presetSection(1, "old1", "", "1") + presetSection(2, "old2", "", "2");
   const std::string newer = kPluginSection + presetSection(1, "new1", "", "3") + presetSection(2, "new2", "", "4");
-  platform.afterSnapshot = [&] { writeFile(storeFile(), newer); };
+  platform.afterRead = [&] { writeFile(storeFile(), newer); };
+  platform.reads = 0;
   loadStore(older);
-  platform.afterSnapshot = nullptr;
+  platform.afterRead = nullptr;
   EXPECT_EQ(names(), "old1/ old2/");
-  ASSERT_FALSE(platform.lastSnapshot.empty());
-  EXPECT_NE(platform.lastSnapshot, storeFile());
-  EXPECT_FALSE(platform.fileExists(platform.lastSnapshot)) << "the copy is removed after the load";
+  EXPECT_EQ(platform.reads, 1);
   reload();
   EXPECT_EQ(names(), "new1/ new2/");
 }
@@ -529,7 +520,7 @@ class StoreMergeTest : public StoreTest {
 protected:
   std::string otherFile() const { return temp.file("other.ini"); }
   presets::MergeResult merge() {
-    return presets::mergeStoreFiles(platform.ini(), storeFile().c_str(), otherFile().c_str(),
+    return presets::mergeStoreFiles(platform, storeFile().c_str(), otherFile().c_str(),
                                     presets::FileIdentity{presets::kPluginName, presets::kIdentifier});
   }
 };

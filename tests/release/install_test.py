@@ -24,6 +24,7 @@ for needed in [a.dll32, a.merge] + ([a.dll64, a.lookup32] if win64 else []):
 
 shutil.rmtree(a.work, ignore_errors=True)
 release = os.path.join(a.work, "qzDelay")
+pages = "OrvaneqzDelay-help"
 install = os.path.join(a.root, "resources", "install")
 for arch, dll in (("x86", a.dll32), ("x64", a.dll64)):
     if not dll:
@@ -31,6 +32,7 @@ for arch, dll in (("x86", a.dll32), ("x64", a.dll64)):
     os.makedirs(os.path.join(release, arch))
     for f in (dll, a.chm, os.path.join(a.root, "resources", "presets", "qzDelayVST.ini")):
         shutil.copy(f, os.path.join(release, arch))
+    shutil.copytree(os.path.join(os.path.dirname(a.chm), pages), os.path.join(release, arch, pages))
 for f in ("install.bat", "uninstall.bat", "install.sh", "qzDelay.reg", "README.txt"):
     shutil.copy(os.path.join(install, f), release)
 shutil.copy(a.merge, os.path.join(release, "qzpresetmerge.exe"))
@@ -120,6 +122,8 @@ r, out = installer()
 check(r.returncode == 0, f"install.sh exits 0 ({out})")
 for f in ("qzDelay.dll", "OrvaneqzDelay.chm", "qzDelayVST.ini"):
     check(os.path.isfile(os.path.join(shared, f)), "installed " + f + " into Program Files\\VstPlugins")
+check(os.path.isfile(os.path.join(shared, pages, "index.html")) and os.path.isfile(os.path.join(shared, pages, "help.css")),
+      "installed the plain help pages beside the help file")
 check(word_size(os.path.join(shared, "qzDelay.dll")) == int(a.wordsize),
       f"the {a.wordsize}-bit plug-in is where {a.wordsize}-bit hosts look")
 if win64:
@@ -160,8 +164,8 @@ check(reg_query(CLSID, "PluginPath") == shared_win, "no doubled or trailing back
 
 r, out = installer("--uninstall")
 check(r.returncode == 0, f"uninstall exits 0 ({out})")
-check(not os.path.exists(os.path.join(shared, "qzDelay.dll")) and not os.path.exists(os.path.join(shared, "OrvaneqzDelay.chm")),
-      "uninstall removes the plug-in and the help file")
+check(not os.path.exists(os.path.join(shared, "qzDelay.dll")) and not os.path.exists(os.path.join(shared, "OrvaneqzDelay.chm"))
+      and not os.path.exists(os.path.join(shared, pages)), "uninstall removes the plug-in, the help file and its pages")
 check(os.path.isfile(os.path.join(shared, "qzDelayVST.ini")), "uninstall leaves the presets")
 check("./install.sh --uninstall --presets" in r.stdout and "uninstall.bat" not in r.stdout,
       "the hint names the script that was run")
@@ -181,15 +185,18 @@ if win64:
     check(not os.path.exists(old) and preset_names(os.path.join(shared, "qzDelayVST.ini")) == ["Old one", "Old two"],
           "the store moved whole into the shared folder")
 
-    # Both folders hold a store: merged, with a backup of each.
+    # Both folders hold a store: merged, with a backup of each; a backup the plug-in kept of a
+    # damaged store is not overwritten.
+    open(os.path.join(shared, "qzDelayVST.ini.bak"), "wb").write(store_with("Damaged once"))
     open(old, "wb").write(store_with("Old one", "Only in the 32-bit one"))
     sh("wine", "reg", "add", CLSID, "/v", "PluginPath", "/t", "REG_SZ", "/d", folder32_win, "/f", "/reg:32")
     r, out = installer()
     check(r.returncode == 0 and "Presets merged" in r.stdout, f"two stores are merged ({out})")
     check(preset_names(os.path.join(shared, "qzDelayVST.ini")) == ["Old one", "Old two", "Only in the 32-bit one"],
           "the merged store holds each preset once")
-    check(preset_names(os.path.join(shared, "qzDelayVST.ini.bak")) == ["Old one", "Old two"]
+    check(preset_names(os.path.join(shared, "qzDelayVST.ini.bak2")) == ["Old one", "Old two"]
           and preset_names(old + ".bak") == ["Old one", "Only in the 32-bit one"], "both stores were backed up first")
+    check(preset_names(os.path.join(shared, "qzDelayVST.ini.bak")) == ["Damaged once"], "an earlier backup is kept")
     check(not os.path.exists(old), "the merged store leaves the 32-bit folder")
     r, out = installer("--uninstall", "--presets")
     check(r.returncode == 0 and not os.path.exists(shared), f"uninstall --presets leaves no shared folder ({out})")
@@ -211,8 +218,11 @@ else:
     check(r.returncode == 0 and os.path.isfile(drive_c("Audio", "VST", "qzDelay.dll")), f"install into a folder the user picks ({out})")
     r, out = installer("--x64", r"C:\Audio\VST64")
     check(r.returncode == 2 and not os.path.exists(drive_c("Audio", "VST64")), f"no 64-bit plug-in in a 32-bit prefix ({out})")
+    for backup in ("qzDelayVST.ini.bak", "qzDelayVST.ini.bak2"):  # what the plug-in keeps of damaged files
+        open(drive_c("Audio", "VST", backup), "wb").write(b"[Preset1]\r\n")
     r, out = installer("--uninstall", "--presets")
-    check(r.returncode == 0 and not os.path.exists(drive_c("Audio", "VST")), f"uninstall --presets removes the presets and the folder ({out})")
+    check(r.returncode == 0 and not os.path.exists(drive_c("Audio", "VST")),
+          f"uninstall --presets removes the presets, their backups and the folder ({out})")
 check(not key_exists("32") and not (win64 and key_exists("64")), "nothing of ours is left in the registry")
 sh("wineserver", "-k")
 print("install: %d failure(s)" % len(failures))

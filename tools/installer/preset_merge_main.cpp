@@ -1,5 +1,5 @@
 // qzpresetmerge: the installer's helper that joins a second store file into the shared one,
-// with the plug-in's own preset code and the system's private-profile services.
+// with the plug-in's own preset code, reading and writing whole files as the store does.
 //   qzpresetmerge <target.ini> <other.ini>
 #include <cstdio>
 
@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
   }
   using Outcome = presets::MergeResult::Outcome;
   presets::MergeResult result =
-      presets::mergeStoreFiles(presets::systemPresetPlatform().ini(), argv[1], argv[2],
+      presets::mergeStoreFiles(presets::systemPresetPlatform(), argv[1], argv[2],
                                presets::FileIdentity{presets::kPluginName, presets::kIdentifier});
   switch (result.outcome) {
     case Outcome::Merged:

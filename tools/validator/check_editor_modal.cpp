@@ -14,6 +14,7 @@
 #include "modal_script.h"
 #include "process_state.h"
 #include "report.h"
+#include "resources/resource_ids.h"
 
 using namespace editor_ids;
 
@@ -22,8 +23,8 @@ namespace {
 constexpr int kHoldTicks = 8;  // ticks (15 ms each) a modal window stays up before it is ended
 constexpr int kStallSeconds = 10;
 constexpr int kEditorControls = 45;
-constexpr int kPresetTree = 1510;
-constexpr int kRenameButton = 1502;
+constexpr int kPresetTree = IDC_PM_TREE;
+constexpr int kRenameButton = IDC_PM_RENAME;
 const char kManagerTitle[] = "qz:Delay Preset Manager";  // also the title of the presets' message boxes
 
 // --- Audio and a second parameter writer on their own threads ----------------------------------

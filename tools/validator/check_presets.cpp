@@ -244,14 +244,15 @@ std::vector<std::string> expectedMenu(const presets::PresetList& list, int* subm
   std::vector<std::string> banks;
   *submenuEntries = 0;
   for (const auto& preset : list) {
+    // Entries show names as they are: "&" doubled in the entry's text, long names shortened.
     if (preset->bank.empty()) {
-      entries.push_back(preset->name);
+      entries.push_back(presets::menuText(preset->name));
       continue;
     }
     ++*submenuEntries;
     bool known = false;
-    for (const std::string& bank : banks) known |= bank == preset->bank;
-    if (!known) banks.push_back(preset->bank);
+    for (const std::string& bank : banks) known |= bank == presets::menuText(preset->bank);
+    if (!known) banks.push_back(presets::menuText(preset->bank));
   }
   entries.insert(entries.begin() + 3, banks.begin(), banks.end());
   return entries;

@@ -7,13 +7,14 @@
 #include "params/parameters.h"
 #include "process_state.h"
 #include "report.h"
+#include "resources/resource_ids.h"
 
 namespace {
 
 constexpr UINT kTickMs = 15;
 constexpr DWORD kStepTimeoutMs = 6000;
 constexpr UINT kGetMenuHandle = 0x01E1;  // MN_GETHMENU
-constexpr int kPresetTreeId = 1510;       // the Preset Manager's tree: its OK button saves
+constexpr int kPresetTreeId = IDC_PM_TREE;  // the Preset Manager's tree: its OK button saves
 ModalScript* activeScript = nullptr;
 
 BOOL CALLBACK describeThreadWindow(HWND window, LPARAM data) {

@@ -383,7 +383,7 @@ TEST_F(PresetManager, AddFromTheManagerSelectsTheNewPreset) {
   EXPECT_EQ(storeKey("Preset1", "Data"), kCurrentLine);
 }
 
-TEST_F(PresetManager, RenamingBanksMergesThemAndPresetNamesAreCut) {
+TEST_F(PresetManager, RenamingBanksMergesThemAndLongNamesAreRefused) {
   writeStore({{"Kick", "Drums"}, {"Loop1", "Loops"}, {"Lead", ""}});
   loadStore();
   onManager([&](HWND manager) {
@@ -417,8 +417,15 @@ TEST_F(PresetManager, RenamingBanksMergesThemAndPresetNamesAreCut) {
     clickButton(dialog, IDOK);
   });
   answerBox("Unable to rename preset because you did not specify any name.", IDOK);
+  // A name the file could not give back is refused, not cut; blanks around it are trimmed.
   driver->onDialog("Rename qz:Delay preset", [&](HWND dialog) {
-    setText(dialog, IDC_PRESET_NAME, std::string(200, 'n'));
+    setText(dialog, IDC_PRESET_NAME, std::string(128, 'n'));
+    clickButton(dialog, IDOK);
+  });
+  answerBox("Unable to rename preset because the name is too long (127 characters at most).", IDOK);
+  driver->onDialog("Rename qz:Delay preset", [&](HWND dialog) {
+    EXPECT_EQ(dialogText(dialog, IDC_PRESET_NAME), std::string(128, 'n'));
+    setText(dialog, IDC_PRESET_NAME, "  " + std::string(127, 'n') + " ");
     clickButton(dialog, IDOK);
   });
   onManager([&](HWND manager) {

@@ -14,7 +14,7 @@ TEST_F(PresetsUi, EmptyListMenuHoldsOnlyTheFixedEntries) {
   HMENU menu = makeEditorMenu(*store);
   EXPECT_EQ(menuTexts(menu), (Texts{"Add Preset...", "Preset Manager..."}));
   driver->onMenu([](HWND window) { chooseMenuPath(window, {"Preset Manager..."}); });
-  EXPECT_EQ(trackMenu(menu, owner), 10500);
+  EXPECT_EQ(trackMenu(menu, owner), ID_PRESET_MANAGER);
   DestroyMenu(menu);
 }
 
@@ -54,7 +54,7 @@ TEST_F(PresetsUi, GoneCurrentPresetOffersNoUpdateAndUnknownCommandsDoNothing) {
   EXPECT_EQ(menuTexts(menu), (Texts{"Add Preset...", "Preset Manager...", "-", "Lead"}));
   DestroyMenu(menu);
   std::string data = "untouched";
-  for (int command : {0, 1503, 10500, 10501, 3999, 3500}) {
+  for (int command : {0, IDC_PM_UPDATE, ID_PRESET_MANAGER, ID_ADD_PRESET, 3999, ID_PRESET_BASE}) {
     EXPECT_FALSE(presets::choosePreset(*store, command, data)) << command;
   }
   EXPECT_EQ(data, "untouched");
@@ -88,7 +88,7 @@ TEST_F(PresetsUi, UpdateAsksAndWritesVersionThreeAndTheCurrentSettings) {
   driver->onMenu([](HWND window) { chooseMenuPath(window, {"Update Preset: Pad..."}); });
   int command = trackMenu(menu, owner);
   DestroyMenu(menu);
-  EXPECT_EQ(command, 1503);
+  EXPECT_EQ(command, IDC_PM_UPDATE);
   std::string data;
   answerBox(question, IDNO);
   EXPECT_FALSE(presets::choosePreset(*store, command, data));
@@ -133,7 +133,7 @@ TEST_F(PresetsUi, AddDialogAddsWithAndWithoutABankAndSaves) {
     presets::addPresetFromEditor(*store);
     expectNoFailures();
     int32_t id = idOf(c.name);
-    ASSERT_GT(id, 3500) << c.name;
+    ASSERT_GT(id, ID_PRESET_BASE) << c.name;
     EXPECT_EQ(store->currentId(), id);
     const presets::Preset* added = store->findById(id);
     EXPECT_EQ(added->bank, c.bank);
@@ -149,9 +149,13 @@ TEST_F(PresetsUi, AddDialogAddsWithAndWithoutABankAndSaves) {
   EXPECT_EQ(storeKey("Preset7", "Version"), "3");
 }
 
-TEST_F(PresetsUi, AddDialogWithoutNameComplainsAndCancelStillWritesTheStore) {
-  writeStore({{"Lead", ""}}, "[Preset2]\r\nVersion=1\r\n");  // a stale half section
+// A cancelled dialog saves too, but a save that changes nothing leaves the file alone.
+TEST_F(PresetsUi, AddDialogWithoutNameComplainsAndCancelLeavesTheFileAlone) {
+  writeStore({{"Lead", ""}});
   loadStore();
+  ASSERT_TRUE(store->save());
+  const std::string before = readFile(storePath());
+  const presets::FileStamp stamp = platform.stampOf(storePath());
   HWND addDialog = nullptr;
   driver->onDialog("Add qz:Delay preset", [&](HWND dialog) {
     addDialog = dialog;
@@ -167,9 +171,8 @@ TEST_F(PresetsUi, AddDialogWithoutNameComplainsAndCancelStillWritesTheStore) {
   ASSERT_EQ(platform.shown.size(), 1u);
   EXPECT_EQ(platform.shown[0].kind, presets::MessageKind::Error);
   EXPECT_EQ(listed(), (Texts{"/Lead"}));
-  // Rewritten although nothing was added.
-  EXPECT_EQ(storeKey("Plug-in", "DefaultPreset"), "1");
-  EXPECT_EQ(storeKey("Preset2", "Version"), "KEY_NOT_FOUND");
+  EXPECT_EQ(readFile(storePath()), before);
+  EXPECT_TRUE(platform.stampOf(storePath()) == stamp) << "the file was written again";
 }
 
 }  // namespace

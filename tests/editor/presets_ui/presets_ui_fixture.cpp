@@ -1,5 +1,7 @@
 #include "tests/editor/presets_ui/presets_ui_fixture.h"
 
+#include "resources/resource_ids.h"
+
 #include <cstring>
 
 namespace {
@@ -96,7 +98,7 @@ void PresetsUi::answerBox(const std::string& text, int button) {
   driver->onDialog(kCaption, [text, button](HWND box) {
     EXPECT_EQ(messageBoxText(box), text);
     clickButton(box, button);
-  }, 0, 1510);
+  }, 0, IDC_PM_TREE);
 }
 
 void PresetsUi::expectNoFailures() {
@@ -107,8 +109,8 @@ void PresetsUi::expectNoFailures() {
 
 HMENU makeEditorMenu(presets::PresetStore& store) {
   HMENU menu = CreatePopupMenu();
-  AppendMenuA(menu, MF_STRING, 10501, "Add Preset...");
-  AppendMenuA(menu, MF_STRING, 10500, "Preset Manager...");
+  AppendMenuA(menu, MF_STRING, ID_ADD_PRESET, "Add Preset...");
+  AppendMenuA(menu, MF_STRING, ID_PRESET_MANAGER, "Preset Manager...");
   presets::buildPresetsMenu(store, menu);
   return menu;
 }

@@ -5,15 +5,24 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
-const char kProgramKey[] = "Software\\Wine\\AppDefaults\\presets_ui_tests_win.exe\\X11 Driver";
+// Wine's settings for this program, by the name of its file.
+std::string programKey() {
+  char path[MAX_PATH] = "";
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string name = path;
+  name = name.substr(name.find_last_of("\\/") + 1);
+  return "Software\\Wine\\AppDefaults\\" + name + "\\X11 Driver";
+}
 
 bool windowsUnmanaged() {
   char value[8] = "";
   DWORD size = sizeof value;
   HKEY key;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, kProgramKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return false;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, programKey().c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return false;
   LONG status = RegQueryValueExA(key, "Managed", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
   RegCloseKey(key);
   return status == ERROR_SUCCESS && (value[0] == 'N' || value[0] == 'n');
@@ -21,7 +30,7 @@ bool windowsUnmanaged() {
 
 bool makeWindowsUnmanaged() {
   HKEY key;
-  if (RegCreateKeyExA(HKEY_CURRENT_USER, kProgramKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, programKey().c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
                       nullptr) != ERROR_SUCCESS) {
     return false;
   }

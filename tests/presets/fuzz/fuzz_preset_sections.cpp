@@ -7,7 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "memory_ini.h"
+#include <map>
+
 #include "presets/preset_store.h"
 
 namespace {
@@ -16,9 +17,42 @@ void check(bool condition) {
   if (!condition) std::abort();
 }
 
+// Files held in memory, so that a fuzzing run touches no disk.
 class FuzzPlatform : public presets::SystemPresetPlatform {
 public:
-  presets::IniLayer& ini() override { return memory; }
+  presets::FileRead readWholeFile(const std::string& path, std::string& contents,
+                                  presets::FileStamp& stamp) override {
+    stamp = stampOf(path);
+    auto found = files.find(path);
+    if (found == files.end()) return presets::FileRead::Missing;
+    contents = found->second;
+    return presets::FileRead::Read;
+  }
+  bool writeWholeFile(const std::string& path, const std::string& contents) override {
+    files[path] = contents;
+    ++generation;
+    return true;
+  }
+  presets::FileStamp stampOf(const std::string& path) override {
+    presets::FileStamp stamp;
+    auto found = files.find(path);
+    if (found == files.end()) return stamp;
+    stamp.exists = true;
+    stamp.size = found->second.size();
+    stamp.writeTime = generation;
+    stamp.fileIndex = std::hash<std::string>()(path);
+    return stamp;
+  }
+  bool fileExists(const std::string& path) override { return files.count(path) != 0; }
+  bool replaceFile(const std::string& from, const std::string& to) override {
+    auto found = files.find(from);
+    if (found == files.end()) return false;
+    files[to] = found->second;
+    files.erase(from);
+    ++generation;
+    return true;
+  }
+  void removeFile(const std::string& path) override { files.erase(path); }
   presets::Reply showMessage(presets::WindowHandle, const char*, const char*,
                              presets::MessageKind kind) override {
     answerYes = !answerYes;
@@ -30,12 +64,14 @@ public:
     location.fallbackFolder = "mem/";
     return location;
   }
-  MemoryIni memory;
+  std::map<std::string, std::string> files;
+  uint64_t generation = 0;
   bool answerYes = false;
 };
 
-// Text that starts and ends with the same quote loses the quotes on every read: such a field
-// cannot survive a save in any INI file, so it is left out of the comparison.
+// A data line that starts and ends with the same quote loses the quotes on every read: such a
+// line cannot survive a save in any INI file, so it is left out of the comparison (names and
+// banks are written so that they keep theirs).
 std::string trimmed(const std::string& text);
 
 bool quoted(const std::string& raw) {
@@ -72,8 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
   const std::string ours = std::string("[Plug-in]\r\nCLSID=") + presets::kIdentifier + "\r\n";
   FuzzPlatform platform;
-  platform.memory.setFile("mem/qzDelayVST.ini", ours + input);
-  platform.memory.setFile("mem/import.ini", input + "\n" + ours);
+  platform.files["mem/qzDelayVST.ini"] = ours + input;
+  platform.files["mem/import.ini"] = input + "\n" + ours;
 
   presets::PresetStore store(nullptr, nullptr, presets::kPluginName, platform);
   store.load(presets::kIdentifier, presets::kStoreFileName);
@@ -88,7 +124,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   reloaded.load(presets::kIdentifier, presets::kStoreFileName);
   std::vector<bool> matched(reloaded.presets.size(), false);
   for (const auto& preset : store.presets) {
-    if (quoted(preset->name) || quoted(preset->bank) || quoted(preset->data)) continue;
+    // A 127-character name in quotes needs two more on the disk and reads back cut.
+    if (quoted(preset->data) || !presets::fitsNameBuffer(preset->name) ||
+        !presets::fitsNameBuffer(preset->bank)) {
+      continue;
+    }
     bool found = false;
     for (size_t i = 0; i < reloaded.presets.size() && !found; ++i) {
       if (!matched[i] && same(*preset, *reloaded.presets[i])) found = matched[i] = true;

@@ -352,7 +352,7 @@ void DelayEditor::onTimer() {
   if (delayEffect->levels().hostTempoUpdated.exchange(0) != 0) {
     binding.setReference(params::kDelayL, delayEffect->getParameterStep(params::kDelayL));
     binding.setReference(params::kDelayR, delayEffect->getParameterStep(params::kDelayR));
-    refreshControls(0);
+    refreshDelays();
   }
 }
 

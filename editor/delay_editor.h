@@ -69,7 +69,8 @@ private:
   LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
   // The controls given the state the steps say they should show (refresh_controls.cpp).
-  int refreshRows(int budget);
+  int refreshRows(int budget, Refresh what);
+  void refreshDelays();
   void giveState(int rowIndex, const ShownState& wanted);
   void askRows(int controlId);
 

@@ -3,11 +3,28 @@
 #include "controls/push_button.h"
 #include "controls/slider.h"
 #include "delay_editor.h"
+#include "editor_ids.h"
 
+using namespace editor_ids;
+
+// A user's change shows at once in the controls it asks for and in those it enables or
+// disables; what the host changed meanwhile waits for the idle.
 void DelayEditor::refreshControls(int controlId) {
   if (!editorWindow) return;
-  if (controlId != 0) askRows(controlId);
-  refreshRows(kLayoutRows);
+  if (controlId == 0) {
+    refreshRows(kLayoutRows, Refresh::Everything);
+    return;
+  }
+  askRows(controlId);
+  refreshRows(kLayoutRows, Refresh::AskedAndEnabling);
+}
+
+// The delays that the engine's host-tempo follow rewrote: their boxes and sliders alone.
+void DelayEditor::refreshDelays() {
+  if (!editorWindow) return;
+  askRows(kDelayBoxL);
+  askRows(kDelayBoxR);
+  refreshRows(kLayoutRows, Refresh::Asked);
 }
 
 // A host change reaches the controls here. Nothing pending means no call at all; the changed
@@ -16,19 +33,22 @@ void DelayEditor::refreshControls(int controlId) {
 void DelayEditor::idle() {
   if (!editorWindow || (!updateFlag && !rowsLeft)) return;
   updateFlag = 0;
-  hostRefresh.spend(refreshRows(hostRefresh.available(GetTickCount())));
+  hostRefresh.spend(refreshRows(hostRefresh.available(GetTickCount()), Refresh::Everything));
 }
 
-// Gives at most `budget` changed rows their new state; returns how many.
-int DelayEditor::refreshRows(int budget) {
+// Gives at most `budget` rows that the refresh finds changed their new state; returns how many.
+// Only a refresh of everything leaves the rest to the next idle (or takes up what a slice left).
+int DelayEditor::refreshRows(int budget, Refresh what) {
   int32_t steps[params::kNumParams];
   for (int i = 0; i < params::kNumParams; ++i) steps[i] = delayEffect->getParameterStep(i);
   ShownState wanted[kLayoutRows];
   for (int i = 0; i < kLayoutRows; ++i) wanted[i] = wantedState(kLayout[i], steps);
-  const RowSlice slice = changedRows(shownRows, wanted, nextRow, budget);
+  const RowSlice slice = changedRows(shownRows, wanted, nextRow, budget, what);
   for (int n = 0; n < slice.count; ++n) giveState(slice.rows[n], wanted[slice.rows[n]]);
-  nextRow = slice.next;
-  rowsLeft = slice.left;
+  if (what == Refresh::Everything) {
+    nextRow = slice.next;
+    rowsLeft = slice.left;
+  }
   return slice.count;
 }
 

@@ -15,19 +15,22 @@ ShownState wantedState(const LayoutRow& row, const int32_t steps[params::kNumPar
   return s;
 }
 
-bool needsGiving(const LayoutRow& row, const ShownState& shown, const ShownState& wanted) {
+bool needsGiving(const LayoutRow& row, const ShownState& shown, const ShownState& wanted,
+                 Refresh what) {
   if (!shown.given) return true;
-  if (row.redraw != Redraw::None && shown.step != wanted.step) return true;
+  if (what == Refresh::Asked) return false;
+  if (what == Refresh::Everything && row.redraw != Redraw::None && shown.step != wanted.step)
+    return true;
   return row.enabling != Enabling::Always && shown.enabled != wanted.enabled;
 }
 
 RowSlice changedRows(const ShownState shown[kLayoutRows], const ShownState wanted[kLayoutRows],
-                     int first, int budget) {
+                     int first, int budget, Refresh what) {
   RowSlice slice;
   slice.next = first;
   for (int n = 0; n < kLayoutRows; ++n) {
     const int i = (first + n) % kLayoutRows;
-    if (!needsGiving(kLayout[i], shown[i], wanted[i])) continue;
+    if (!needsGiving(kLayout[i], shown[i], wanted[i], what)) continue;
     if (slice.count == budget) {
       slice.next = i;
       slice.left = true;

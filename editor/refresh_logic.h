@@ -19,8 +19,13 @@ struct ShownState {
 // What the steps (by parameter index) say a row should show.
 ShownState wantedState(const LayoutRow& row, const int32_t steps[params::kNumParams]);
 
-// A row that was never given a state, or whose step or enabling differs from what it shows.
-bool needsGiving(const LayoutRow& row, const ShownState& shown, const ShownState& wanted);
+// What a refresh gives beyond the rows never given a state (or asked for again): every row
+// whose step or enabling differs (the host's changes, a command's), only those whose enabling
+// differs (a user's change of one parameter, after which Link or the tempo mode may enable
+// others), or nothing more.
+enum class Refresh { Asked, AskedAndEnabling, Everything };
+bool needsGiving(const LayoutRow& row, const ShownState& shown, const ShownState& wanted,
+                 Refresh what = Refresh::Everything);
 
 // The changed rows from `first` on (wrapping round the table), at most `budget` of them, in
 // table order; `next` is where the next slice starts (the first changed row left over) and
@@ -32,7 +37,7 @@ struct RowSlice {
   bool left = false;
 };
 RowSlice changedRows(const ShownState shown[kLayoutRows], const ShownState wanted[kLayoutRows],
-                     int first, int budget);
+                     int first, int budget, Refresh what = Refresh::Everything);
 
 // How many controls the host's changes may repaint: at most kRowsPerSecond on average, with a
 // reserve of kReserveRows for a burst. A single change, a preset or a few quick changes are

@@ -122,3 +122,29 @@ TEST(Refresh, AllowanceKeepsAReserveAndRefillsAtItsRate) {
   wrapping.spend(kReserveRows);
   EXPECT_EQ(wrapping.available(0x10u), kRowsPerSecond * 32 / 1000);
 }
+
+// A user's change shows in the rows it asks for and in those whose enabling it changed, not in
+// rows the host changed meanwhile; a refresh of the asked rows alone gives nothing more.
+TEST(Refresh, AUsersChangeLeavesTheHostsChangesToTheIdle) {
+  Steps before, after;
+  after.s[params::kUseTempo] = params::stepOf(params::TempoMode::Off);  // the user's change
+  after.s[params::kMixL] = 3;                                          // the host's, meanwhile
+  ShownState shown[kLayoutRows], wanted[kLayoutRows];
+  shownFrom(before, shown);
+  shownFrom(after, wanted);
+  for (int i = 0; i < kLayoutRows; ++i)
+    if (kLayout[i].id == kTempoModeButton) shown[i].given = false;  // asked for
+  auto ids = [&](Refresh what) {
+    const RowSlice slice = changedRows(shown, wanted, 0, kLayoutRows, what);
+    std::vector<int> out;
+    for (int n = 0; n < slice.count; ++n) out.push_back(kLayout[slice.rows[n]].id);
+    return out;
+  };
+  EXPECT_EQ(ids(Refresh::AskedAndEnabling),
+            (std::vector<int>{kDelayBoxL, kDelaySliderL, kDelayBoxR, kDelaySliderR, kTempoModeButton,
+                              kTempoBox}));
+  EXPECT_EQ(ids(Refresh::Asked), std::vector<int>{kTempoModeButton});
+  EXPECT_EQ(ids(Refresh::Everything),
+            (std::vector<int>{kDelayBoxL, kDelaySliderL, kDelayBoxR, kDelaySliderR, kMixBoxL,
+                              kMixSliderL, kTempoModeButton, kTempoBox}));
+}

@@ -124,6 +124,13 @@ double measureIdleAfterOneChange(AEffect* effect, HWND editor, int rounds) {
   return median(times);
 }
 
+// The settings the effect opened with, given back (the idle figures leave every parameter at
+// 0.3, the output 23.5 dB down among them, and the meters falling towards it for seconds).
+void restoreSettings(AEffect* effect, const std::vector<float>& values) {
+  for (int i = 0; i < effect->numParams; ++i) effect->setParameter(effect, i, values[i]);
+  idle(effect);
+}
+
 // The editor's meter tick with the audio thread playing between ticks: a steady tone, or, when
 // `moving`, a tone whose level changes at every tick (a louder and a quieter one in turn).
 double measureMeterTick(EditorSession& session, int rounds, bool moving) {
@@ -276,6 +283,8 @@ int main(int argc, char** argv) {
     return 3;
   }
   effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
+  std::vector<float> openingValues;
+  for (int i = 0; i < effect->numParams; ++i) openingValues.push_back(effect->getParameter(effect, i));
   EditorSession session;
   EditorHostOptions options;
   options.signal = TestSignal::Tone;
@@ -291,6 +300,9 @@ int main(int argc, char** argv) {
   const double reference = measureFullRepaint(session.editor, 40);
   const double nothing = measureIdleNothingPending(effect, session.editor, 200);
   const double oneChange = measureIdleAfterOneChange(effect, session.editor, 4 * effect->numParams);
+  // The tone at its level through the opening settings, the meters settled on it.
+  restoreSettings(effect, openingValues);
+  settle(1500);
   const double tick = measureMeterTick(session, 60, false);
   const double movingTick = measureMeterTick(session, 60, true);
   settle(200);

@@ -15,6 +15,10 @@ constexpr int kFrame = 2;  // both images have a 2-pixel frame around the lit ar
 struct MeterState {
   HBITMAP buffer;
   HDC bufferDC;
+  // The unlit image and, beside it, the lit one composited over it: the rows of the bar are
+  // copied from here, composited once per set of images rather than at every update.
+  HBITMAP images;
+  HDC imagesDC;
   MeterChannel a;
   MeterChannel b;  // tracked like a, never drawn
   int32_t minimum;
@@ -46,9 +50,17 @@ LRESULT onCreate(HWND window, const CREATESTRUCTA* create) {
   return 0;
 }
 
-void onDestroy(HWND window, MeterState* state) {
+void freeBuffers(MeterState* state) {
   if (state->bufferDC) DeleteDC(state->bufferDC);
   if (state->buffer) DeleteObject(state->buffer);
+  if (state->imagesDC) DeleteDC(state->imagesDC);
+  if (state->images) DeleteObject(state->images);
+  state->bufferDC = state->imagesDC = nullptr;
+  state->buffer = state->images = nullptr;
+}
+
+void onDestroy(HWND window, MeterState* state) {
+  freeBuffers(state);
   std::free(state);
   setControlState(window, nullptr);
 }
@@ -63,11 +75,40 @@ void setLevels(MeterState* state, int32_t a, int32_t b) {
   meterBallisticsStep(state->b, b, state->decay);
 }
 
-// Lit-area rows firstRow up to endRow (excluded) of the lit image, drawn at the same rows.
-void drawLitRows(MeterState* state, int width, int firstRow, int endRow) {
+// The buffer and the images' bitmap, both of the window's kind, made at the first paint.
+bool makeBuffers(MeterState* state, HDC windowDC, int width, int height) {
+  state->bufferDC = CreateCompatibleDC(windowDC);
+  state->buffer = CreateCompatibleBitmap(windowDC, width, height);
+  state->imagesDC = CreateCompatibleDC(windowDC);
+  state->images = CreateCompatibleBitmap(windowDC, 2 * width, height);
+  if (!state->bufferDC || !state->buffer || !state->imagesDC || !state->images) {
+    freeBuffers(state);
+    return false;
+  }
+  SelectObject(state->bufferDC, state->buffer);
+  SelectObject(state->imagesDC, state->images);
+  return true;
+}
+
+void composeImages(MeterState* state, int width, int height) {
+  CompositeImage(state->imagesDC, 0, 0, width, height, state->unlitImage, kOpaqueAsStored,
+                 kNoTint, kTintEverywhere);
+  CompositeImage(state->imagesDC, width, 0, width, height, state->unlitImage, kOpaqueAsStored,
+                 kNoTint, kTintEverywhere);
+  CompositeImage(state->imagesDC, width, 0, width, height, state->litImage, kOpaqueAsStored,
+                 kNoTint, kTintEverywhere);
+}
+
+// Lit-area rows firstRow up to endRow (excluded) of the unlit or the lit image, drawn at the
+// same rows.
+void drawRows(MeterState* state, int width, int firstRow, int endRow, bool lit) {
   if (firstRow >= endRow) return;
-  CompositeImageRect(state->bufferDC, 0, firstRow + kFrame, width, endRow - firstRow, 0,
-                     firstRow + kFrame, state->litImage, kOpaqueAsStored, width);
+  BitBlt(state->bufferDC, 0, firstRow + kFrame, width, endRow - firstRow, state->imagesDC,
+         lit ? width : 0, firstRow + kFrame, SRCCOPY);
+}
+
+void drawLitRows(MeterState* state, int width, int firstRow, int endRow) {
+  drawRows(state, width, firstRow, endRow, true);
 }
 
 int litAreaOf(HWND window) {
@@ -83,8 +124,7 @@ MeterRows wantedRows(HWND window, const MeterState* state) {
 // The lit-area rows of `band` drawn afresh in the buffer: the unlit image, then the lit rows
 // and the peak line where they reach into it, as a whole paint draws them.
 void drawBand(MeterState* state, int width, int litArea, MeterRowBand band, MeterRows rows) {
-  CompositeImageRect(state->bufferDC, 0, band.first + kFrame, width, band.end - band.first, 0,
-                     band.first + kFrame, state->unlitImage, kOpaqueAsStored, width);
+  drawRows(state, width, band.first, band.end, false);
   drawLitRows(state, width, rows.litTop > band.first ? rows.litTop : band.first,
               litArea < band.end ? litArea : band.end);
   if (state->ballistics && rows.peakTop < litArea) {
@@ -98,23 +138,12 @@ void paint(HWND window, MeterState* state, HDC windowDC) {
   RECT client;
   GetClientRect(window, &client);
   const int width = client.right, height = client.bottom;
-  if (!state->bufferDC) {
-    state->bufferDC = CreateCompatibleDC(windowDC);
-    state->buffer = CreateCompatibleBitmap(windowDC, width, height);
-    if (!state->bufferDC || !state->buffer) {
-      if (state->bufferDC) DeleteDC(state->bufferDC);
-      if (state->buffer) DeleteObject(state->buffer);
-      state->bufferDC = nullptr;
-      state->buffer = nullptr;
-      return;
-    }
-    SelectObject(state->bufferDC, state->buffer);
-  }
+  if (!state->bufferDC && !makeBuffers(state, windowDC, width, height)) return;
   // A drawn buffer is kept current by the partial paints: a window paint only copies it.
   if (!state->drawn && state->unlitImage && state->litImage) {
     const int litArea = height - 2 * kFrame;
-    CompositeImage(state->bufferDC, 0, 0, width, height, state->unlitImage, kOpaqueAsStored,
-                   kNoTint, kTintEverywhere);
+    composeImages(state, width, height);
+    BitBlt(state->bufferDC, 0, 0, width, height, state->imagesDC, 0, 0, SRCCOPY);
     const MeterRows rows = wantedRows(window, state);
     drawLitRows(state, width, rows.litTop, litArea);
     if (state->ballistics && rows.peakTop < litArea)

@@ -91,6 +91,10 @@ bool DelayEditor::open(void* parentWindow) {
   if (!labelFont) labelFont = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   skinBitmap = LoadSkinBitmap(moduleInstance(), IDB_SKIN, &skinPalette);
   skinBand = LoadBitmapA(moduleInstance(), MAKEINTRESOURCEA(IDB_SKIN_BAND));
+  if (HDC dc = GetDC(editorWindow)) {
+    KeepSkinPaintResources(skinBitmap, dc);
+    ReleaseDC(editorWindow, dc);
+  }
   for (ShownState& shown : shownRows) shown = ShownState();
   nextRow = 0;
   rowsLeft = false;
@@ -323,18 +327,16 @@ void DelayEditor::eraseBackground(HDC dc) {
 
 // The skin and the band below it, wherever the DC lets it draw.
 void DelayEditor::paintSkin(HDC dc) {
-  HDC memory = CreateCompatibleDC(dc);
-  if (!memory) return;
-  HGDIOBJ previous = SelectObject(memory, skinBitmap);
-  BitBlt(dc, 0, 0, kSkinWidth, kSkinHeight, memory, 0, 0, SRCCOPY);
+  CopySkinRect(dc, skinBitmap, 0, 0, kSkinWidth, kSkinHeight);
   // The window is taller than the skin: the band below carries its frame and footer on.
-  if (skinBand) {
-    SelectObject(memory, skinBand);
-    BitBlt(dc, 0, kSkinHeight, kWidth, kHeight - kSkinHeight, memory, 0, 0, SRCCOPY);
-  } else {
+  HDC memory = skinBand ? CreateCompatibleDC(dc) : nullptr;
+  if (!memory) {
     RECT strip = {0, kSkinHeight, kWidth, kHeight};
     FillRect(dc, &strip, GetSysColorBrush(COLOR_BTNFACE));
+    return;
   }
+  HGDIOBJ previous = SelectObject(memory, skinBand);
+  BitBlt(dc, 0, kSkinHeight, kWidth, kHeight - kSkinHeight, memory, 0, 0, SRCCOPY);
   SelectObject(memory, previous);
   DeleteDC(memory);
 }
@@ -359,6 +361,7 @@ void DelayEditor::onTimer() {
 void DelayEditor::onDestroy() {
   KillTimer(editorWindow, kTimerId);
   for (HWND& window : controlWindows) window = nullptr;  // destroyed with the editor window
+  ReleaseSkinPaintResources(skinBitmap);
   if (skinBitmap) DeleteObject(skinBitmap);
   if (skinPalette) DeleteObject(skinPalette);
   if (skinBand) DeleteObject(skinBand);

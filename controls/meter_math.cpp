@@ -41,3 +41,41 @@ void meterBallisticsStep(MeterChannel& channel, int32_t incoming, int32_t decay)
     channel.holdCount = kMeterHoldUpdates;
   }
 }
+
+MeterRows meterRows(const MeterChannel& channel, int32_t minimum, int32_t maximum, int litArea,
+                    bool ballistics) {
+  MeterRows rows = {meterLitTop(channel.level, minimum, maximum, litArea), litArea};
+  if (ballistics) rows.peakTop = meterLitTop(channel.hold, minimum, maximum, litArea);
+  return rows;
+}
+
+namespace {
+// Rows [first, end) that the peak line covers: two rows, none when it is below the bar.
+MeterRowBand peakLine(int peakTop, int litArea) {
+  if (peakTop >= litArea) return {litArea, litArea};
+  return {peakTop, peakTop + 2};
+}
+
+void widen(MeterRowBand& band, MeterRowBand more) {
+  if (more.first >= more.end) return;
+  if (band.first >= band.end) {
+    band = more;
+    return;
+  }
+  if (more.first < band.first) band.first = more.first;
+  if (more.end > band.end) band.end = more.end;
+}
+}  // namespace
+
+MeterRowBand meterChangedRows(MeterRows shown, MeterRows wanted, int litArea) {
+  MeterRowBand band = {0, 0};
+  if (shown.litTop != wanted.litTop) {
+    const bool up = wanted.litTop < shown.litTop;
+    widen(band, {up ? wanted.litTop : shown.litTop, up ? shown.litTop : wanted.litTop});
+  }
+  if (shown.peakTop != wanted.peakTop) {
+    widen(band, peakLine(shown.peakTop, litArea));
+    widen(band, peakLine(wanted.peakTop, litArea));
+  }
+  return band;
+}

@@ -27,3 +27,20 @@ struct MeterChannel {
 // One update with ballistics: the bar falls by decay, jumps up to a higher level at once; the
 // held peak waits, then falls; the maximum follows the incoming level.
 void meterBallisticsStep(MeterChannel& channel, int32_t incoming, int32_t decay);
+
+// What a paint leaves on the bar: the first lit row and the held-peak line's first row, both
+// counted from the top of the lit area (litArea: none shown).
+struct MeterRows {
+  int litTop;
+  int peakTop;
+};
+MeterRows meterRows(const MeterChannel& channel, int32_t minimum, int32_t maximum, int litArea,
+                    bool ballistics);
+
+// The rows [first, end) of the lit area that differ between two paints (the peak line's second
+// row may lie one beyond it, on the frame); first == end when none.
+struct MeterRowBand {
+  int first;
+  int end;
+};
+MeterRowBand meterChangedRows(MeterRows shown, MeterRows wanted, int litArea);

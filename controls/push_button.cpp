@@ -163,8 +163,7 @@ bool onSetText(HWND window, PushButtonState* s, const char* text) {
     s->caption = static_cast<char*>(std::malloc(size));
     if (s->caption) std::memcpy(s->caption, text, size);
   }
-  InvalidateRect(window, nullptr, FALSE);
-  paint(window, s);
+  InvalidateRect(window, nullptr, FALSE);  // the next paint shows it
   return false;
 }
 

@@ -22,8 +22,10 @@ void pushButtonArrowLines(PixelRect captionRect, PixelLine lines[4]) {
   for (int i = 0; i < 4; ++i) lines[i] = {e - i, b - i, e + i + 1, b - i};
 }
 
+// Two columns further right than the caption rectangle's right - 10, so that the longest tempo
+// caption ("Host") keeps clear of the glyph in the GUI fonts of Windows and Wine.
 PixelPoint pushButtonGlyphOrigin(PixelRect captionRect) {
-  return {captionRect.right - 10, captionRect.top + 1};
+  return {captionRect.right - 8, captionRect.top + 1};
 }
 
 PixelRect pushButtonFocusRect(PixelRect content, PixelRect insets) {

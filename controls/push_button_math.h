@@ -19,7 +19,7 @@ PixelRect pushButtonCaptionRect(PixelRect content, bool leftAligned);
 // The downward menu triangle: four lines, 7 pixels wide at the top, 1 at the tip.
 void pushButtonArrowLines(PixelRect captionRect, PixelLine lines[4]);
 
-// Top-left of the 7 x 11 cycle glyph.
+// Top-left of the 7 x 11 cycle glyph: 8 in from the caption rectangle's right, 1 below its top.
 PixelPoint pushButtonGlyphOrigin(PixelRect captionRect);
 
 // The focus frame: the content rectangle inset by 1, then widened or narrowed by the insets.

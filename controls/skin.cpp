@@ -119,10 +119,92 @@ HBITMAP LoadSkinBitmap(HINSTANCE instance, int id, HPALETTE* palette) {
 
 namespace {
 
+constexpr int kKeptWidth = 256;   // the largest control: a 186 x 20 slider, a 12 x 120 meter
+constexpr int kKeptHeight = 128;
+constexpr int kKeptSets = 4;      // editor windows open on one thread
+
+struct KeptResources {
+  HBITMAP skin;
+  HDC skinDC;
+  HGDIOBJ skinPrevious;
+  HDC bufferDC;
+  HBITMAP buffer;
+  HGDIOBJ bufferPrevious;
+  HDC blockDC;
+  HBITMAP block;  // a top-down 32-bit DIB section: its pixels are read and written in place
+  HGDIOBJ blockPrevious;
+  uint32_t* blockBits;
+  bool bufferInUse;
+  bool blockInUse;
+};
+
+// Top-down rows of 0x00RRGGBB words.
+BITMAPINFO topDown32(int width, int height) {
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  return info;
+}
+
+// Each thread's own: the editor and its controls paint on its window's thread.
+thread_local KeptResources keptSets[kKeptSets];
+
+KeptResources* keptForSkin(HBITMAP skin) {
+  if (!skin) return nullptr;
+  for (KeptResources& k : keptSets)
+    if (k.skin == skin) return &k;
+  return nullptr;
+}
+
+KeptResources* keptForBuffer(HDC bufferDC) {
+  for (KeptResources& k : keptSets)
+    if (k.skin && k.bufferDC == bufferDC) return &k;
+  return nullptr;
+}
+
+void releaseKept(KeptResources& k) {
+  if (k.skinDC) SelectObject(k.skinDC, k.skinPrevious);
+  if (k.bufferDC) SelectObject(k.bufferDC, k.bufferPrevious);
+  if (k.blockDC) SelectObject(k.blockDC, k.blockPrevious);
+  for (HDC dc : {k.skinDC, k.bufferDC, k.blockDC})
+    if (dc) DeleteDC(dc);
+  for (HBITMAP bitmap : {k.buffer, k.block})
+    if (bitmap) DeleteObject(bitmap);
+  std::memset(&k, 0, sizeof k);
+}
+
+// The block through the kept 32-bit section: copied in, its rows gathered for `change` and
+// written back, then copied out. False when the kept block cannot take it.
+template <typename Change>
+bool changeKeptBlock(HDC dc, int x, int y, int width, int height, Change change) {
+  KeptResources* k = keptForBuffer(dc);
+  if (!k || k->blockInUse || width > kKeptWidth || height > kKeptHeight) return false;
+  k->blockInUse = true;
+  BitBlt(k->blockDC, 0, 0, width, height, dc, x, y, SRCCOPY);
+  GdiFlush();  // the section's pixels are read directly
+  std::vector<uint32_t> pixels(size_t(width) * height);
+  for (int row = 0; row < height; ++row)
+    std::memcpy(&pixels[size_t(row) * width], k->blockBits + size_t(row) * kKeptWidth,
+                size_t(width) * sizeof(uint32_t));
+  for (uint32_t& p : pixels) p &= 0x00FFFFFF;  // as GetDIBits gives them
+  change(pixels.data());
+  for (int row = 0; row < height; ++row)
+    std::memcpy(k->blockBits + size_t(row) * kKeptWidth, &pixels[size_t(row) * width],
+                size_t(width) * sizeof(uint32_t));
+  BitBlt(dc, x, y, width, height, k->blockDC, 0, 0, SRCCOPY);
+  k->blockInUse = false;
+  return true;
+}
+
 // Reads the block at (x, y) of dc as top-down 0x00RRGGBB words, lets `change` work on them,
 // and writes the block back.
 template <typename Change>
 void changeBlock(HDC dc, int x, int y, int width, int height, Change change) {
+  if (changeKeptBlock(dc, x, y, width, height, change)) return;
   HDC memory = CreateCompatibleDC(dc);
   HBITMAP block = CreateCompatibleBitmap(dc, width, height);
   if (!memory || !block) {
@@ -133,13 +215,7 @@ void changeBlock(HDC dc, int x, int y, int width, int height, Change change) {
   HGDIOBJ previous = SelectObject(memory, block);
   BitBlt(memory, 0, 0, width, height, dc, x, y, SRCCOPY);
 
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // top-down
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO info = topDown32(width, height);
   std::vector<uint32_t> pixels(size_t(width) * height);
   SelectObject(memory, previous);  // GetDIBits wants the bitmap out of any DC
   if (GetDIBits(memory, block, 0, height, pixels.data(), &info, DIB_RGB_COLORS)) {
@@ -259,16 +335,64 @@ void ReleaseControlFont(HFONT font) {
   if (font && font != static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))) DeleteObject(font);
 }
 
-void CopySkinBlock(HDC dc, HWND window, HBITMAP skin, int x, int y, int width, int height) {
+bool KeepSkinPaintResources(HBITMAP skin, HDC compatible) {
+  if (!skin || !compatible || keptForSkin(skin)) return false;
+  KeptResources* k = nullptr;
+  for (KeptResources& each : keptSets)
+    if (!each.skin && !k) k = &each;
+  if (!k) return false;
+  BITMAPINFO info = topDown32(kKeptWidth, kKeptHeight);
+  void* bits = nullptr;
+  k->skinDC = CreateCompatibleDC(compatible);
+  k->bufferDC = CreateCompatibleDC(compatible);
+  k->blockDC = CreateCompatibleDC(compatible);
+  k->buffer = CreateCompatibleBitmap(compatible, kKeptWidth, kKeptHeight);
+  k->block = CreateDIBSection(compatible, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  k->blockBits = static_cast<uint32_t*>(bits);
+  if (!k->skinDC || !k->bufferDC || !k->blockDC || !k->buffer || !k->block || !bits) {
+    releaseKept(*k);
+    return false;
+  }
+  k->skinPrevious = SelectObject(k->skinDC, skin);
+  k->bufferPrevious = SelectObject(k->bufferDC, k->buffer);
+  k->blockPrevious = SelectObject(k->blockDC, k->block);
+  k->skin = skin;
+  return true;
+}
+
+void ReleaseSkinPaintResources(HBITMAP skin) {
+  if (KeptResources* k = keptForSkin(skin)) releaseKept(*k);
+}
+
+namespace {
+
+// The width x height block at (sourceX, sourceY) of the skin, to (x, y) of dc.
+void copyFromSkin(HDC dc, int x, int y, int width, int height, HBITMAP skin, int sourceX,
+                  int sourceY) {
   if (!skin || width <= 0 || height <= 0) return;
+  if (KeptResources* k = keptForSkin(skin)) {
+    BitBlt(dc, x, y, width, height, k->skinDC, sourceX, sourceY, SRCCOPY);
+    return;
+  }
   HDC skinDC = CreateCompatibleDC(dc);
   if (!skinDC) return;
   HGDIOBJ previous = SelectObject(skinDC, skin);
-  RECT place;
-  GetChildRectInParent(window, &place);
-  BitBlt(dc, x, y, width, height, skinDC, place.left + x, place.top + y, SRCCOPY);
+  BitBlt(dc, x, y, width, height, skinDC, sourceX, sourceY, SRCCOPY);
   SelectObject(skinDC, previous);
   DeleteDC(skinDC);
+}
+
+}  // namespace
+
+void CopySkinRect(HDC dc, HBITMAP skin, int x, int y, int width, int height) {
+  copyFromSkin(dc, x, y, width, height, skin, x, y);
+}
+
+void CopySkinBlock(HDC dc, HWND window, HBITMAP skin, int x, int y, int width, int height) {
+  if (!skin || width <= 0 || height <= 0) return;
+  RECT place;
+  GetChildRectInParent(window, &place);
+  copyFromSkin(dc, x, y, width, height, skin, place.left + x, place.top + y);
 }
 
 bool BeginSkinPaint(HWND window, HBITMAP skin, SkinPaint* paint) {
@@ -279,6 +403,14 @@ bool BeginSkinPaint(HWND window, HBITMAP skin, SkinPaint* paint) {
   paint->height = paint->client.bottom - paint->client.top;
   paint->windowDC = GetDC(window);
   if (!paint->windowDC) return false;
+  KeptResources* k = keptForSkin(skin);
+  if (k && !k->bufferInUse && paint->width <= kKeptWidth && paint->height <= kKeptHeight) {
+    k->bufferInUse = true;
+    paint->kept = true;
+    paint->dc = k->bufferDC;
+    CopySkinBlock(paint->dc, window, skin, 0, 0, paint->width, paint->height);
+    return true;
+  }
   paint->dc = CreateCompatibleDC(paint->windowDC);
   paint->buffer = CreateCompatibleBitmap(paint->windowDC, paint->width, paint->height);
   if (!paint->dc || !paint->buffer) {
@@ -291,6 +423,13 @@ bool BeginSkinPaint(HWND window, HBITMAP skin, SkinPaint* paint) {
 }
 
 void EndSkinPaint(SkinPaint* paint) {
+  if (paint->kept) {
+    BitBlt(paint->windowDC, 0, 0, paint->width, paint->height, paint->dc, 0, 0, SRCCOPY);
+    if (KeptResources* k = keptForBuffer(paint->dc)) k->bufferInUse = false;
+    ReleaseDC(paint->window, paint->windowDC);
+    std::memset(paint, 0, sizeof *paint);
+    return;
+  }
   if (paint->dc && paint->buffer)
     BitBlt(paint->windowDC, 0, 0, paint->width, paint->height, paint->dc, 0, 0, SRCCOPY);
   if (paint->dc) {

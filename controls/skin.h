@@ -57,10 +57,24 @@ struct SkinPaint {
   RECT client;
   int width;
   int height;
+  bool kept;  // the buffer is one of the kept paint resources below
 };
+
+// Paint resources kept for an editor window's life instead of made at every paint (making
+// and selecting bitmaps is what a paint spends most of its time on): a memory DC holding the
+// skin, a paint buffer and a composite block of the largest control's size. The editor keeps
+// them from before it creates its controls (`compatible`: a DC of its window) until before it
+// deletes the skin. A paint on another thread, of a larger control or while the kept ones are
+// in use makes its own, as without them.
+bool KeepSkinPaintResources(HBITMAP skin, HDC compatible);
+void ReleaseSkinPaintResources(HBITMAP skin);
 bool BeginSkinPaint(HWND window, HBITMAP skin, SkinPaint* paint);
 void EndSkinPaint(SkinPaint* paint);
 
 // Copies the skin under the window's client block (x, y, width, height) to (x, y) of dc:
 // repairs part of a buffer (the slider uses it under a faded thumb).
 void CopySkinBlock(HDC dc, HWND window, HBITMAP skin, int x, int y, int width, int height);
+
+// Copies the block (x, y, width, height) of the skin to the same place of dc (the editor's
+// background).
+void CopySkinRect(HDC dc, HBITMAP skin, int x, int y, int width, int height);

@@ -69,6 +69,8 @@ LRESULT CALLBACK staticTextProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_SETFONT:
       state->font = reinterpret_cast<HFONT>(wParam);
       break;
+    case WM_GETFONT:  // null: the stock GUI font
+      return reinterpret_cast<LRESULT>(state->font);
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
       notifyClick(window);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "controls/control_classes.h"
+#include "controls/control_window.h"
 #include "controls/meter.h"
 #include "controls/push_button.h"
 #include "controls/skin.h"
@@ -31,6 +32,7 @@ const char kWindowClass[] = "qzDelayWindowClass";
 const char kStoreFileName[] = "qzDelayVST.ini";
 constexpr UINT_PTR kTimerId = 1;
 constexpr UINT kTimerPeriod = 75;  // milliseconds
+constexpr int kLabelFontHeight = 11;  // the peak text's Arial
 
 // Editor windows open in this process: the classes live while it is above 0.
 int openEditorCount = 0;
@@ -74,16 +76,30 @@ bool DelayEditor::open(void* parentWindow) {
     registerWindowClass(&DelayEditor::windowProc);
     RegisterControlClasses(moduleInstance());
   }
-  editorWindow = CreateWindowExA(0, kWindowClass, "Window", WS_CHILD | WS_VISIBLE, 0, 0, kWidth,
-                                 kHeight, static_cast<HWND>(parentWindow), nullptr,
+  // Created hidden and shown once everything in it exists: a window created visible in a parent
+  // that is on the screen is erased at once, before it knows its editor and skin. It clips its
+  // children, so painting the skin never draws over a control.
+  editorWindow = CreateWindowExA(0, kWindowClass, "Window", WS_CHILD | WS_CLIPCHILDREN, 0, 0,
+                                 kWidth, kHeight, static_cast<HWND>(parentWindow), nullptr,
                                  moduleInstance(), nullptr);
   if (!editorWindow) return true;  // nothing to show; close() still balances the count
   SetWindowLongPtrA(editorWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 
-  labelFont = CreateFontA(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+  // One size below 12: two values of up to five characters and a blank fit the 52-pixel text.
+  labelFont = CreateFontA(kLabelFontHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
   labelFontCreated = labelFont != nullptr;
   if (!labelFont) labelFont = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   skinBitmap = LoadSkinBitmap(moduleInstance(), IDB_SKIN, &skinPalette);
+  skinBand = LoadBitmapA(moduleInstance(), MAKEINTRESOURCEA(IDB_SKIN_BAND));
+  if (HDC dc = GetDC(editorWindow)) {
+    KeepSkinPaintResources(skinBitmap, dc);
+    ReleaseDC(editorWindow, dc);
+  }
+  for (ShownState& shown : shownRows) shown = ShownState();
+  nextRow = 0;
+  rowsLeft = false;
+  hostRefresh = RefreshAllowance();
+  shownPeakText[0] = '\0';
   createControls();
   refreshControls(0);
 
@@ -96,6 +112,7 @@ bool DelayEditor::open(void* parentWindow) {
   updateMeters();
   SetTimer(editorWindow, kTimerId, kTimerPeriod, nullptr);
   eraseCheckPending = 1;
+  ShowWindow(editorWindow, SW_SHOW);
   return true;
 }
 
@@ -120,12 +137,6 @@ void DelayEditor::close() {
   systemWindow = nullptr;
 }
 
-void DelayEditor::idle() {
-  if (!editorWindow || !updateFlag) return;
-  updateFlag = 0;
-  refreshControls(0);
-}
-
 // --- Layout ---------------------------------------------------------------------------------
 
 // A control image of the table, 0 for none.
@@ -135,6 +146,38 @@ SkinImage DelayEditor::skinImage(int id) const {
 
 void DelayEditor::createControls() {
   for (const LayoutRow& row : kLayout) createControl(row);
+  giveOverlapsToLaterControls();
+}
+
+// A few controls overlap by a column or two (a factor box and its menu arrow). Whichever
+// painted last would own those pixels; instead each control leaves the pixels that a control
+// created after it covers to that one (the look of a whole repaint), whatever paints when.
+void DelayEditor::giveOverlapsToLaterControls() {
+  for (int i = 0; i < kLayoutRows; ++i) {
+    const LayoutRow& a = kLayout[i];
+    const RECT ra = {a.x, a.y, a.x + a.width, a.y + a.height};
+    HRGN shape = nullptr;
+    for (int j = i + 1; j < kLayoutRows; ++j) {
+      const LayoutRow& b = kLayout[j];
+      const RECT rb = {b.x, b.y, b.x + b.width, b.y + b.height};
+      RECT common;
+      if (!IntersectRect(&common, &ra, &rb)) continue;
+      if (!shape) shape = CreateRectRgn(0, 0, a.width, a.height);
+      HRGN cut = CreateRectRgn(common.left - a.x, common.top - a.y, common.right - a.x,
+                               common.bottom - a.y);
+      if (shape && cut) CombineRgn(shape, shape, cut, RGN_DIFF);
+      if (cut) DeleteObject(cut);
+    }
+    if (!shape) continue;
+    HWND window = controlWindows[i];
+    if (!window || !SetWindowRgn(window, shape, FALSE)) {
+      DeleteObject(shape);
+      continue;
+    }
+    // The window region clips what the control draws only through a DC of its own, not the
+    // parent's clipping that its class's CS_PARENTDC lends it otherwise.
+    SetWindowLongA(window, GWL_STYLE, GetWindowLongA(window, GWL_STYLE) | WS_CLIPSIBLINGS);
+  }
 }
 
 // The portable table names the standard static styles itself.
@@ -151,6 +194,7 @@ void DelayEditor::createControl(const LayoutRow& row) {
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.id)),
                                 moduleInstance(), creation);
   if (!window) return;
+  controlWindows[&row - kLayout] = window;
 
   switch (row.kind) {
     case ControlKind::PushButton: {
@@ -221,8 +265,11 @@ void DelayEditor::setSliderRanges() {
   }
 }
 
+// The windows are kept as they are created: looking a child up by id asks the window manager
+// each time, and the idle and the meter tick ask for dozens.
 HWND DelayEditor::control(int controlId) const {
-  return editorWindow ? GetDlgItem(editorWindow, controlId) : nullptr;
+  const LayoutRow* row = layoutRow(controlId);
+  return editorWindow && row ? controlWindows[row - kLayout] : nullptr;
 }
 
 // The id of a notifying child, or 0 when the window is none of ours.
@@ -233,62 +280,6 @@ int DelayEditor::childId(LPARAM childWindow) const {
 }
 
 // --- Binding --------------------------------------------------------------------------------
-
-// Redraws the controls of one parameter (a box and its slider are one), or all when controlId
-// is 0, after the enabling rules.
-void DelayEditor::refreshControls(int controlId) {
-  if (!editorWindow) return;
-  updateEnabling();
-  char text[32];
-  for (const LayoutRow& row : kLayout) {
-    const bool asked = controlId == 0 || controlId == row.id ||
-                       (row.redraw == Redraw::BoxAndSlider && controlId == row.id + 1);
-    if (!asked) continue;
-    const int32_t s = binding.getControlValue(row.id);
-    switch (row.redraw) {
-      case Redraw::None:
-      case Redraw::WithItsBox:
-        break;
-      case Redraw::BoxAndSlider:
-        SendMessageA(control(row.id + 1), SLIDERM_SETPOS, static_cast<WPARAM>(s), 1);
-        [[fallthrough]];
-      case Redraw::Box:
-        formatBoxText(row.id, s, text, sizeof text);
-        SendMessageA(control(row.id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
-        break;
-      case Redraw::TempoMode:
-        SendMessageA(control(row.id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(tempoModeCaption(s)));
-        break;
-      case Redraw::Link:
-        SendMessageA(control(row.id), PUSHBTNM_SETLATCH, s != 0, 1);
-        break;
-      case Redraw::Mute:
-        SendMessageA(control(row.id), PUSHBTNM_SETLATCH, s != 0, 1);
-        SendMessageA(control(row.id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(s != 0 ? "Delay" : "Mix"));
-        break;
-    }
-  }
-}
-
-void DelayEditor::updateEnabling() {
-  const bool tempo =
-      binding.getControlValue(kTempoModeButton) != stepOf(params::TempoMode::Off);
-  const bool link = binding.getControlValue(kLinkButton) != 0;
-  for (const LayoutRow& row : kLayout) {
-    bool enabled = true;
-    switch (row.enabling) {
-      case Enabling::Always: continue;
-      case Enabling::TempoOn: enabled = tempo; break;
-      case Enabling::TempoOff: enabled = !tempo; break;
-      case Enabling::TempoOrLink: enabled = tempo || link; break;
-    }
-    HWND window = control(row.id);
-    if (!window) continue;
-    EnableWindow(window, enabled);
-    InvalidateRect(window, nullptr, FALSE);
-    UpdateWindow(window);
-  }
-}
 
 // The system's dialog-item reader, as for any edit text.
 uint32_t DelayEditor::readUnsignedNumber(int controlId) {
@@ -329,18 +320,23 @@ void DelayEditor::eraseBackground(HDC dc) {
     HWND greatGrandParent = grandParent ? GetParent(grandParent) : nullptr;
     if (hasToolWindowStyle(parent) || hasToolWindowStyle(grandParent) ||
         hasToolWindowStyle(greatGrandParent))
-      InvalidateRect(editorWindow, nullptr, FALSE);
+      RedrawWindow(editorWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
   }
-  HDC memory = CreateCompatibleDC(dc);
-  if (!memory) return;
-  HGDIOBJ previous = SelectObject(memory, skinBitmap);
-  BitBlt(dc, 0, 0, kSkinWidth, kSkinHeight, memory, 0, 0, SRCCOPY);
-  // The window is taller than the skin: the strip below continues the skin's bottom edge.
-  COLORREF edge = skinBitmap ? GetPixel(memory, 0, kSkinHeight - 1) : CLR_INVALID;
-  HBRUSH brush = edge != CLR_INVALID ? CreateSolidBrush(edge) : nullptr;
-  RECT strip = {0, kSkinHeight, kWidth, kHeight};
-  FillRect(dc, &strip, brush ? brush : GetSysColorBrush(COLOR_BTNFACE));
-  if (brush) DeleteObject(brush);
+  paintSkin(dc);
+}
+
+// The skin and the band below it, wherever the DC lets it draw.
+void DelayEditor::paintSkin(HDC dc) {
+  CopySkinRect(dc, skinBitmap, 0, 0, kSkinWidth, kSkinHeight);
+  // The window is taller than the skin: the band below carries its frame and footer on.
+  HDC memory = skinBand ? CreateCompatibleDC(dc) : nullptr;
+  if (!memory) {
+    RECT strip = {0, kSkinHeight, kWidth, kHeight};
+    FillRect(dc, &strip, GetSysColorBrush(COLOR_BTNFACE));
+    return;
+  }
+  HGDIOBJ previous = SelectObject(memory, skinBand);
+  BitBlt(dc, 0, kSkinHeight, kWidth, kHeight - kSkinHeight, memory, 0, 0, SRCCOPY);
   SelectObject(memory, previous);
   DeleteDC(memory);
 }
@@ -358,18 +354,28 @@ void DelayEditor::onTimer() {
   if (delayEffect->levels().hostTempoUpdated.exchange(0) != 0) {
     binding.setReference(params::kDelayL, delayEffect->getParameterStep(params::kDelayL));
     binding.setReference(params::kDelayR, delayEffect->getParameterStep(params::kDelayR));
-    refreshControls(0);
+    refreshDelays();
   }
 }
 
 void DelayEditor::onDestroy() {
   KillTimer(editorWindow, kTimerId);
+  for (HWND& window : controlWindows) window = nullptr;  // destroyed with the editor window
+  ReleaseSkinPaintResources(skinBitmap);
   if (skinBitmap) DeleteObject(skinBitmap);
   if (skinPalette) DeleteObject(skinPalette);
+  if (skinBand) DeleteObject(skinBand);
+  skinBand = nullptr;
   for (HBITMAP& image : clipLampImages) {
     if (image) DeleteObject(image);
     image = nullptr;
   }
+  if (labelDC) {
+    SelectObject(labelDC, labelDCFont);
+    DeleteDC(labelDC);
+  }
+  labelDC = nullptr;
+  labelDCFont = nullptr;
   if (labelFont && labelFontCreated) DeleteObject(labelFont);
   skinBitmap = nullptr;
   skinPalette = nullptr;
@@ -407,6 +413,13 @@ LRESULT DelayEditor::handleMessage(HWND window, UINT message, WPARAM wParam, LPA
     case WM_ERASEBKGND:
       eraseBackground(reinterpret_cast<HDC>(wParam));
       return 1;
+    case WM_PAINT: {
+      // Whatever was uncovered is painted, erased or not (a closing menu or dialog may leave
+      // the window invalid without an erase): the skin, clipped to it and to the background.
+      PaintScope scope(window);
+      if (scope.dc) paintSkin(scope.dc);
+      return 0;
+    }
     case WM_DESTROY:
       onDestroy();
       break;

@@ -19,6 +19,7 @@
 #include "layout_logic.h"
 #include "plugin_editor.h"
 #include "plugin_module.h"
+#include "refresh_logic.h"
 
 namespace presets {
 class PresetStore;
@@ -39,7 +40,9 @@ public:
   void idle() override;
   void postUpdate() override { updateFlag = 1; }
 
-  // Redraws the controls of one parameter, or all when controlId is 0 (BindingView).
+  // Shows the steps in the controls of one parameter, or in every control when controlId is 0
+  // (BindingView): each control given a new value, text or enabling is invalidated, and the
+  // window's next paint draws them all.
   void refreshControls(int controlId) override;
 
   static constexpr int kWidth = kEditorWidth;
@@ -65,6 +68,12 @@ private:
   static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+  // The controls given the state the steps say they should show (refresh_controls.cpp).
+  int refreshRows(int budget, Refresh what);
+  void refreshDelays();
+  void giveState(int rowIndex, const ShownState& wanted);
+  void askRows(int controlId);
+
   // Window and life cycle (delay_editor.cpp).
   uint32_t readUnsignedNumber(int controlId) override;
   HWND control(int controlId) const;
@@ -72,10 +81,11 @@ private:
   SkinImage skinImage(int id) const;
   void createControls();
   void createControl(const LayoutRow& row);
+  void giveOverlapsToLaterControls();
   void setSliderRanges();
   void createPresetStore();
-  void updateEnabling();
   void eraseBackground(HDC dc);
+  void paintSkin(HDC dc);
   void onTimer();
   void onDestroy();
   void onTypedText(int boxId);
@@ -99,14 +109,21 @@ private:
   void updateMeters();
   void updateClipLamps();
   void formatPeakText(int32_t left, int32_t right, char* text, size_t size);
+  HDC labelMeasureDC();
 
   HWND editorWindow = nullptr;
+  HWND controlWindows[kLayoutRows] = {};  // by table row, null for a control not created
+  ShownState shownRows[kLayoutRows];  // what each control was last given
+  int nextRow = 0;        // where the next slice of changed rows starts
+  bool rowsLeft = false;  // the last slice left changed rows for the next idle
+  RefreshAllowance hostRefresh;  // how many controls the host's changes may repaint
   EditorEffect* delayEffect = nullptr;
   void* systemWindow = nullptr;
   // Raised from any host thread, cleared by idle on the window thread.
   volatile int32_t updateFlag = 0;
   std::unique_ptr<presets::PresetStore> presetStore;
   HBITMAP skinBitmap = nullptr;
+  HBITMAP skinBand = nullptr;  // the window's rows below the skin, drawn as part of it
   HPALETTE skinPalette = nullptr;
   HFONT labelFont = nullptr;
   HBITMAP clipLampImages[3] = {};
@@ -132,6 +149,9 @@ private:
   };
 
   bool labelFontCreated = false;
+  HDC labelDC = nullptr;  // measures the peak texts; see labelMeasureDC
+  HGDIOBJ labelDCFont = nullptr;
+  char shownPeakText[64] = {};
   int modalDepth = 0;
   std::vector<std::unique_ptr<presets::PresetStore>> retiredStores;
 };

@@ -40,6 +40,9 @@ void DelayEditor::updateMeters() {
   SendMessageA(control(kMeterR), METERM_GETMAX, reinterpret_cast<WPARAM>(&maxR), 0);
   char text[64];
   formatPeakText(maxL, maxR, text, sizeof text);
+  // The static text repaints whatever it is given: it is given only a text it does not show.
+  if (std::strcmp(text, shownPeakText) == 0) return;
+  std::strcpy(shownPeakText, text);
   SetWindowTextA(control(kPeakText), text);
 }
 
@@ -48,14 +51,25 @@ void DelayEditor::formatPeakText(int32_t left, int32_t right, char* text, size_t
   formatPeakValue(left, a, sizeof a);
   formatPeakValue(right, b, sizeof b);
   SIZE widthA = {0, 0}, widthB = {0, 0};
-  if (HDC dc = GetDC(editorWindow)) {
-    HGDIOBJ previous = SelectObject(dc, labelFont);
+  if (HDC dc = labelMeasureDC()) {
     GetTextExtentPoint32A(dc, a, static_cast<int>(strlen(a)), &widthA);
     GetTextExtentPoint32A(dc, b, static_cast<int>(strlen(b)), &widthB);
-    SelectObject(dc, previous);
-    ReleaseDC(editorWindow, dc);
   }
   composePeakText(a, peakTextBlanks(widthA.cx, widthB.cx), b, text, size);
+}
+
+// A memory DC of the window's kind with the label font selected, kept while the window is
+// open: the meter tick measures two texts every 75 ms, and taking the window's DC and
+// selecting the font afresh each time costs far more than the measuring.
+HDC DelayEditor::labelMeasureDC() {
+  if (!labelDC) {
+    HDC windowDC = GetDC(editorWindow);
+    if (!windowDC) return nullptr;
+    labelDC = CreateCompatibleDC(windowDC);
+    ReleaseDC(editorWindow, windowDC);
+    if (labelDC) labelDCFont = SelectObject(labelDC, labelFont);
+  }
+  return labelDC;
 }
 
 void DelayEditor::updateClipLamps() {

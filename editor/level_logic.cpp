@@ -15,6 +15,8 @@ int32_t peakToLevel(float peak) {
 void formatPeakValue(int32_t level, char* text, size_t size) {
   if (level < -999)
     std::snprintf(text, size, "-Inf");
+  else if (level >= kWholeDecibelLevel)
+    std::snprintf(text, size, "%.0f", level * 0.1);
   else
     std::snprintf(text, size, "%.1f", level * 0.1);
 }

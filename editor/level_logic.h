@@ -11,7 +11,12 @@ constexpr int32_t kSilenceLevel = -9999;
 // NaN included) gives kSilenceLevel.
 int32_t peakToLevel(float peak);
 
-// One side of the peak text: "-Inf" below -999, else "%.1f" of the level in decibels.
+// From +100.0 dB on (a runaway output; the maxima are not clamped and reach 3276.7 for an
+// infinite sample) the peak text shows whole decibels, so two values always fit its box.
+constexpr int32_t kWholeDecibelLevel = 1000;
+
+// One side of the peak text: "-Inf" below -999, "%.0f" of the level in decibels from
+// kWholeDecibelLevel on, else "%.1f".
 void formatPeakValue(int32_t level, char* text, size_t size);
 
 // Blanks between the two sides: (47 - both widths) / 3, at least 1.

@@ -4,6 +4,7 @@
 
 // Bitmaps
 #define IDB_SKIN 103           // 506 x 346
+#define IDB_SKIN_BAND 104      // 506 x 35, the window's rows below the skin
 #define IDB_CLIP_LAMP_OFF 111  // 12 x 9
 #define IDB_CLIP_LAMP_DIM 112
 #define IDB_CLIP_LAMP_LIT 113

@@ -1,34 +1,58 @@
 #!/usr/bin/env bash
-# Engine benchmark, in one run and side by side: instructions per frame (callgrind), ns per frame
-# of the engine and of the plain scalar reference loop, block-size cost, and the realtime
-# factors of our native renderer, our 32-bit and 64-bit DLLs under Wine (each in a prefix of
-# its word size) and sox `echos` on one 60 s stereo 48 kHz float file. Then the presets: the
-# editor's opening with store files of 28, 500 and 10,000 presets, and the add-preset save into
-# 500 and 10,000, under Wine (32-bit DLL).
-#   tools/bench.sh            everything
-#   tools/bench.sh presets    the presets figures only
+# Benchmarks, in one run and side by side.
+# Engine section: instructions per frame (callgrind), ns per frame of the engine and of the plain
+# scalar reference loop, block-size cost, and the realtime factors of our native renderer, our
+# 32-bit and 64-bit DLLs under Wine (each in a prefix of its word size) and sox `echos` on one
+# 60 s stereo 48 kHz float file; qz:Delay beside the open-source LV2 delays in one lilv harness.
+# Presets section: the editor's opening with store files of 28, 500 and 10,000 presets, and the
+# add-preset save into 500 and 10,000, under Wine (32-bit DLL).
+# Editor section: what the open editor costs the host's window thread, measured for each DLL by a
+# host of our own of the same word size under Wine (tools/bench/editor_bench.cpp).
+# Usage: tools/bench.sh [engine|presets|editor] (all three when none is named).
 set -euo pipefail
+sections=${1:-all}
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 native=build/bench-native
 work=build/bench-work
 mkdir -p "$work"
 
+build_dlls() {  # targets beside the DLL, for both word sizes
+  for size in 32 64; do
+    toolchain=$root/cmake/mingw-i686.cmake
+    [ "$size" = 64 ] && toolchain=$root/cmake/mingw-x86_64.cmake
+    cmake -S . -B build/bench-win$size -DCMAKE_TOOLCHAIN_FILE="$toolchain" >/dev/null
+    cmake --build build/bench-win$size -j"$(nproc)" --target qzDelay "$@" >/dev/null
+  done
+}
+
+editor_section() {
+  echo "== editor under Wine: full repaint as the reference, idles, meter tick, automation, CPU"
+  for size in 32 64; do
+    local win=build/bench-win$size prefix=$root/build/wineprefix-bench
+    [ "$size" = 64 ] && prefix=$root/build/wineprefix-bench64
+    echo "-- $size-bit DLL in a $size-bit host"
+    WINEPREFIX=$prefix tools/with-display.sh --"$size" \
+      "$root/tools/wine-run.sh" "$win/editor_bench.exe" "$win/qzDelay.dll" 5 2>/dev/null
+  done
+}
+if [ "$sections" = editor ]; then
+  echo "== building the DLLs and the editor benchmark hosts (release)"
+  build_dlls editor_bench
+  editor_section
+  exit 0
+fi
+
 echo "== building (release)"
 cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$native" -j"$(nproc)" --target qzrender qz_engine qz_vst2 qz_hostcore qz_params >/dev/null
-for size in 32 64; do
-  toolchain=$root/cmake/mingw-i686.cmake
-  [ "$size" = 64 ] && toolchain=$root/cmake/mingw-x86_64.cmake
-  cmake -S . -B build/bench-win$size -DCMAKE_TOOLCHAIN_FILE="$toolchain" >/dev/null
-  cmake --build build/bench-win$size -j"$(nproc)" --target qzDelay qzhost >/dev/null
-done
+build_dlls qzhost editor_bench
 cmake --build build/bench-win32 -j"$(nproc)" --target presets_bench >/dev/null
 g++ -O2 -std=c++17 -msse2 -mfpmath=sse -ffp-contract=off -I. tools/bench/engine_bench.cpp \
   -Wl,--start-group "$native"/libqz_hostcore.a "$native"/vst2/libqz_vst2.a "$native"/engine/libqz_engine.a \
   "$native"/params/libqz_params.a -Wl,--end-group -o "$work/engine_bench"
 
-if [ "${1:-}" != presets ]; then
+if [ "$sections" != presets ]; then
 echo "== instructions per frame (callgrind, 48 kHz, 512-frame blocks)"
 frames=480000
 count() {  # settings, mode, block
@@ -116,8 +140,12 @@ LV2_PATH="$root/$native/lv2-bundles:/usr/lib/lv2" "$work/lv2_bench" \
   "ZamDelay x2 (two mono)" urn:zamaudio:ZamDelay x2
 fi
 
-echo "== presets: editor opening and add-preset save, under Wine (the DLL's own store code)"
-winpath() { echo "Z:$1" | tr / '\\'; }
-win=build/bench-win32
-WINEPREFIX=$root/build/wineprefix-bench tools/with-display.sh --32 "$root/tools/wine-run.sh" "$win/presets_bench.exe" "$(winpath "$root/$win/qzDelay.dll")" \
-  "$(winpath "$root/resources/presets/qzDelayVST.ini")" 9 2>/dev/null
+if [ "$sections" != engine ]; then
+  echo "== presets: editor opening and add-preset save, under Wine (the DLL's own store code)"
+  winpath() { echo "Z:$1" | tr / '\\'; }
+  win=build/bench-win32
+  WINEPREFIX=$root/build/wineprefix-bench tools/with-display.sh --32 "$root/tools/wine-run.sh" "$win/presets_bench.exe" "$(winpath "$root/$win/qzDelay.dll")" \
+    "$(winpath "$root/resources/presets/qzDelayVST.ini")" 9 2>/dev/null
+fi
+
+if [ "$sections" = all ]; then editor_section; fi

@@ -2,7 +2,8 @@
 # The main job: set up, build the plug-in for both word sizes, and run it in our host harness
 # under Wine on generated audio. Produces in build/demo/: the processed music, the impulse
 # response with its plot, a spectrogram of the processed music, and a screenshot of the editor
-# in a 32-bit and in a 64-bit host window; the 64-bit DLL's render is compared with the 32-bit's.
+# in a 32-bit and in a 64-bit host window, and one from a prefix without Arial; the 64-bit DLL's
+# render is compared with the 32-bit's.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -33,6 +34,11 @@ tools/with-display.sh --32 bash -c '
     $QZ_SETTINGS MixL=step:100 MixR=step:100
   $host editor "$dll" --seconds 2 --signal tone --png "$QZ_OUT/editor-32.png" $QZ_SETTINGS
 '
+# The same editor in a Wine prefix without Arial (nor the README's mapping to Liberation Sans):
+# the peak text then gets whatever face Wine substitutes.
+QZ_NO_ARIAL=1 WINEPREFIX="$root/build/wineprefix-no-arial" tools/with-display.sh \
+  tools/wine-run.sh build/win32/qzhost.exe editor build/win32/qzDelay.dll --seconds 2 --signal tone \
+  --png "$out/editor-no-arial.png" $QZ_SETTINGS
 # The 64-bit DLL in a 64-bit host under wine64: the same render, the editor in its window.
 tools/with-display.sh --64 bash -c '
   set -euo pipefail
@@ -73,3 +79,4 @@ echo "impulse plot:       $root/$out/impulse-response.png"
 echo "spectrogram:        $root/$out/spectrogram.png"
 echo "editor, 32-bit:     $root/$out/editor-32.png"
 echo "editor, 64-bit:     $root/$out/editor-64.png"
+echo "editor, no Arial:   $root/$out/editor-no-arial.png"

@@ -14,13 +14,17 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   flock 9
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineboot --init >/dev/null 2>&1 || true
-    # A bare prefix has no Arial: use its metric twin, as a Windows machine would measure it.
-    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Arial /t REG_SZ \
-      /d 'Liberation Sans' /f >/dev/null 2>&1 || true
+    # A bare prefix has no Arial: use its metric twin, as a Windows machine would measure it
+    # (as the README tells users to), except in a prefix kept without Arial (QZ_NO_ARIAL=1).
+    if [ "${QZ_NO_ARIAL:-0}" != 1 ]; then
+      wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Arial /t REG_SZ \
+        /d 'Liberation Sans' /f >/dev/null 2>&1 || true
+    fi
     # With no window manager on the virtual display, Wine waits two seconds for every managed
     # window it hides or destroys: the desktop tests' windows are left unmanaged (each program
     # apart, so that the programs running beside them keep theirs as they are).
-    for program in controls_window_tests editor_window_tests editor_command_tests; do
+    for program in controls_window_tests editor_window_tests editor_command_tests editor_text_tests \
+        editor_paint_tests; do
       wine reg add "HKCU\\Software\\Wine\\AppDefaults\\$program.exe\\X11 Driver" /v Managed /t REG_SZ \
         /d N /f >/dev/null 2>&1 || true
     done

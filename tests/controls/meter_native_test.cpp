@@ -62,3 +62,25 @@ TEST(MeterBallistics, ExtremeLowLevelsNeverWrapRoundToAFullBar) {
 }
 
 }  // namespace
+
+// The rows a level update repaints: where the bar's top or the peak line moved, nothing else.
+TEST(MeterMath, ChangedRowsCoverWhatMovedAndNothingWhenNothingDid) {
+  struct Case {
+    MeterRows shown, wanted;
+    int first, end;
+  };
+  const Case cases[] = {
+      {{50, 20}, {50, 20}, 0, 0},      // nothing moved
+      {{50, 20}, {40, 20}, 40, 50},    // the bar rose by 10 rows
+      {{40, 20}, {52, 20}, 40, 52},    // and fell by 12
+      {{50, 20}, {50, 23}, 20, 25},    // the peak line fell by 3: its old and new rows
+      {{50, 116}, {50, 30}, 30, 32},   // a peak line appears (116: none shown)
+      {{60, 30}, {50, 34}, 30, 60},    // both moved: one band over both
+      {{116, 116}, {0, 0}, 0, 116},    // silence to full scale
+  };
+  for (const Case& c : cases) {
+    const MeterRowBand band = meterChangedRows(c.shown, c.wanted, 116);
+    EXPECT_EQ(band.first, c.first) << c.shown.litTop << "," << c.shown.peakTop;
+    EXPECT_EQ(band.end, c.end) << c.shown.litTop << "," << c.shown.peakTop;
+  }
+}

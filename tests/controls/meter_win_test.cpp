@@ -31,8 +31,10 @@ class MeterTest : public ::testing::Test {
     return meter;
   }
 
+  // A level update invalidates the rows that moved; the window's next paint draws them.
   static void setLevels(HWND meter, int a, int b) {
     SendMessageA(meter, METERM_SETLEVELS, WPARAM(a), LPARAM(b));
+    UpdateWindow(meter);
   }
 
   static int32_t maxA(HWND meter) {
@@ -109,6 +111,27 @@ TEST_F(MeterTest, PaintShowsTheFallingBarAndTheHeldPeakLine) {
   InvalidateRect(meter, nullptr, FALSE);
   UpdateWindow(meter);
   EXPECT_EQ(SkinTestWindow::windowPixel(meter, 5, barTop), imageColour(lit, 12, 5, barTop));
+}
+
+// After any run of level updates, the rows each update repainted leave exactly the bar a whole
+// paint of the same state draws (the second meter is repainted whole before every look).
+TEST_F(MeterTest, PartialPaintsLeaveWhatAWholePaintDraws) {
+  HWND partial = makeMeter(METERS_VERTICAL | METERS_BALLISTICS);
+  HWND whole = makeMeter(METERS_VERTICAL | METERS_BALLISTICS);
+  uint32_t seed = 7;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, int((seed >> 16) % 700); };
+  for (int update = 0; update < 120; ++update) {
+    const int level = update % 9 == 8 ? kMeterSilence : -next();
+    setLevels(partial, level, 0);
+    setLevels(whole, level, 0);
+    SendMessageA(whole, METERM_SETIMAGES, WPARAM(unlit), LPARAM(lit));  // forget the buffer
+    InvalidateRect(whole, nullptr, FALSE);
+    UpdateWindow(whole);
+    for (int y = 0; y < 120; ++y)
+      for (int x : {0, 5, 11})
+        ASSERT_EQ(SkinTestWindow::windowPixel(partial, x, y), SkinTestWindow::windowPixel(whole, x, y))
+            << "update " << update << " (level " << level << "), pixel " << x << "," << y;
+  }
 }
 
 }  // namespace

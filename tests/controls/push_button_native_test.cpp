@@ -29,7 +29,7 @@ TEST(PushButtonMath, MenuArrowIsATriangleSevenWideOnTop) {
   EXPECT_EQ(lines[3].x2 - lines[3].x1, 7);
   EXPECT_EQ(lines[3].y1, 9);
   PixelPoint glyph = pushButtonGlyphOrigin(caption);
-  EXPECT_EQ(glyph.x, 64);
+  EXPECT_EQ(glyph.x, 66);
   EXPECT_EQ(glyph.y, 5);
 }
 

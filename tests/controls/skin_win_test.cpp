@@ -1,7 +1,13 @@
 // The skin primitives on real device contexts: resources, the skin bitmap's palette and RLE8
-// paths, compositing into a DC, the colour-keyed blit, focus frames, geometry and the font rule.
+// paths, compositing into a DC, the colour-keyed blit, focus frames, geometry and the font rule,
+// and the paint resources kept for a window's life against those made per paint.
 #include <gtest/gtest.h>
 
+#include "controls/control_classes.h"
+#include "controls/control_names.h"
+#include "controls/push_button.h"
+#include "controls/slider.h"
+#include "controls/value_edit.h"
 #include "skin_test_window.h"
 
 namespace {
@@ -251,3 +257,62 @@ TEST(SkinDrawing, ChildRectIsInParentClientCoordinatesAndFontFollowsTheResolutio
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<COLORREF> clientPixels(HWND window) {
+  RECT client;
+  GetClientRect(window, &client);
+  std::vector<COLORREF> pixels;
+  HDC dc = GetDC(window);
+  for (int y = 0; y < client.bottom; ++y)
+    for (int x = 0; x < client.right; ++x) pixels.push_back(GetPixel(dc, x, y));
+  ReleaseDC(window, dc);
+  return pixels;
+}
+
+}  // namespace
+
+// The paint resources kept for a window's life draw exactly what a paint that makes its own
+// draws: the skin under each control, composited faces, faded and tinted looks, text, the
+// slider's repair under a faded thumb.
+TEST(SkinPaint, KeptResourcesDrawWhatPerPaintResourcesDraw) {
+  SkinTestWindow& host = SkinTestWindow::shared();
+  ASSERT_TRUE(RegisterControlClasses(host.instance()));
+  HBITMAP skin = host.skin();
+  HWND box = host.create(kValueEditClassName, 0x0003, 10004, 26, 142, 40, 21, skin);
+  HWND button = host.create(kPushButtonClassName, 0, 10100, 16, 16, 76, 21, skin);
+  HWND slider = host.create(kSliderClassName, 0, 10005, 81, 142, 130, 20, skin);
+  SendMessageA(box, VALBOXM_SETIMAGE, WPARAM(FindSkinImage(host.instance(), IDR_VALUE_BOX_FACE)), 0);
+  SetWindowTextA(box, "-13.5");
+  SendMessageA(button, PUSHBTNM_SETIMAGES, WPARAM(FindSkinImage(host.instance(), IDR_WIDE_BUTTON_UP)),
+               LPARAM(FindSkinImage(host.instance(), IDR_WIDE_BUTTON_DOWN)));
+  SetWindowTextA(button, "Bypass");
+  SendMessageA(button, PUSHBTNM_SETLATCH, 1, 0);
+  SendMessageA(slider, SLIDERM_SETTHUMBIMAGE, WPARAM(FindSkinImage(host.instance(), IDR_SLIDER_THUMB)), 0);
+  SendMessageA(slider, SLIDERM_SETRANGE, 0, 100);
+  SendMessageA(slider, SLIDERM_SETPOS, 40, 0);
+  EnableWindow(slider, FALSE);
+  auto paintAll = [&] {
+    std::vector<std::vector<COLORREF>> shown;
+    for (HWND control : {box, button, slider}) {
+      RedrawWindow(control, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+      shown.push_back(clientPixels(control));
+    }
+    return shown;
+  };
+  const auto own = paintAll();
+  HDC dc = GetDC(host.parent());
+  ASSERT_TRUE(KeepSkinPaintResources(skin, dc));
+  ReleaseDC(host.parent(), dc);
+  const auto kept = paintAll();
+  ReleaseSkinPaintResources(skin);
+  const char* names[] = {"value box", "push button", "slider"};
+  for (int i = 0; i < 3; ++i) {
+    size_t first = 0;
+    while (first < own[i].size() && own[i][first] == kept[i][first]) ++first;
+    EXPECT_EQ(first, own[i].size()) << names[i] << ": first pixel that differs, of " << own[i].size();
+  }
+  host.clear();
+  UnregisterControlClasses(host.instance());
+}

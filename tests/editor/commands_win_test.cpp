@@ -61,9 +61,9 @@ protected:
     if (effect) effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
   }
   // Opens the editor and lets the first tick take the initial snapshot and setup copy.
-  void open() {
+  void open(const EditorHostOptions& options = EditorHostOptions()) {
     std::string error;
-    ASSERT_TRUE(openEditorSession(session, effect, EditorHostOptions(), error)) << error;
+    ASSERT_TRUE(openEditorSession(session, effect, options, error)) << error;
     pumpMessages(150);
     hostState().automation.clear();
   }
@@ -496,7 +496,12 @@ TEST_F(Commands, HostSeesTheSameEditCallsForEveryUserAction) {
          << "Data=50000,3,90,20,70, 2500,4,80,30,60, 99,50,20,120,250,80,-20, 0,1500,0,1\r\n";
   }
   registry.set("", "PluginPath", folder);
-  open();
+  // No audio thread: in host-tempo mode each block rewrites the tempo and the delays, and
+  // whether one ran between a click and the messages it posts would decide the transcript.
+  // The engine runs only where a section processes a block itself.
+  EditorHostOptions quiet;
+  quiet.playAudio = false;
+  open(quiet);
   std::string transcript;
   auto section = [&](const char* name, const std::function<void()>& act) {
     hostState().editCalls.clear();

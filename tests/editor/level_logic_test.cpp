@@ -31,6 +31,13 @@ TEST(Levels, PeakText) {
   EXPECT_STREQ(a, "-Inf");
   formatPeakValue(0, a, sizeof a);
   EXPECT_STREQ(a, "0.0");
+  // A runaway output: whole decibels from +100 dB up to the level of an infinite sample.
+  formatPeakValue(999, a, sizeof a);
+  EXPECT_STREQ(a, "99.9");
+  formatPeakValue(1000, a, sizeof a);
+  EXPECT_STREQ(a, "100");
+  formatPeakValue(peakToLevel(std::numeric_limits<float>::infinity()), a, sizeof a);
+  EXPECT_STREQ(a, "3277");
 
   EXPECT_EQ(peakTextBlanks(16, 16), 5);
   EXPECT_EQ(peakTextBlanks(20, 25), 1);  // (47 - 45) / 3 = 0, at least 1

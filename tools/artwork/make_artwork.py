@@ -3,6 +3,8 @@
 
 Outputs (committed, so that building needs no image tools), into resources/art/:
   skin.bmp            BITMAP 103, 506 x 346, 24 bits
+  skin_band.bmp       BITMAP 104, 506 x 35, 24 bits: the window's rows below the skin, drawn
+                      with it as one design (frame, panel and the footer bar)
   lamp_off.bmp ...    BITMAPs 111-113, 12 x 9, 24 bits
   cycle_glyph.bmp     BITMAP 7500, 7 x 11, 4 bits, magenta background
   image_<id>.raw      RCDATA images: R, G, B, T bytes per pixel (T 0 opaque, 255 transparent)
@@ -23,6 +25,7 @@ ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 OUT = os.path.join(ROOT, "resources", "art")
 
 SKIN_W, SKIN_H = 506, 346
+WINDOW_H = 381  # the editor window; the rows below the skin come from the band bitmap
 
 # ---------------------------------------------------------------------------------------------
 # Canvas: RGB floats plus opacity (1 opaque, 0 transparent).
@@ -266,18 +269,19 @@ def meter_scale(cv):
 
 
 def build_skin():
-    cv = Canvas(SKIN_W, SKIN_H)
-    # body: a dark brushed panel, slightly lighter at the top
-    for y in range(SKIN_H):
+    """The whole window's background: the skin's rows and the band below them."""
+    cv = Canvas(SKIN_W, WINDOW_H)
+    # body: a dark brushed panel, slightly lighter at the top, running on into the band
+    for y in range(WINDOW_H):
         base = mix(PANEL_TOP, PANEL_BOTTOM, y / (SKIN_H - 1))
         for x in range(SKIN_W):
             # faint horizontal brushing, deterministic
             n = ((x * 7919 + y * 104729) % 17) / 17.0 - 0.5
             cv.rgb[y][x] = list(shade(base, 1 + 0.025 * n + 0.01 * math.sin(y * 0.9)))
     hline(cv, 0, SKIN_W, 0, (90, 95, 104))
-    hline(cv, 0, SKIN_W, SKIN_H - 1, (14, 15, 17))
-    vline(cv, 0, 0, SKIN_H, (70, 74, 82))
-    vline(cv, SKIN_W - 1, 0, SKIN_H, (14, 15, 17))
+    hline(cv, 0, SKIN_W, WINDOW_H - 1, (14, 15, 17))
+    vline(cv, 0, 0, WINDOW_H, (70, 74, 82))
+    vline(cv, SKIN_W - 1, 0, WINDOW_H, (14, 15, 17))
 
     # top command bar
     fill_rrect(cv, 8, 9, 498, 45, 6, solid((18, 19, 22)), 0.9)
@@ -337,11 +341,21 @@ def build_skin():
         elif kind in ("box", "widebox"):
             well(cv, x, y, w, h)
 
-    # product name in the footer
-    draw_text(cv, 489, 334, "qz:Delay", ACCENT, size=10, font=FONT_LOGO, align="right")
-    draw_text(cv, 489 - text_width("qz:Delay", FONT_LOGO, 10) - 6, 335, "STEREO DELAY", UNIT,
+    # footer bar, the top command bar's counterpart, with the product name
+    fill_rrect(cv, 8, 341, 498, 373, 6, solid((18, 19, 22)), 0.9)
+    fill_rrect(cv, 9, 342, 497, 372, 5, vgrad((36, 38, 43), (28, 30, 34), 342, 372))
+    hline(cv, 14, 492, 342, (70, 74, 82), 0.6)
+    draw_text(cv, 489, 350, "qz:Delay", ACCENT, size=10, font=FONT_LOGO, align="right")
+    draw_text(cv, 489 - text_width("qz:Delay", FONT_LOGO, 10) - 6, 351, "STEREO DELAY", UNIT,
               size=8, align="right")
     return cv
+
+
+def crop_rows(cv, y0, y1):
+    out = Canvas(cv.w, y1 - y0)
+    for y in range(y0, y1):
+        out.rgb[y - y0] = [list(p) for p in cv.rgb[y]]
+    return out
 
 
 # ---------------------------------------------------------------------------------------------
@@ -686,8 +700,8 @@ def slider_preview(cv, x, y, w, value, lo, hi, tick):
 
 
 def preview(skin, lit_level=-120):
-    cv = Canvas(SKIN_W, SKIN_H + 35, (0, 0, 0), 1.0)
-    for y in range(SKIN_H):
+    cv = Canvas(SKIN_W, WINDOW_H, (0, 0, 0), 1.0)
+    for y in range(WINDOW_H):
         for x in range(SKIN_W):
             cv.rgb[y][x] = list(skin.rgb[y][x])
     faces = {"button": (124, 120), "menubutton": (124, 120), "setup": (122, 123),
@@ -712,7 +726,7 @@ def preview(skin, lit_level=-120):
                 for i in range(4):
                     hline(cv, e - i, e + i + 1, b - i, (64, 64, 64))
             else:
-                gx, gy = x + w - 2 - 10, y + 2 + 1 + 1
+                gx, gy = x + w - 2 - 8, y + 2 + 1 + 1
                 for j, row in enumerate(GLYPH):
                     for i, ch in enumerate(row):
                         if ch == "#":
@@ -751,7 +765,8 @@ LAMP_IMAGES = {}
 
 def main():
     os.makedirs(OUT, exist_ok=True)
-    skin = build_skin()
+    window = build_skin()
+    skin = crop_rows(window, 0, SKIN_H)
     IMAGES[118] = value_face(40, 21)
     IMAGES[138] = value_face(44, 21)
     IMAGES[119] = slider_thumb()
@@ -772,6 +787,7 @@ def main():
         LAMP_IMAGES[lid] = lamp(state, skin.pixel(lx + 6, ly + 4))
 
     write("skin.bmp", bmp24(skin))
+    write("skin_band.bmp", bmp24(crop_rows(window, SKIN_H, WINDOW_H)))
     for lid, name in ((111, "lamp_off"), (112, "lamp_dim"), (113, "lamp_bright")):
         write(name + ".bmp", bmp24(LAMP_IMAGES[lid]))
     glyph = [[13 if ch == "." else 8 for ch in row] for row in GLYPH]  # magenta / dark grey
@@ -784,7 +800,7 @@ def main():
         write("icon_%d.ico" % icon_id, ico16(rows))
 
     os.makedirs(os.path.join(ROOT, "build"), exist_ok=True)
-    write_png(preview(skin), os.path.join(ROOT, "build", "artwork-preview.png"))
+    write_png(preview(window), os.path.join(ROOT, "build", "artwork-preview.png"))
     print("artwork written to", OUT)
 
 

@@ -132,20 +132,23 @@ bool openEditorSession(EditorSession& session, AEffect* effect, const EditorHost
   int height = session.rectBefore.bottom - session.rectBefore.top;
   if (width <= 0 || height <= 0) width = 640, height = 480;
   DWORD exStyle = options.toolWindow ? WS_EX_TOOLWINDOW : 0;
-  DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
+  DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | (options.showAfterOpen ? 0 : WS_VISIBLE);
   RECT outer = {0, 0, width + options.margin, height + options.margin};
   AdjustWindowRectEx(&outer, style, FALSE, exStyle);
   session.top = CreateWindowExA(exStyle, kTopClass, "qz editor host", style, 20, 20,
                                 outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
                                 GetModuleHandleA(nullptr), nullptr);
   if (!session.top) {
-    error = "cannot create the host window";
+    error = "cannot create the host window (error " + std::to_string(GetLastError()) + ")";
     return false;
   }
   SetWindowLongPtrA(session.top, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&session));
   session.frame = CreateWindowExA(0, kFrameClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
                                   width + options.margin, height + options.margin, session.top,
                                   nullptr, GetModuleHandleA(nullptr), nullptr);
+
+  // A host's window is usually on the screen, painted and settled, long before the editor opens.
+  if (options.settleBeforeOpen > 0) pumpMessages(options.settleBeforeOpen);
 
   dispatchTo(effect, effSetSampleRate, 0, 0, nullptr, kSampleRate);
   dispatchTo(effect, effSetBlockSize, 0, kBlockFrames);
@@ -157,8 +160,8 @@ bool openEditorSession(EditorSession& session, AEffect* effect, const EditorHost
   ShowWindow(session.top, SW_SHOW);
   UpdateWindow(session.top);
   SetTimer(session.top, kIdleTimer, 50, nullptr);
-  session.running = true;
-  session.audio = std::thread(runAudio, &session);
+  session.running = options.playAudio;
+  if (options.playAudio) session.audio = std::thread(runAudio, &session);
   return true;
 }
 

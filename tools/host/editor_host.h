@@ -18,6 +18,9 @@ enum class TestSignal { Silence, Tone, Loud, Clipping };
 
 struct EditorHostOptions {
   bool toolWindow = false;
+  bool showAfterOpen = false;  // the host window stays hidden until the editor is open
+  int settleBeforeOpen = 0;    // milliseconds the shown host window runs before effEditOpen
+  bool playAudio = true;       // an audio thread processes blocks while the editor is open
   TestSignal signal = TestSignal::Tone;
   int margin = 24;  // frame pixels beyond the editor's rectangle, kept in kMarginColour
 };

@@ -34,17 +34,17 @@ constexpr char kStoredLine[] = "1234,12,40,10,30, 5000,12,40,10,30, 40,0,0,100,3
 constexpr int kFileNameCombo = 0x47c;  // cmb13 of the common file dialogs
 constexpr int kFileNameEdit = 0x480;   // edt1
 
-struct Spec {
+struct StoredPreset {
   std::string name;
   std::string bank;
   std::string data = kStoredLine;
 };
 
-std::string storeText(const std::vector<Spec>& presets) {
+std::string storeText(const std::vector<StoredPreset>& presets) {
   std::string text = "[Plug-in]\r\nPluginName=qz:Delay\r\nCLSID=" + std::string(kIdentifier) +
                      "\r\nDefaultPreset=1\r\n";
   int number = 1;
-  for (const Spec& preset : presets) {
+  for (const StoredPreset& preset : presets) {
     text += "[Preset" + std::to_string(number++) + "]\r\nVersion=3\r\nName=" + preset.name +
             "\r\nBank=" + preset.bank + "\r\nData=" + preset.data + "\r\n";
   }
@@ -105,7 +105,7 @@ protected:
   }
 
   std::string storePath() const { return folder.file("qzDelayVST.ini"); }
-  void writeStore(const std::vector<Spec>& presets) { writeFile(storePath(), storeText(presets)); }
+  void writeStore(const std::vector<StoredPreset>& presets) { writeFile(storePath(), storeText(presets)); }
 
   Instance& newInstance() {
     instances.emplace_back();

@@ -13,6 +13,8 @@ packages=(
   fp-utils-3.2.2
   lv2-dev liblilv-dev lilv-utils sordi jalv jackd2 pkg-config file
   g++-aarch64-linux-gnu qemu-user-static
+  dpf-source ardour qtractor libgtk-3-dev libx11-dev libxext-dev libxtst-dev
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core xdg-utils
 )
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi

@@ -1,0 +1,82 @@
+// The VST 3 plug-in object: one component that is processor and edit controller at once (the
+// editor edits the effect's own steps and keeps its state in it, as in the VST 2 plug-in, so
+// there is nothing to pass between two objects). The host holds it through its faces: the
+// component, the audio processor, the edit controller and the process-context requirements.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "editor/editor_effect.h"
+#include "editor/plugin_editor.h"
+#include "engine/delay_engine.h"
+#include "params/parameters.h"
+#include "vst3_api.h"
+
+class Vst3View;
+
+namespace vst3 {
+
+// Our class: "qz:Delay", an audio effect.
+extern const v3_tuid kDelayClassId;
+// The parameters are the table's 21 by index, and the host's bypass after them.
+constexpr v3_param_id kBypassId = params::kNumParams;
+constexpr int32_t kNumVst3Params = params::kNumParams + 1;
+
+}  // namespace vst3
+
+class DelayVst3 final : public EditorEffect {
+public:
+  // makeEditor builds the editor a view shows; null gives a plug-in without a view.
+  explicit DelayVst3(EditorFactory makeEditor);
+  ~DelayVst3();
+  DelayVst3(const DelayVst3&) = delete;
+  DelayVst3& operator=(const DelayVst3&) = delete;
+
+  // The face asked for by iid, referenced; null when the object has none.
+  void* face(const v3_tuid iid);
+  uint32_t addRef();
+  uint32_t release();
+
+  // EditorEffect: the editor's path.
+  int32_t getParameterStep(int32_t index) const override;
+  void setParameterStep(int32_t index, int32_t step) override;
+  void setParameterStepAutomated(int32_t index, int32_t step) override;
+  void holdStep(int32_t index, int32_t step) override;
+  DelayEngine& levels() override { return engine; }
+
+  // The host's side, any thread: a parameter by id, as a normalized value.
+  void setNormalized(v3_param_id id, double value);
+  double normalized(v3_param_id id) const;
+
+  vst3::Face componentFace;
+  vst3::Face processorFace;
+  vst3::Face controllerFace;
+  vst3::Face requirementsFace;
+
+  // The host's handler that hears of the editor's changes (referenced), or null.
+  v3_component_handler** handler = nullptr;
+  // The editor, made with the object and kept for its life (null when the build has none);
+  // the view the host has open, if any, shows it.
+  PluginEditor* editor = nullptr;
+  Vst3View* openView = nullptr;
+
+  // Set by setup_processing; the lines are made for it by set_active.
+  double sampleRate = 44100.0;
+  int32_t maxBlock = 4096;
+  bool active = false;
+
+  std::atomic<int32_t> paramSteps[params::kNumParams];
+  std::atomic<float> paramValues[params::kNumParams];
+  std::atomic<bool> gainsDirty{true};
+  // Reads paramSteps and lowers gainsDirty; declared after both.
+  DelayEngine engine{paramSteps, &gainsDirty};
+
+  // Audio thread: one stretch of a block between parameter changes.
+  void runStretch(float** inputs, float** outputs, int32_t frames, const HostTempo& tempo);
+
+private:
+  void storeParameter(int32_t index, float value, int32_t step);
+  void notifyEditor();
+  std::atomic<uint32_t> refs{1};
+};

@@ -1,0 +1,132 @@
+#include "vst3_params.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "delay_vst3.h"
+#include "params/parameters.h"
+
+namespace vst3 {
+
+namespace {
+
+using params::kTable;
+
+// How many steps make one unit of the plain value.
+double stepsPerUnit(int32_t index) {
+  switch (kTable[index].display) {
+    case params::Display::Tenths:
+    case params::Display::Decibels:
+      return 10.0;
+    case params::Display::Hundredths:
+      return 100.0;
+    default:
+      return 1.0;
+  }
+}
+
+// The unit a host shows beside the value.
+const char* unitOf(int32_t index) {
+  switch (index) {
+    case params::kDelayL:
+    case params::kDelayR:
+      return "ms";
+    case params::kFeedbkL:
+    case params::kXfeedL:
+    case params::kMixL:
+    case params::kFeedbkR:
+    case params::kXfeedR:
+    case params::kMixR:
+      return "%";
+    case params::kLowFreq:
+    case params::kHighFreq:
+      return "Hz";
+    case params::kOutput:
+      return "dB";
+    case params::kTempo:
+      return "BPM";
+    default:
+      return "";
+  }
+}
+
+bool isChoice(int32_t index) {
+  return index == params::kFactorL || index == params::kFactorR || index == params::kUseTempo ||
+         index == params::kLink || index == params::kMuteInpt;
+}
+
+}  // namespace
+
+int32_t stepOfNormalized(int32_t index, double value) {
+  if (!(value >= 0.0)) value = 0.0;
+  if (value > 1.0) value = 1.0;
+  return params::valueToStep(index, static_cast<float>(value));
+}
+
+double normalizedOfStep(int32_t index, int32_t step) {
+  return params::stepToValue(index, params::clampStep(index, step));
+}
+
+double plainOfStep(int32_t index, int32_t step) { return step / stepsPerUnit(index); }
+
+int32_t stepOfPlain(int32_t index, double plain) {
+  const params::ParamInfo& p = kTable[index];
+  const double step = std::floor(plain * stepsPerUnit(index) + 0.5);
+  if (!(step >= p.minStep)) return p.minStep;  // NaN too
+  if (step > p.maxStep) return p.maxStep;
+  return static_cast<int32_t>(step);
+}
+
+bool describeParameter(int32_t index, v3_param_info& info) {
+  info = {};
+  info.unit_id = 0;
+  if (index == static_cast<int32_t>(kBypassId)) {
+    info.param_id = kBypassId;
+    copyUtf16("Bypass", info.title, 128);
+    copyUtf16("Bypass", info.short_title, 128);
+    info.step_count = 1;
+    info.default_normalised_value = 0.0;
+    info.flags = V3_PARAM_CAN_AUTOMATE | V3_PARAM_IS_BYPASS | V3_PARAM_IS_LIST;
+    return true;
+  }
+  if (!params::isValidIndex(index)) return false;
+  const params::ParamInfo& p = kTable[index];
+  info.param_id = static_cast<v3_param_id>(index);
+  copyUtf16(p.key, info.title, 128);
+  copyUtf16(p.key, info.short_title, 128);
+  copyUtf16(unitOf(index), info.units, 128);
+  info.step_count = p.maxStep - p.minStep;
+  info.default_normalised_value = p.defaultValue;
+  info.flags = V3_PARAM_CAN_AUTOMATE | (isChoice(index) ? V3_PARAM_IS_LIST : 0);
+  return true;
+}
+
+bool textOfValue(v3_param_id id, double value, char* text, size_t size) {
+  if (id == kBypassId) {
+    std::snprintf(text, size, "%s", value >= 0.5 ? "On" : "Off");
+    return true;
+  }
+  if (id >= static_cast<v3_param_id>(params::kNumParams)) return false;
+  const int32_t index = static_cast<int32_t>(id);
+  char display[params::kTextMax + 1];
+  params::formatDisplay(index, stepOfNormalized(index, value), display);
+  std::snprintf(text, size, "%s", display);
+  return true;
+}
+
+bool valueOfText(v3_param_id id, const char* text, double& value) {
+  if (id > kBypassId) return false;
+  char* end = nullptr;
+  const double plain = std::strtod(text, &end);
+  if (end == text) return false;
+  if (id == kBypassId) {
+    value = plain >= 0.5 ? 1.0 : 0.0;
+    return true;
+  }
+  const int32_t index = static_cast<int32_t>(id);
+  value = normalizedOfStep(index, stepOfPlain(index, plain));
+  return true;
+}
+
+}  // namespace vst3

@@ -1,0 +1,53 @@
+// The editor's view as a VST 3 host holds it (IPlugView): the host attaches it to a window of
+// its own and removes it again; while attached, the editor is open in that window and idled by
+// a timer of the view's (VST 3 hosts call no idle). The view holds the plug-in object, whose
+// editor it shows, for as long as the host holds the view.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "vst3_api.h"
+
+class DelayVst3;
+class PluginEditor;
+
+// Calls the editor's idle on the window thread while it runs (one per system).
+class IdleTimer {
+public:
+  explicit IdleTimer(PluginEditor& editor) : editor(editor) {}
+  ~IdleTimer() { stop(); }
+  void start();
+  void stop();
+  PluginEditor& editor;
+  uintptr_t id = 0;  // the system's timer, 0 while stopped
+};
+
+class Vst3View {
+public:
+  Vst3View(DelayVst3& plugin, PluginEditor& editor);
+  ~Vst3View();
+  Vst3View(const Vst3View&) = delete;
+  Vst3View& operator=(const Vst3View&) = delete;
+
+  // The view's one face, as the host gets it from create_view.
+  v3_plugin_view** hostFace() { return reinterpret_cast<v3_plugin_view**>(&face); }
+
+  // The window system this build's editor opens in ("HWND" on Windows).
+  static const char* platformType();
+
+  v3_result attach(void* parent, const char* type);
+  v3_result remove();
+  uint32_t addRef() { return refs.fetch_add(1, std::memory_order_relaxed) + 1; }
+  uint32_t release();
+
+  DelayVst3& plugin;
+  PluginEditor& editor;
+  vst3::Face face;
+  v3_plugin_frame** frame = nullptr;  // the host's frame, not referenced (the host owns it)
+  bool attached = false;
+
+private:
+  IdleTimer idle;
+  std::atomic<uint32_t> refs{1};
+};

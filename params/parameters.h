@@ -1,5 +1,6 @@
 // The parameter table that the host glue, the engine, the editor and the preset files all read:
-// keys, step ranges, the exact conversions between normalized values and steps, and texts.
+// keys, step ranges, the exact conversions between normalized values and steps, and how each is
+// shown (its texts are param_texts.h's).
 #pragma once
 
 #include <cstddef>
@@ -36,8 +37,6 @@ enum Index : int32_t {
 // The steps of UseTempo.
 enum class TempoMode : int32_t { Off = 0, Manual = 1, Host = 2 };
 constexpr int32_t stepOf(TempoMode mode) { return static_cast<int32_t>(mode); }
-// Their short names, by step, as the editor's button and the LV2 scale points show them.
-constexpr const char* kTempoModeNames[] = {"Off", "Man", "Host"};
 
 // Steps with a meaning of their own: the ends of the cuts' ranges switch them off, and the
 // output's lowest step is silence ("-Inf.").
@@ -103,20 +102,12 @@ int32_t sliderDefaultStep(int32_t index);
 int32_t lowCutHz(int32_t step);
 int32_t highCutHz(int32_t step);
 
-// The text of a tempoFactors row: "n/d", or "n" when d is 1 (rows out of range are clamped).
-void formatFactor(char* text, size_t size, int32_t row);
-
 // The tempo rule. A beat in delay steps for a Tempo step; a tempoFactors row as the ratio n / d
 // (rows out of range are clamped); the delay step a manual tempo and a factor give,
 // floor(beat * (n / d) + 0.5), before any range is applied.
 double beatSteps(int32_t tempoStep);
 double factorRatio(int32_t row);
 double tempoDelayStep(int32_t tempoStep, int32_t row);
-
-// Texts for the host, each at most 8 characters plus the terminator.
-constexpr int kTextMax = 8;
-void formatDisplay(int32_t index, int32_t step, char* text);
-void copyText(const char* source, char* text, int maxChars);
 
 }  // namespace params
 

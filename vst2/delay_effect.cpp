@@ -4,6 +4,7 @@
 #include <new>
 
 #include "hosted_editor.h"
+#include "params/param_texts.h"
 
 using params::kNumParams;
 

@@ -2,9 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 #include "delay_vst3.h"
+#include "params/param_texts.h"
 #include "params/parameters.h"
 
 namespace vst3 {
@@ -23,31 +23,6 @@ double stepsPerUnit(int32_t index) {
       return 100.0;
     default:
       return 1.0;
-  }
-}
-
-// The unit a host shows beside the value.
-const char* unitOf(int32_t index) {
-  switch (index) {
-    case params::kDelayL:
-    case params::kDelayR:
-      return "ms";
-    case params::kFeedbkL:
-    case params::kXfeedL:
-    case params::kMixL:
-    case params::kFeedbkR:
-    case params::kXfeedR:
-    case params::kMixR:
-      return "%";
-    case params::kLowFreq:
-    case params::kHighFreq:
-      return "Hz";
-    case params::kOutput:
-      return "dB";
-    case params::kTempo:
-      return "BPM";
-    default:
-      return "";
   }
 }
 
@@ -95,7 +70,7 @@ bool describeParameter(int32_t index, v3_param_info& info) {
   info.param_id = static_cast<v3_param_id>(index);
   copyUtf16(p.key, info.title, 128);
   copyUtf16(p.key, info.short_title, 128);
-  copyUtf16(unitOf(index), info.units, 128);
+  copyUtf16(params::kTexts[index].unit, info.units, 128);
   info.step_count = p.maxStep - p.minStep;
   info.default_normalised_value = p.defaultValue;
   info.flags = V3_PARAM_CAN_AUTOMATE | (isChoice(index) ? V3_PARAM_IS_LIST : 0);
@@ -109,23 +84,23 @@ bool textOfValue(v3_param_id id, double value, char* text, size_t size) {
   }
   if (id >= static_cast<v3_param_id>(params::kNumParams)) return false;
   const int32_t index = static_cast<int32_t>(id);
-  char display[params::kTextMax + 1];
-  params::formatDisplay(index, stepOfNormalized(index, value), display);
-  std::snprintf(text, size, "%s", display);
+  params::formatEditorText(index, stepOfNormalized(index, value), text, size);
   return true;
 }
 
 bool valueOfText(v3_param_id id, const char* text, double& value) {
-  if (id > kBypassId) return false;
-  char* end = nullptr;
-  const double plain = std::strtod(text, &end);
-  if (end == text) return false;
   if (id == kBypassId) {
-    value = plain >= 0.5 ? 1.0 : 0.0;
+    // The bypass reads as Link's switch does: "On", "Off", or a number.
+    int32_t step = 0;
+    if (!params::readHostText(params::kLink, text, step)) return false;
+    value = step != 0 ? 1.0 : 0.0;
     return true;
   }
+  if (id >= static_cast<v3_param_id>(params::kNumParams)) return false;
   const int32_t index = static_cast<int32_t>(id);
-  value = normalizedOfStep(index, stepOfPlain(index, plain));
+  int32_t step = 0;
+  if (!params::readHostText(index, text, step)) return false;
+  value = normalizedOfStep(index, step);
   return true;
 }
 

@@ -83,10 +83,22 @@ void DelayVst3::setParameterStepAutomated(int32_t index, int32_t step) {
   setParameterStep(index, step);
   if (!handler || !params::isValidIndex(index)) return;
   const v3_param_id id = static_cast<v3_param_id>(index);
-  v3_component_handler* calls = v3_cpp_obj(handler);
-  calls->begin_edit(handler, id);
-  calls->perform_edit(handler, id, normalized(id));
-  calls->end_edit(handler, id);
+  const bool framed = openEdits[index] > 0;
+  if (!framed) beginEdit(index);
+  v3_cpp_obj(handler)->perform_edit(handler, id, normalized(id));
+  if (!framed) endEdit(index);
+}
+
+void DelayVst3::beginEdit(int32_t index) {
+  if (!params::isValidIndex(index)) return;
+  ++openEdits[index];
+  if (handler) v3_cpp_obj(handler)->begin_edit(handler, static_cast<v3_param_id>(index));
+}
+
+void DelayVst3::endEdit(int32_t index) {
+  if (!params::isValidIndex(index) || openEdits[index] == 0) return;
+  --openEdits[index];
+  if (handler) v3_cpp_obj(handler)->end_edit(handler, static_cast<v3_param_id>(index));
 }
 
 void DelayVst3::setNormalized(v3_param_id id, double value) {

@@ -44,6 +44,9 @@ public:
   void setParameterStepAutomated(int32_t index, int32_t step) override;
   void holdStep(int32_t index, int32_t step) override;
   DelayEngine& levels() override { return engine; }
+  // The editor's gestures: the host's beginEdit and endEdit.
+  void beginEdit(int32_t index) override;
+  void endEdit(int32_t index) override;
 
   // The host's side, any thread: a parameter by id, as a normalized value.
   void setNormalized(v3_param_id id, double value);
@@ -78,5 +81,8 @@ public:
 private:
   void storeParameter(int32_t index, float value, int32_t step);
   void notifyEditor();
+  // Window thread: the gestures the host has begun and not yet ended, by parameter. A change
+  // outside any is framed on its own, since VST 3 hosts take performEdit only inside one.
+  int32_t openEdits[params::kNumParams] = {};
   std::atomic<uint32_t> refs{1};
 };

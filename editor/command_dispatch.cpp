@@ -53,6 +53,7 @@ void DelayEditor::onCommand(int id, int code, HWND from) {
 
 void DelayEditor::onBypass(int) {
   const int32_t state = commands.toggleBypass();
+  shownBypass = state;
   SendMessageA(control(kBypassButton), PUSHBTNM_SETLATCH, static_cast<WPARAM>(state), 0);
 }
 

@@ -229,7 +229,8 @@ void DelayEditor::createControl(const LayoutRow& row) {
     case ControlSetup::None:
       break;
     case ControlSetup::BypassLatch:
-      SendMessageA(window, PUSHBTNM_SETLATCH, delayEffect->editorState.bypassed.load() ? 1 : 0, 0);
+      shownBypass = delayEffect->editorState.bypassed.load();
+      SendMessageA(window, PUSHBTNM_SETLATCH, shownBypass ? 1 : 0, 0);
       break;
     case ControlSetup::SetupCaption:
       insets = {0, 0, 1, 0};
@@ -348,9 +349,12 @@ void DelayEditor::onTimer() {
   updateClipLamps();
   if (firstTickPending) {
     firstTickPending = 0;
-    binding.takeUndoSnapshot();
-    for (int i = 0; i < params::kNumParams; ++i)
-      delayEffect->editorState.otherSetupSteps[i] = delayEffect->getParameterStep(i);
+    EditorState& state = delayEffect->editorState;
+    if (!state.setupsFilled) {
+      binding.takeUndoSnapshot();
+      for (int i = 0; i < params::kNumParams; ++i) state.otherSetupSteps[i] = delayEffect->getParameterStep(i);
+      state.setupsFilled = true;
+    }
     if (GetFocus() && GetFocus() == control(kBypassButton)) SetFocus(control(kFeedbkSliderL));
   }
   updateMeters();

@@ -129,6 +129,7 @@ private:
   HFONT labelFont = nullptr;
   HBITMAP clipLampImages[3] = {};
   int32_t firstTickPending = 1;
+  int32_t shownBypass = 0;  // the Bypass button's latch
   int32_t eraseCheckPending = 0;
   // The change paths, holding the eight link references.
   ControlBinding binding;

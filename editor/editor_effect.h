@@ -12,14 +12,16 @@
 struct DelayEngine;
 
 // Kept by the effect while editors come and go: the other setup's steps, Undo's steps and the
-// control whose run they began (-2 after a forced snapshot), the active setup (0 A, 1 B), the
-// bypass state the audio thread reads, and the preset last chosen (-1 none) with what it was:
-// the next window's list numbers its presets afresh, and another instance may have changed the
-// file meanwhile.
+// control whose run they began (-2 after a forced snapshot), whether those hold steps yet (the
+// first editor's first tick fills them, unless a host's saved state brought them), the active
+// setup (0 A, 1 B), the bypass state the audio thread reads, and the preset last chosen (-1
+// none) with what it was: the next window's list numbers its presets afresh, and another
+// instance may have changed the file meanwhile.
 struct EditorState {
   int32_t otherSetupSteps[params::kNumParams] = {};
   int32_t undoSteps[params::kNumParams] = {};
   int32_t undoControlId = -2;
+  bool setupsFilled = false;
   int32_t activeSetup = 0;
   std::atomic<int32_t> bypassed{0};
   int32_t currentPresetId = -1;
@@ -43,6 +45,8 @@ public:
   // know no gestures leave them as they are.
   virtual void beginEdit(int32_t /*index*/) {}
   virtual void endEdit(int32_t /*index*/) {}
+  // The editor's Bypass button; a format whose host has a bypass parameter tells the host too.
+  virtual void setBypassed(int32_t state) { editorState.bypassed.store(state); }
 
   EditorState editorState;
 

@@ -33,6 +33,12 @@ void DelayEditor::refreshDelays() {
 void DelayEditor::idle() {
   if (!editorWindow || (!updateFlag && !rowsLeft)) return;
   updateFlag = 0;
+  // A host's bypass parameter (CLAP, VST 3) is the Bypass button's state: it latches the button.
+  const int32_t bypass = delayEffect->editorState.bypassed.load();
+  if (bypass != shownBypass) {
+    shownBypass = bypass;
+    SendMessageA(control(kBypassButton), PUSHBTNM_SETLATCH, static_cast<WPARAM>(bypass), 0);
+  }
   hostRefresh.spend(refreshRows(hostRefresh.available(GetTickCount()), Refresh::Everything));
 }
 

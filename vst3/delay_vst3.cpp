@@ -18,18 +18,13 @@ DelayVst3::DelayVst3(EditorFactory makeEditor)
       processorFace{&kProcessorVtable, this},
       controllerFace{&kControllerVtable, this},
       requirementsFace{&kRequirementsVtable, this} {
-  for (int i = 0; i < kNumParams; ++i) {
-    paramSteps[i].store(params::defaultStep(i), std::memory_order_relaxed);
-    paramValues[i].store(params::defaultValue(i), std::memory_order_relaxed);
-  }
-  gainsDirty.store(true, std::memory_order_relaxed);
+  for (int i = 0; i < kNumParams; ++i) writeValue(i, params::defaultValue(i));
   if (makeEditor) editor = makeEditor(*this);
 }
 
 DelayVst3::~DelayVst3() {
   delete editor;
   if (handler) v3_cpp_obj_unref(handler);
-  engine.releaseLines();
 }
 
 void* DelayVst3::face(const v3_tuid iid) {
@@ -54,38 +49,21 @@ uint32_t DelayVst3::release() {
   return left;
 }
 
-void DelayVst3::storeParameter(int32_t index, float value, int32_t step) {
-  paramSteps[index].store(step, std::memory_order_relaxed);
-  paramValues[index].store(value, std::memory_order_relaxed);
-}
-
 // Any thread: the editor only raises its flag and redraws at its next idle.
 void DelayVst3::notifyEditor() {
   if (editor) editor->postUpdate();
 }
 
-int32_t DelayVst3::getParameterStep(int32_t index) const {
-  if (!params::isValidIndex(index)) return 0;
-  return paramSteps[index].load(std::memory_order_relaxed);
-}
-
-void DelayVst3::setParameterStep(int32_t index, int32_t step) {
-  if (params::isValidIndex(index)) storeParameter(index, params::stepToValue(index, step), step);
-  gainsDirty.store(true, std::memory_order_release);
-  notifyEditor();
-}
-
-void DelayVst3::holdStep(int32_t index, int32_t step) {
-  paramSteps[index].store(step, std::memory_order_relaxed);
+void DelayVst3::tellHost(v3_param_id id, double value) {
+  if (handler) v3_cpp_obj(handler)->perform_edit(handler, id, value);
 }
 
 void DelayVst3::setParameterStepAutomated(int32_t index, int32_t step) {
   setParameterStep(index, step);
-  if (!handler || !params::isValidIndex(index)) return;
-  const v3_param_id id = static_cast<v3_param_id>(index);
+  if (!params::isValidIndex(index)) return;
   const bool framed = openEdits[index] > 0;
   if (!framed) beginEdit(index);
-  v3_cpp_obj(handler)->perform_edit(handler, id, normalized(id));
+  tellHost(static_cast<v3_param_id>(index), value(index));
   if (!framed) endEdit(index);
 }
 
@@ -101,34 +79,33 @@ void DelayVst3::endEdit(int32_t index) {
   if (handler) v3_cpp_obj(handler)->end_edit(handler, static_cast<v3_param_id>(index));
 }
 
+// The Bypass button is the host's bypass parameter: one gesture of its own.
+void DelayVst3::setBypassed(int32_t state) {
+  EditorEffect::setBypassed(state);
+  if (!handler) return;
+  v3_component_handler* calls = v3_cpp_obj(handler);
+  calls->begin_edit(handler, kBypassId);
+  calls->perform_edit(handler, kBypassId, state != 0 ? 1.0 : 0.0);
+  calls->end_edit(handler, kBypassId);
+}
+
 void DelayVst3::setNormalized(v3_param_id id, double value) {
   if (id == kBypassId) {
     editorState.bypassed.store(value >= 0.5 ? 1 : 0, std::memory_order_relaxed);
     notifyEditor();
     return;
   }
-  if (id >= static_cast<v3_param_id>(kNumParams)) return;
-  const int32_t index = static_cast<int32_t>(id);
-  const int32_t step = stepOfNormalized(index, value);
-  storeParameter(index, params::stepToValue(index, step), step);
-  gainsDirty.store(true, std::memory_order_release);
-  notifyEditor();
+  if (id < static_cast<v3_param_id>(kNumParams)) writeValue(static_cast<int32_t>(id), static_cast<float>(value));
 }
 
 double DelayVst3::normalized(v3_param_id id) const {
-  if (id == kBypassId) return editorState.bypassed.load(std::memory_order_relaxed) != 0 ? 1.0 : 0.0;
-  if (id >= static_cast<v3_param_id>(kNumParams)) return 0.0;
-  return paramValues[id].load(std::memory_order_relaxed);
+  if (id == kBypassId) return bypassed() ? 1.0 : 0.0;
+  return value(static_cast<int32_t>(id));
 }
 
 void DelayVst3::runStretch(float** inputs, float** outputs, int32_t frames, const HostTempo& tempo) {
-  if (editorState.bypassed.load(std::memory_order_relaxed) != 0 || !engine.linesReady()) {
-    engine.passThrough(inputs, outputs, frames, OutputMode::Replace);
-    return;
-  }
-  if (gainsDirty.load(std::memory_order_acquire)) engine.recomputeGains();
-  engine.followHostTempo(tempo);
-  engine.runBlock(inputs, outputs, frames, static_cast<float>(sampleRate), OutputMode::Replace);
+  stretchTempo = tempo;
+  processBlock(inputs, outputs, frames, static_cast<float>(sampleRate), OutputMode::Replace);
 }
 
 // --- FUnknown, shared by every face -----------------------------------------------------------
@@ -183,13 +160,8 @@ v3_result V3_API activateBus(void*, int32_t type, int32_t direction, int32_t ind
 // Host's thread, never while processing: the lines for the rate of the last setup.
 v3_result V3_API setActive(void* self, v3_bool state) {
   DelayVst3& plugin = *ownerOf<DelayVst3>(self);
-  if (state) {
-    plugin.active = plugin.engine.allocateLines(static_cast<float>(plugin.sampleRate));
-  } else {
-    plugin.engine.peakL.store(0.0f, std::memory_order_relaxed);
-    plugin.engine.peakR.store(0.0f, std::memory_order_relaxed);
-    plugin.active = false;
-  }
+  if (state) plugin.prepareAudio(static_cast<float>(plugin.sampleRate));
+  else plugin.resetPeaks();
   return V3_OK;
 }
 

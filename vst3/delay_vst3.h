@@ -7,9 +7,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "editor/editor_effect.h"
 #include "editor/plugin_editor.h"
-#include "engine/delay_engine.h"
+#include "effect/delay_core.h"
 #include "params/parameters.h"
 #include "vst3_api.h"
 
@@ -25,7 +24,7 @@ constexpr int32_t kNumVst3Params = params::kNumParams + 1;
 
 }  // namespace vst3
 
-class DelayVst3 final : public EditorEffect {
+class DelayVst3 final : public DelayCore {
 public:
   // makeEditor builds the editor a view shows; null gives a plug-in without a view.
   explicit DelayVst3(EditorFactory makeEditor);
@@ -38,19 +37,19 @@ public:
   uint32_t addRef();
   uint32_t release();
 
-  // EditorEffect: the editor's path.
-  int32_t getParameterStep(int32_t index) const override;
-  void setParameterStep(int32_t index, int32_t step) override;
+  // The editor's changes and gestures, told to the host's handler (window thread).
   void setParameterStepAutomated(int32_t index, int32_t step) override;
-  void holdStep(int32_t index, int32_t step) override;
-  DelayEngine& levels() override { return engine; }
-  // The editor's gestures: the host's beginEdit and endEdit.
   void beginEdit(int32_t index) override;
   void endEdit(int32_t index) override;
+  void setBypassed(int32_t state) override;
 
   // The host's side, any thread: a parameter by id, as a normalized value.
   void setNormalized(v3_param_id id, double value);
   double normalized(v3_param_id id) const;
+
+  // Audio thread: one stretch of a block between parameter changes, with the tempo of the
+  // process call it belongs to.
+  void runStretch(float** inputs, float** outputs, int32_t frames, const HostTempo& tempo);
 
   vst3::Face componentFace;
   vst3::Face processorFace;
@@ -67,22 +66,16 @@ public:
   // Set by setup_processing; the lines are made for it by set_active.
   double sampleRate = 44100.0;
   int32_t maxBlock = 4096;
-  bool active = false;
 
-  std::atomic<int32_t> paramSteps[params::kNumParams];
-  std::atomic<float> paramValues[params::kNumParams];
-  std::atomic<bool> gainsDirty{true};
-  // Reads paramSteps and lowers gainsDirty; declared after both.
-  DelayEngine engine{paramSteps, &gainsDirty};
-
-  // Audio thread: one stretch of a block between parameter changes.
-  void runStretch(float** inputs, float** outputs, int32_t frames, const HostTempo& tempo);
+protected:
+  void notifyEditor() override;
+  HostTempo hostTempo() override { return stretchTempo; }
 
 private:
-  void storeParameter(int32_t index, float value, int32_t step);
-  void notifyEditor();
+  void tellHost(v3_param_id id, double value);
+  std::atomic<uint32_t> refs{1};
+  HostTempo stretchTempo = {false, 0.0};
   // Window thread: the gestures the host has begun and not yet ended, by parameter. A change
   // outside any is framed on its own, since VST 3 hosts take performEdit only inside one.
   int32_t openEdits[params::kNumParams] = {};
-  std::atomic<uint32_t> refs{1};
 };

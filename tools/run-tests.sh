@@ -20,6 +20,10 @@ cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/native -j"$jobs" --target qzrender qzDelay_lv2_bundle lilv_host descriptor_runner >/dev/null
 ctest --test-dir build/native -R '^lv2_(validate|lilv_host|real_hosts|ardour_choices|runs_allocate_nothing)$' --output-on-failure --timeout 600
 
+echo "== VST 3 bundle, release build: our VST 3 host against the VST 2 and LV2 renders, Ardour's scanner and headless session"
+cmake --build build/native -j"$jobs" --target qzvst3host qzDelay_vst3 >/dev/null
+ctest --test-dir build/native -R '^vst3_(same_renders|ardour)$' --output-on-failure --timeout 600
+
 echo "== the engine's plain C++ sections: natively, and for aarch64 under qemu-user"
 QZ_JOBS="$jobs" tools/check-portable.sh build/native
 

@@ -33,6 +33,9 @@ public:
 
   // The editor's change, then the host told so it can record it.
   void setParameterStepAutomated(int32_t index, int32_t step) override;
+  // audioMasterBeginEdit and audioMasterEndEdit with the parameter index.
+  void beginEdit(int32_t index) override;
+  void endEdit(int32_t index) override;
 
   DelayProgram* programs = nullptr;
 

@@ -288,6 +288,23 @@ void ControlBinding::valueBoxStepped(int boxId, int32_t stepCount) {
   commit(change);
 }
 
+namespace {
+
+// The boxes whose number the system's dialog-item reader reads (BindingView).
+bool readsDialogNumber(int32_t index) {
+  switch (index) {
+    case params::kFeedbkL: case params::kFeedbkR:
+    case params::kXfeedL: case params::kXfeedR:
+    case params::kMixL: case params::kMixR:
+    case params::kDiffTime: case params::kDiffAmnt:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 void ControlBinding::pressed(int controlId) {
   gestures.press();
   const int32_t index = controlParameter(controlId);
@@ -326,23 +343,6 @@ void ControlBinding::beginWholeChange(const int32_t incoming[params::kNumParams]
   for (int32_t i = 0; i < kNumParams; ++i)
     if (incoming[i] != effect->getParameterStep(i)) gestures.touch(i);
 }
-
-namespace {
-
-// The boxes whose number the system's dialog-item reader reads (BindingView).
-bool readsDialogNumber(int32_t index) {
-  switch (index) {
-    case params::kFeedbkL: case params::kFeedbkR:
-    case params::kXfeedL: case params::kXfeedR:
-    case params::kMixL: case params::kMixR:
-    case params::kDiffTime: case params::kDiffAmnt:
-      return true;
-    default:
-      return false;
-  }
-}
-
-}  // namespace
 
 bool ControlBinding::textTyped(int boxId, const char* text) {
   if (!isTypedTextBox(boxId)) return false;

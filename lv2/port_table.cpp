@@ -57,16 +57,6 @@ void portSymbol(int32_t index, char* text) {
 
 namespace {
 
-// Port units per step of the parameters on a linear scale.
-double stepsPerUnit(Display display) {
-  switch (display) {
-    case Display::Tenths:
-    case Display::Decibels: return 10.0;
-    case Display::Hundredths: return 100.0;
-    default: return 1.0;
-  }
-}
-
 // Decades above 20 Hz of the step's corner.
 double cornerDecades(Display display, int32_t step) {
   return (display == Display::LowCutHz ? step - 1 : step) / 100.0;
@@ -79,19 +69,15 @@ bool isCut(Display display) { return display == Display::LowCutHz || display == 
 float portValue(int32_t index, int32_t step) {
   const Display display = kTable[index].display;
   if (isCut(display)) return static_cast<float>(20.0 * std::pow(10.0, cornerDecades(display, step)));
-  return static_cast<float>(step / stepsPerUnit(display));
+  return static_cast<float>(unitValue(index, step));
 }
 
 int32_t stepFromPort(int32_t index, float value) {
   const ParamInfo& info = kTable[index];
+  if (!isCut(info.display)) return stepOfUnitValue(index, value);
   if (std::isnan(value)) return info.defaultStep;
-  double steps;
-  if (isCut(info.display)) {
-    if (!(value > 0.0f)) return info.minStep;
-    steps = std::floor(100.0 * std::log10(value / 20.0) + 0.5) + (info.display == Display::LowCutHz ? 1 : 0);
-  } else {
-    steps = std::floor(value * stepsPerUnit(info.display) + 0.5);
-  }
+  if (!(value > 0.0f)) return info.minStep;
+  const double steps = std::floor(100.0 * std::log10(value / 20.0) + 0.5) + (info.display == Display::LowCutHz ? 1 : 0);
   if (steps < info.minStep) return info.minStep;
   if (steps > info.maxStep) return info.maxStep;
   return static_cast<int32_t>(steps);

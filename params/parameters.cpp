@@ -84,6 +84,28 @@ double tempoDelayStep(int32_t tempoStep, int32_t row) {
   return std::floor(beatSteps(tempoStep) * factorRatio(row) + 0.5);
 }
 
+double unitSteps(int32_t index) {
+  if (!isValidIndex(index)) return 1.0;
+  switch (kTable[index].display) {
+    case Display::Tenths:
+    case Display::Decibels: return 10.0;
+    case Display::Hundredths: return 100.0;
+    default: return 1.0;
+  }
+}
+
+double unitValue(int32_t index, int32_t step) { return step / unitSteps(index); }
+
+int32_t stepOfUnitValue(int32_t index, double value) {
+  if (!isValidIndex(index)) return 0;
+  const ParamInfo& info = kTable[index];
+  if (std::isnan(value)) return info.defaultStep;
+  const double steps = std::floor(value * unitSteps(index) + 0.5);
+  if (steps < info.minStep) return info.minStep;
+  if (steps > info.maxStep) return info.maxStep;
+  return static_cast<int32_t>(steps);
+}
+
 int32_t lowCutHz(int32_t step) {
   return static_cast<int32_t>(std::floor(20.0 * std::pow(10.0, (step - 1) * 0.01) + 0.5));
 }

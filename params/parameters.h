@@ -98,6 +98,15 @@ int32_t defaultStep(int32_t index);
 // The step a double click on a parameter's slider sets.
 int32_t sliderDefaultStep(int32_t index);
 
+// The value in the units the editor shows, as the formats that take values in units give them
+// to their hosts (LV2 ports, CLAP and VST 3 plain values): ms, %, Q, dB, BPM; a choice and a cut
+// as its step. unitSteps is the steps in one unit: 10 for the delays, the output and the tempo,
+// 100 for the Qs, else 1.
+double unitSteps(int32_t index);
+double unitValue(int32_t index, int32_t step);
+// A value in those units to the nearest step, held to the range; NaN gives the default step.
+int32_t stepOfUnitValue(int32_t index, double value);
+
 // Corner frequencies of the two filter parameters, whole hertz.
 int32_t lowCutHz(int32_t step);
 int32_t highCutHz(int32_t step);

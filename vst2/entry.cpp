@@ -1,5 +1,7 @@
-// The library's entry points: DllMain keeps the module handle, main builds one effect with
-// the editor of this build (the Windows one; a native build has no windows and no editor).
+// The library's entry points: DllMain keeps the module handle, pluginEntry builds one effect
+// with the editor of this build (the Windows one; a Linux build has none yet). The Windows DLL
+// exports pluginEntry under the names hosts look for, VSTPluginMain and main; the Linux module
+// exports VSTPluginMain alone.
 #include <new>
 
 #include "delay_effect.h"
@@ -29,4 +31,6 @@ extern "C" HOST_ENTRY BOOL WINAPI DllMain(HINSTANCE instance, DWORD, LPVOID) {
   setPluginModule(instance);
   return TRUE;
 }
+#else
+extern "C" AEffect* VSTPluginMain(audioMasterCallback host) { return pluginEntry(host); }
 #endif

@@ -13,9 +13,10 @@
 
 #include "editor/plugin_module.h"
 
+// Hosts built with MSVC keep only 4-byte stack alignment: the entries realign.
 #define MODULE_ENTRY extern "C" __attribute__((force_align_arg_pointer))
 #else
-#define MODULE_ENTRY extern "C" __attribute__((visibility("default")))
+#define MODULE_ENTRY extern "C"
 #endif
 
 using namespace vst3;

@@ -1,6 +1,5 @@
 #include "vst3_params.h"
 
-#include <cmath>
 #include <cstdio>
 
 #include "delay_vst3.h"
@@ -12,19 +11,6 @@ namespace vst3 {
 namespace {
 
 using params::kTable;
-
-// How many steps make one unit of the plain value.
-double stepsPerUnit(int32_t index) {
-  switch (kTable[index].display) {
-    case params::Display::Tenths:
-    case params::Display::Decibels:
-      return 10.0;
-    case params::Display::Hundredths:
-      return 100.0;
-    default:
-      return 1.0;
-  }
-}
 
 bool isChoice(int32_t index) {
   return index == params::kFactorL || index == params::kFactorR || index == params::kUseTempo ||
@@ -43,15 +29,9 @@ double normalizedOfStep(int32_t index, int32_t step) {
   return params::stepToValue(index, params::clampStep(index, step));
 }
 
-double plainOfStep(int32_t index, int32_t step) { return step / stepsPerUnit(index); }
+double plainOfStep(int32_t index, int32_t step) { return params::unitValue(index, step); }
 
-int32_t stepOfPlain(int32_t index, double plain) {
-  const params::ParamInfo& p = kTable[index];
-  const double step = std::floor(plain * stepsPerUnit(index) + 0.5);
-  if (!(step >= p.minStep)) return p.minStep;  // NaN too
-  if (step > p.maxStep) return p.maxStep;
-  return static_cast<int32_t>(step);
-}
+int32_t stepOfPlain(int32_t index, double plain) { return params::stepOfUnitValue(index, plain); }
 
 bool describeParameter(int32_t index, v3_param_info& info) {
   info = {};

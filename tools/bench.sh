@@ -3,7 +3,8 @@
 # Engine section: instructions per frame (callgrind), ns per frame of the engine and of the plain
 # scalar reference loop, block-size cost, and the realtime factors of our native renderer, our
 # 32-bit and 64-bit DLLs under Wine (each in a prefix of its word size) and sox `echos` on one
-# 60 s stereo 48 kHz float file; qz:Delay beside the open-source LV2 delays in one lilv harness.
+# 60 s stereo 48 kHz float file; qz:Delay beside the open-source LV2 delays in one lilv harness;
+# the VST 3 module through its glue beside the engine alone (tools/bench/vst3_bench.cpp).
 # Presets section: the editor's opening with store files of 28, 500 and 10,000 presets, and the
 # add-preset save into 500 and 10,000, under Wine (32-bit DLL).
 # Editor section: what the open editor costs the host's window thread, measured for each DLL by a
@@ -138,6 +139,10 @@ LV2_PATH="$root/$native/lv2-bundles:/usr/lib/lv2" "$work/lv2_bench" \
   "Calf Vintage Delay" http://calf.sourceforge.net/plugins/VintageDelay -- \
   "LSP Artistic Delay stereo" http://lsp-plug.in/plugins/lv2/art_delay_stereo on0=1 -- \
   "ZamDelay x2 (two mono)" urn:zamaudio:ZamDelay x2
+
+echo "== VST 3: the module loaded as a host loads it, beside the engine alone"
+cmake --build "$native" -j"$(nproc)" --target vst3_bench qzDelay_vst3 >/dev/null
+"$native/vst3_bench" "$native/vst3-bundles/qzDelay.vst3"
 fi
 
 if [ "$sections" != engine ]; then

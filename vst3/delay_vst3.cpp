@@ -24,7 +24,7 @@ DelayVst3::DelayVst3(EditorFactory makeEditor)
 
 DelayVst3::~DelayVst3() {
   delete editor;
-  if (handler) v3_cpp_obj_unref(handler);
+  setHandler(nullptr);
 }
 
 void* DelayVst3::face(const v3_tuid iid) {
@@ -52,6 +52,12 @@ uint32_t DelayVst3::release() {
 // Any thread: the editor only raises its flag and redraws at its next idle.
 void DelayVst3::notifyEditor() {
   if (editor) editor->postUpdate();
+}
+
+void DelayVst3::setHandler(v3_component_handler** next) {
+  if (next) v3_cpp_obj_ref(next);
+  if (handler) v3_cpp_obj_unref(handler);
+  handler = next;
 }
 
 void DelayVst3::tellHost(v3_param_id id, double value) {
@@ -120,9 +126,14 @@ uint32_t V3_API vst3::refFace(void* self) { return ownerOf<DelayVst3>(self)->add
 uint32_t V3_API vst3::unrefFace(void* self) { return ownerOf<DelayVst3>(self)->release(); }
 
 // IPluginBase, for the component and the controller alike: the host initializes both faces of
-// the one object, so neither call may do anything twice.
+// the one object, so neither call may do anything twice. After terminate the host may destroy
+// its handler before it lets the object go: nothing of the host is held past it.
 v3_result V3_API vst3::initialize(void*, v3_funknown**) { return V3_OK; }
-v3_result V3_API vst3::terminate(void*) { return V3_OK; }
+
+v3_result V3_API vst3::terminate(void* self) {
+  ownerOf<DelayVst3>(self)->setHandler(nullptr);
+  return V3_OK;
+}
 
 // --- IComponent -------------------------------------------------------------------------------
 

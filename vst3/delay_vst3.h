@@ -57,6 +57,7 @@ public:
   vst3::Face requirementsFace;
 
   // The host's handler that hears of the editor's changes (referenced), or null.
+  void setHandler(v3_component_handler** next);
   v3_component_handler** handler = nullptr;
   // The editor, made with the object and kept for its life (null when the build has none);
   // the view the host has open, if any, shows it.

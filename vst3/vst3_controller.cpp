@@ -66,10 +66,7 @@ v3_result V3_API setParameterNormalised(void* self, v3_param_id id, double value
 }
 
 v3_result V3_API setComponentHandler(void* self, v3_component_handler** handler) {
-  DelayVst3& plugin = pluginOf(self);
-  if (handler) v3_cpp_obj_ref(handler);
-  if (plugin.handler) v3_cpp_obj_unref(plugin.handler);
-  plugin.handler = handler;
+  pluginOf(self).setHandler(handler);
   return V3_OK;
 }
 

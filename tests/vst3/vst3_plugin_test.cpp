@@ -204,9 +204,9 @@ TEST_F(PluginTest, OneObjectAnswersForEveryFace) {
   ASSERT_EQ(v3_cpp_obj_query_interface(plugin.component, v3_process_context_requirements_iid, &requirements), V3_OK);
   EXPECT_TRUE(v3_cpp_obj(requirements)->get_process_context_requirements(requirements) & V3_PROCESS_CTX_NEED_TEMPO);
   v3_cpp_obj_unref(requirements);
-  // The handler the host gave is let go with the object.
+  // The handler the host gave is let go when the host terminates the object.
   EXPECT_GT(plugin.handler.refs.load(), 0);
-  plugin.destroy();
+  EXPECT_EQ(v3_cpp_obj_terminate(plugin.component), V3_OK);
   EXPECT_EQ(plugin.handler.refs.load(), 0);
 }
 

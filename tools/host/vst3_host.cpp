@@ -293,8 +293,8 @@ void Instance::stop() {
 
 void Instance::destroy() {
   stop();
+  // As hosts do, the plug-in is terminated with the handler still set: it lets go of it then.
   if (controller) {
-    v3_cpp_obj(controller)->set_component_handler(controller, nullptr);
     if (!controllerIsComponent) v3_cpp_obj_terminate(controller);
     v3_cpp_obj_unref(controller);
   }

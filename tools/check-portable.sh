@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The engine's plain C++ sections against the SSE2 ones: built natively on x86-64 with
 # QZ_PORTABLE_DSP, and cross-built for aarch64 (statically linked, run under qemu-user). Each
-# build's engine tests pass, and its renderer and LV2 glue give the x86-64 renderer's samples.
+# build's engine tests pass, and its renderer, LV2 glue and (aarch64) VST 3 module give the x86-64
+# renderer's samples.
 #   tools/check-portable.sh <x86-64 release tree with qzrender>
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -9,9 +10,10 @@ cd "$root"
 reference=${1:?give the x86-64 build tree}/qzrender
 jobs=${QZ_JOBS:-$(nproc)}
 targets=(engine_tests qzrender qzDelay_lv2_bundle descriptor_runner)
+aarch64_targets=(qzDelay_vst3 qz_vst3host qz_params)
 
-build() {  # a failed build ends the check, with the end of its log
-  if ! cmake --build "$1" -j"$jobs" --target "${targets[@]}" >"$1/build.log" 2>&1; then
+build() {  # tree [more targets]; a failed build ends the check, with the end of its log
+  if ! cmake --build "$1" -j"$jobs" --target "${targets[@]}" "${@:2}" >"$1/build.log" 2>&1; then
     tail -30 "$1/build.log"
     echo "FAIL: the build in $1"
     exit 1
@@ -29,7 +31,7 @@ python3 tests/engine/same_renders.py --reference "$reference" --other "$tree/qzr
 echo "== aarch64 (cross-built, under qemu-user)"
 tree=build/aarch64
 cmake -S . -B "$tree" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux-gnu.cmake" -DCMAKE_BUILD_TYPE=Release >/dev/null
-build "$tree"
+build "$tree" "${aarch64_targets[@]}"
 file -b "$tree/lv2-bundles/qzDelay.lv2/qzDelay.so" | grep -q "ARM aarch64" || { echo "FAIL: no aarch64 bundle"; exit 1; }
 cmp -s "$tree/lv2-bundles/qzDelay.lv2/qzDelay.ttl" "$(dirname "$reference")/lv2-bundles/qzDelay.lv2/qzDelay.ttl" ||
   { echo "FAIL: the aarch64 bundle's Turtle differs from x86-64's"; exit 1; }
@@ -37,3 +39,11 @@ echo "ok   aarch64 bundle: $tree/lv2-bundles/qzDelay.lv2"
 qemu-aarch64-static "$tree/tests/engine/engine_tests" --gtest_brief=1
 python3 tests/engine/same_renders.py --reference "$reference" --other "qemu-aarch64-static $tree/qzrender" \
   --runner "qemu-aarch64-static $tree/tests/lv2/descriptor_runner" --work "$tree/same_renders"
+# The VST 3 module in our VST 3 host, built for aarch64 with the system's dynamic loader (the
+# tree links its programs statically, and a static program loads no module), under qemu-user
+# with the cross compiler's system root.
+aarch64-linux-gnu-g++ -O2 -std=c++17 -I. -isystem /usr/share/dpf/distrho/src tools/host/qzvst3host_main.cpp \
+  tools/host/wav_file.cpp tools/host/vst3_editor_window_linux.cpp "$tree/libqz_vst3host.a" \
+  "$tree/vst3/libqz_vst3_api.a" "$tree/params/libqz_params.a" -ldl -o "$tree/qzvst3host-dynamic"
+python3 tests/vst3/same_renders.py --vst3 "qemu-aarch64-static -L /usr/aarch64-linux-gnu $tree/qzvst3host-dynamic" \
+  --bundle "$tree/vst3-bundles/qzDelay.vst3" --vst2 "$reference" --work "$tree/vst3_same_renders"

@@ -1,0 +1,100 @@
+// The CLAP plug-in: the effect every format wraps, behind a clap_plugin and its extensions
+// (params, audio ports, state, latency, tail, and the editor's window where this build has an
+// editor). The host's parameter events are applied at their frames, the block split there; the
+// editor's changes reach the host as gesture and value events from the next process() or
+// flush(). Threads: the host's main thread (the editor's too), and its audio thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "clap_abi.h"
+#include "clap_params.h"
+#include "edit_queue.h"
+#include "editor/plugin_editor.h"
+#include "effect/delay_core.h"
+
+class DelayClap final : public DelayCore {
+public:
+  // makeEditor builds the editor a host may open; null gives a plug-in without one.
+  DelayClap(const clap::Host* host, EditorFactory makeEditor);
+  ~DelayClap();
+
+  const clap::Plugin* plugin() const { return &object; }
+  static DelayClap& of(const clap::Plugin* plugin) { return *static_cast<DelayClap*>(plugin->pluginData); }
+
+  // clap_plugin.
+  bool init();
+  bool activate(double sampleRate);
+  void stopProcessing() { resetPeaks(); }
+  void reset();
+  int32_t process(const clap::Process& process);
+  const void* extension(const char* id) const;
+
+  // clap.params: values as the host knows them (the steps it set or was told of).
+  bool paramValue(clap::Id id, double& value) const;
+  void flush(const clap::InputEvents* in, const clap::OutputEvents* out);
+  // clap.state.
+  bool save(const clap::OutputStream& stream) const;
+  bool load(const clap::InputStream& stream);
+  // clap.tail, in frames.
+  uint32_t tail() const { return tailLength.load(std::memory_order_relaxed); }
+
+  // clap.gui (clap_gui.cpp), main thread.
+  bool guiSupported(const char* api, bool floating) const;
+  bool guiCreate(const char* api, bool floating);
+  void guiDestroy();
+  bool guiSize(uint32_t& width, uint32_t& height) const;
+  bool guiSetParent(const clap::Window& window);
+  void guiIdle();
+
+  // The editor's changes (EditorEffect), main thread: each value, gesture and bypass is told to
+  // the host.
+  void setParameterStep(int32_t index, int32_t step) override;
+  void setParameterStepAutomated(int32_t index, int32_t step) override;
+  void beginEdit(int32_t index) override;
+  void endEdit(int32_t index) override;
+  void setBypassed(int32_t state) override;
+
+protected:
+  void valueStored(int32_t, float) override { tailDue.store(true, std::memory_order_relaxed); }
+  void notifyEditor() override;
+  HostTempo hostTempo() override { return transportTempo; }
+
+private:
+  void applyEvent(const clap::EventHeader& event);
+  void sendEdits(const clap::OutputEvents* out);
+  void tellHost(uint16_t type, clap::Id id, double value);
+  void updateTail();
+
+  clap::Plugin object;
+  const clap::Host* host;
+  EditorFactory makeEditor;
+  const clap::HostParams* hostParams = nullptr;
+  const clap::HostTail* hostTail = nullptr;
+
+  float sampleRate = 44100.0f;
+  HostTempo transportTempo = {false, 0.0};
+  // The tail as last worked out, and what it was worked out for: a change of a step raises
+  // tailDue, and a change of the host's tempo moves the delays in the Host mode.
+  HostTempo tailTempo = {false, 0.0};
+  std::atomic<bool> tailDue{true};
+  std::atomic<uint32_t> tailLength{0};
+  // The step of each parameter as the host knows it: set by its events, or told to it.
+  std::atomic<int32_t> hostSteps[params::kNumParams];
+  EditQueue edits;
+
+  // The editor, made at the first gui creation and kept until the plug-in goes (its state, as
+  // the VST 2 editor's, lives as long as the effect); its window only while the host embeds it.
+  std::atomic<PluginEditor*> editor{nullptr};
+  bool guiMade = false;
+  void* idleTimer = nullptr;
+};
+
+// The gui extension of this build's editor (clap_gui.cpp); null where the build has none (the
+// Linux build, until its editor lands: clap_gui_none.cpp).
+const clap::PluginGui* guiExtension();
+// The idle that hosts of other formats call, on a timer of the editor's own, since CLAP hosts
+// idle no editor (clap_gui_timer_win32.cpp). Main thread.
+void* startGuiTimer(DelayClap& plugin);
+void stopGuiTimer(void* timer);

@@ -47,7 +47,7 @@ v3_result V3_API onSize(void*, v3_view_rect* rect) { return rect ? V3_OK : V3_IN
 v3_result V3_API onFocus(void*, v3_bool) { return V3_OK; }
 
 v3_result V3_API setFrame(void* self, v3_plugin_frame** frame) {
-  viewOf(self).frame = frame;
+  viewOf(self).setFrame(frame);
   return V3_OK;
 }
 
@@ -86,7 +86,7 @@ v3_result Vst3View::attach(void* parent, const char* type) {
   if (attached) remove();
   editor.open(parent);
   attached = true;
-  idle.start();
+  idle.start(frame);
   return V3_OK;
 }
 
@@ -96,6 +96,12 @@ v3_result Vst3View::remove() {
   editor.close();
   attached = false;
   return V3_OK;
+}
+
+// A frame given after the view was attached still brings its run loop.
+void Vst3View::setFrame(v3_plugin_frame** next) {
+  frame = next;
+  if (attached) idle.start(frame);
 }
 
 uint32_t Vst3View::release() {

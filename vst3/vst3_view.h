@@ -12,15 +12,18 @@
 class DelayVst3;
 class PluginEditor;
 
-// Calls the editor's idle on the window thread while it runs (one per system).
+// Calls the editor's idle on the window thread while it runs: on Windows a thread timer of the
+// system's, on Linux a timer of the host's run loop, which the host's frame gives.
 class IdleTimer {
 public:
-  explicit IdleTimer(PluginEditor& editor) : editor(editor) {}
+  explicit IdleTimer(PluginEditor& editor);
   ~IdleTimer() { stop(); }
-  void start();
+  void start(v3_plugin_frame** frame);
   void stop();
   PluginEditor& editor;
-  uintptr_t id = 0;  // the system's timer, 0 while stopped
+  uintptr_t id = 0;                 // Windows: the system's timer, 0 while stopped
+  v3_run_loop** runLoop = nullptr;  // Linux: the host's run loop while the timer is registered
+  vst3::Face handler;               // Linux: the timer handler the run loop calls
 };
 
 class Vst3View {
@@ -33,11 +36,13 @@ public:
   // The view's one face, as the host gets it from create_view.
   v3_plugin_view** hostFace() { return reinterpret_cast<v3_plugin_view**>(&face); }
 
-  // The window system this build's editor opens in ("HWND" on Windows).
+  // The window system this build's editor opens in ("HWND" on Windows, "X11EmbedWindowID" on
+  // Linux).
   static const char* platformType();
 
   v3_result attach(void* parent, const char* type);
   v3_result remove();
+  void setFrame(v3_plugin_frame** frame);
   uint32_t addRef() { return refs.fetch_add(1, std::memory_order_relaxed) + 1; }
   uint32_t release();
 

@@ -27,7 +27,9 @@ void CALLBACK onIdleTimer(HWND, UINT, UINT_PTR id, DWORD) {
 
 const char* Vst3View::platformType() { return V3_VIEW_PLATFORM_TYPE_HWND; }
 
-void IdleTimer::start() {
+IdleTimer::IdleTimer(PluginEditor& editor) : editor(editor), handler{nullptr, this} {}
+
+void IdleTimer::start(v3_plugin_frame**) {
   if (id) return;
   id = SetTimer(nullptr, 0, kIdlePeriod, onIdleTimer);
   if (id) runningTimers.push_back(this);

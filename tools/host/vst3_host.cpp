@@ -174,7 +174,82 @@ struct ChangesVtable {
 };
 const ChangesVtable kChangesVtable = {{queryChanges, fixedRef, fixedRef}, {changesCount, changesData, changesAdd}};
 
+// --- IPlugFrame and IRunLoop ---------------------------------------------------------------------
+
+PlugFrame& frameOf(void* self) { return *ownerOf<PlugFrame>(self); }
+
+v3_result V3_API queryFrame(void* self, const v3_tuid iid, void** obj) {
+  PlugFrame& frame = frameOf(self);
+  if (sameId(iid, v3_funknown_iid) || sameId(iid, v3_plugin_frame_iid)) {
+    *obj = frame.face();
+    return V3_OK;
+  }
+  if (sameId(iid, v3_run_loop_iid)) {
+    ++frame.runLoopRefs;
+    *obj = frame.runLoop();
+    return V3_OK;
+  }
+  *obj = nullptr;
+  return V3_NO_INTERFACE;
+}
+
+uint32_t V3_API refRunLoop(void* self) { return ++frameOf(self).runLoopRefs; }
+uint32_t V3_API unrefRunLoop(void* self) { return --frameOf(self).runLoopRefs; }
+
+v3_result V3_API resizeView(void* self, v3_plugin_view**, v3_view_rect*) {
+  ++frameOf(self).resizeRequests;
+  return V3_OK;
+}
+
+v3_result V3_API registerEventHandler(void* self, v3_event_handler** handler, int fd) {
+  frameOf(self).eventHandlers.emplace_back(handler, fd);
+  return V3_OK;
+}
+
+v3_result V3_API unregisterEventHandler(void* self, v3_event_handler** handler) {
+  auto& list = frameOf(self).eventHandlers;
+  const size_t before = list.size();
+  list.erase(std::remove_if(list.begin(), list.end(), [&](const std::pair<v3_event_handler**, int>& e) {
+               return e.first == handler;
+             }),
+             list.end());
+  return list.size() < before ? V3_OK : V3_INVALID_ARG;
+}
+
+v3_result V3_API registerTimer(void* self, v3_timer_handler** handler, uint64_t milliseconds) {
+  frameOf(self).timers.push_back({handler, milliseconds});
+  return V3_OK;
+}
+
+v3_result V3_API unregisterTimer(void* self, v3_timer_handler** handler) {
+  auto& list = frameOf(self).timers;
+  const size_t before = list.size();
+  list.erase(std::remove_if(list.begin(), list.end(), [&](const PlugFrame::Timer& t) { return t.handler == handler; }),
+             list.end());
+  return list.size() < before ? V3_OK : V3_INVALID_ARG;
+}
+
+struct FrameVtable {
+  v3_funknown unknown;
+  v3_plugin_frame frame;
+};
+const FrameVtable kFrameVtable = {{queryFrame, fixedRef, fixedRef}, {resizeView}};
+
+struct RunLoopVtable {
+  v3_funknown unknown;
+  v3_run_loop loop;
+};
+const RunLoopVtable kRunLoopVtable = {{queryFrame, refRunLoop, unrefRunLoop},
+                                      {registerEventHandler, unregisterEventHandler, registerTimer, unregisterTimer}};
+
 }  // namespace
+
+PlugFrame::PlugFrame() : frame_{&kFrameVtable, this}, runLoop_{&kRunLoopVtable, this} {}
+
+void PlugFrame::fireTimers() {
+  const std::vector<Timer> due = timers;  // a timer may unregister itself
+  for (const Timer& t : due) v3_cpp_obj(t.handler)->on_timer(t.handler);
+}
 
 MemoryStream::MemoryStream() : face_{&kStreamVtable, this} {}
 ComponentHandler::ComponentHandler() : face_{&kHandlerVtable, this} {}

@@ -81,6 +81,29 @@ private:
   vst3::Face face_;
 };
 
+// The host's frame for a view (IPlugFrame), with the run loop a Linux view asks it for
+// (IRunLoop): the timers the view registers, which the host's window thread fires.
+class PlugFrame {
+public:
+  PlugFrame();
+  v3_plugin_frame** face() { return reinterpret_cast<v3_plugin_frame**>(&frame_); }
+  v3_run_loop** runLoop() { return reinterpret_cast<v3_run_loop**>(&runLoop_); }
+  // Calls every registered timer once, as the host's loop does when their time comes.
+  void fireTimers();
+  struct Timer {
+    v3_timer_handler** handler;
+    uint64_t milliseconds;
+  };
+  std::vector<Timer> timers;
+  std::vector<std::pair<v3_event_handler**, int>> eventHandlers;
+  int32_t resizeRequests = 0;
+  std::atomic<int32_t> runLoopRefs{0};
+
+private:
+  vst3::Face frame_;
+  vst3::Face runLoop_;
+};
+
 // The parameter changes of one process call: one queue per parameter, points in offset order.
 class ParameterChanges {
 public:

@@ -1,0 +1,125 @@
+// The view's life on Linux with an editor that records what it is asked (the Linux editor comes
+// later): attached to the host's X11 window it opens the editor there, the host's run loop idles
+// it through the timer the view registers, and removing the view closes the editor and lets go
+// of the run loop; the view holds the plug-in until the host releases it.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "editor/plugin_editor.h"
+#include "params/parameters.h"
+#include "tools/host/vst3_host.h"
+#include "vst3/delay_vst3.h"
+
+namespace {
+
+struct Record {
+  int opens = 0, closes = 0, idles = 0, updates = 0, deleted = 0;
+  void* parent = nullptr;
+};
+Record record;
+
+class RecordingEditor : public PluginEditor {
+public:
+  ~RecordingEditor() override { ++record.deleted; }
+  int width() const override { return 506; }
+  int height() const override { return 381; }
+  bool open(void* parentWindow) override {
+    ++record.opens;
+    record.parent = parentWindow;
+    return true;
+  }
+  void close() override { ++record.closes; }
+  void idle() override { ++record.idles; }
+  void postUpdate() override { ++record.updates; }
+};
+
+PluginEditor* makeRecordingEditor(EditorEffect&) { return new RecordingEditor; }
+
+void* const kHostWindow = reinterpret_cast<void*>(static_cast<uintptr_t>(0x3a00007));
+
+class View : public ::testing::Test {
+protected:
+  void SetUp() override {
+    record = Record();
+    plugin = new DelayVst3(makeRecordingEditor);
+    controller = reinterpret_cast<v3_edit_controller**>(&plugin->controllerFace);
+  }
+  void TearDown() override {
+    if (plugin) plugin->release();
+  }
+  v3_plugin_view** createView() { return v3_cpp_obj(controller)->create_view(controller, "editor"); }
+
+  DelayVst3* plugin = nullptr;
+  v3_edit_controller** controller = nullptr;
+  vst3host::PlugFrame frame;
+};
+
+}  // namespace
+
+TEST_F(View, AttachedItOpensTheEditorAndTheHostsRunLoopIdlesIt) {
+  v3_plugin_view** view = createView();
+  ASSERT_NE(view, nullptr);
+  v3_plugin_view* calls = v3_cpp_obj(view);
+  EXPECT_EQ(calls->is_platform_type_supported(view, "X11EmbedWindowID"), V3_TRUE);
+  EXPECT_NE(calls->is_platform_type_supported(view, "HWND"), V3_TRUE);
+  EXPECT_NE(calls->attached(view, kHostWindow, "HWND"), V3_OK);
+  EXPECT_EQ(record.opens, 0);
+
+  ASSERT_EQ(calls->set_frame(view, frame.face()), V3_OK);
+  ASSERT_EQ(calls->attached(view, kHostWindow, "X11EmbedWindowID"), V3_OK);
+  EXPECT_EQ(record.opens, 1);
+  EXPECT_EQ(record.parent, kHostWindow);
+  ASSERT_EQ(frame.timers.size(), 1u);
+  EXPECT_GE(frame.timers[0].milliseconds, 10u);
+  EXPECT_LE(frame.timers[0].milliseconds, 50u);
+  for (int i = 0; i < 3; ++i) frame.fireTimers();
+  EXPECT_EQ(record.idles, 3);
+
+  EXPECT_EQ(calls->removed(view), V3_OK);
+  EXPECT_EQ(record.closes, 1);
+  EXPECT_TRUE(frame.timers.empty());
+  EXPECT_EQ(frame.runLoopRefs.load(), 0);
+  frame.fireTimers();
+  EXPECT_EQ(record.idles, 3);
+  v3_cpp_obj_unref(view);
+  EXPECT_EQ(record.closes, 1);
+}
+
+TEST_F(View, AFrameGivenLateStillBringsTheRunLoop) {
+  v3_plugin_view** view = createView();
+  ASSERT_NE(view, nullptr);
+  // Without a frame the editor opens but nothing idles it.
+  ASSERT_EQ(v3_cpp_obj(view)->attached(view, kHostWindow, "X11EmbedWindowID"), V3_OK);
+  EXPECT_EQ(record.opens, 1);
+  v3_cpp_obj(view)->set_frame(view, frame.face());
+  ASSERT_EQ(frame.timers.size(), 1u);
+  frame.fireTimers();
+  EXPECT_EQ(record.idles, 1);
+  // Released while attached: the editor closes and the timer goes with the view.
+  v3_cpp_obj_unref(view);
+  EXPECT_EQ(record.closes, 1);
+  EXPECT_TRUE(frame.timers.empty());
+}
+
+TEST_F(View, TheViewHoldsThePlugInUntilTheHostReleasesIt) {
+  v3_plugin_view** view = createView();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(createView(), nullptr) << "one view at a time";
+  plugin->release();  // the host lets the plug-in go before its view
+  plugin = nullptr;
+  EXPECT_EQ(record.deleted, 0);
+  v3_view_rect size = {};
+  ASSERT_EQ(v3_cpp_obj(view)->get_size(view, &size), V3_OK);
+  EXPECT_EQ(size.right - size.left, 506);
+  EXPECT_EQ(size.bottom - size.top, 381);
+  v3_cpp_obj_unref(view);
+  EXPECT_EQ(record.deleted, 1);
+}
+
+TEST_F(View, TheHostsChangesAskTheEditorToRedraw) {
+  const int before = record.updates;
+  v3_cpp_obj(controller)->set_parameter_normalised(controller, params::kFeedbkL, 0.5);
+  v3_cpp_obj(controller)->set_parameter_normalised(controller, 21, 1.0);
+  EXPECT_EQ(record.updates, before + 2);
+}

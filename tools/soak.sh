@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The long reliability run. Half the time under Wine: one long presets run (save/load cycles of
 # a 500-preset store, as many as a third of that half holds, up to 1000), then the validator's
-# soak scale over the real DLL, repeated with new seeds. The other half natively: the
+# soak scale over the real DLL and the VST 3 bundle, repeated with new seeds. The other half natively: the
 # thread-sanitizer stress and the DSP fuzzer (a quarter each), the preset fuzzers (half), new
 # corpus entries merged into tests/reliability/corpus/.
 #   tools/soak.sh [HOURS]      (default 1; fractions allowed)
@@ -18,6 +18,7 @@ mkdir -p "$log_dir"
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
 cmake --build "$build" --target qzvalidate -j"$(nproc)" >/dev/null
 validator=("$build/tools/validator/qzvalidate.exe" "$root/$build/qzDelay.dll")
+vst3_bundle="$root/$build/vst3-bundles/qzDelay.vst3"
 
 start=$(date +%s)
 half=$((seconds / 2))
@@ -48,6 +49,15 @@ while [ $(( $(date +%s) - start )) -lt "$half" ] || [ "$runs" -eq 0 ]; do
   else
     failed=$((failed + 1))
     echo "run $runs (seed $((seed + runs))): FAILED, see $log"
+    grep -E "^  (FAIL|CRASH)" "$log" | head -10
+  fi
+  log="$log_dir/validator-vst3-$runs.log"
+  if tools/with-display.sh tools/wine-run.sh "${validator[0]}" "$vst3_bundle" --soak --seed $((seed + runs)) \
+      >"$log" 2>&1; then
+    echo "run $runs, VST 3 (seed $((seed + runs))): ok"
+  else
+    failed=$((failed + 1))
+    echo "run $runs, VST 3 (seed $((seed + runs))): FAILED, see $log"
     grep -E "^  (FAIL|CRASH)" "$log" | head -10
   fi
 done

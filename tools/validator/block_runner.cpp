@@ -51,7 +51,7 @@ CachedBuffers& cachedBuffers(int32_t frames, GuardSide side) {
 }
 }
 
-void runCheckedBlock(Instance& instance, BufferMode mode, int32_t frames, int64_t position, Rng& rng,
+void runCheckedBlock(BlockProcessor& instance, BufferMode mode, int32_t frames, int64_t position, Rng& rng,
                      GuardSide side, BlockStats& stats, float* outL, float* outR) {
   CachedBuffers& buffers = cachedBuffers(frames, side);
   GuardedStereo& input = buffers.input;
@@ -67,10 +67,7 @@ void runCheckedBlock(Instance& instance, BufferMode mode, int32_t frames, int64_
     output.fill(mode == BufferMode::Adding ? kAddBase : unwrittenMarker());
     outs = output.pointers;
   }
-  if (mode == BufferMode::Adding)
-    instance.process(input.pointers, outs, frames);
-  else
-    instance.processReplacing(input.pointers, outs, frames);
+  instance.processBlock(input.pointers, outs, frames, mode == BufferMode::Adding);
 
   ++stats.blocks;
   stats.frames += frames;

@@ -6,8 +6,17 @@
 #include <cstdint>
 
 #include "guarded_buffer.h"
-#include "plugin.h"
 #include "signals.h"
+
+// What a checked block goes through: an instance of whichever format the validator drives.
+class BlockProcessor {
+public:
+  // Replacing the outputs, or adding into them (VST 2's process).
+  virtual void processBlock(float** in, float** out, int32_t frames, bool adding) = 0;
+
+protected:
+  ~BlockProcessor() = default;
+};
 
 enum class BufferMode { InPlace, Separate, Adding };
 const char* bufferModeName(BufferMode mode);
@@ -23,7 +32,7 @@ struct BlockStats {
 
 // One block of `frames` through the instance in the given mode, on fresh guarded buffers.
 // Output samples are returned in outL/outR (may be null) for comparisons between instances.
-void runCheckedBlock(Instance& instance, BufferMode mode, int32_t frames, int64_t position, Rng& rng,
+void runCheckedBlock(BlockProcessor& instance, BufferMode mode, int32_t frames, int64_t position, Rng& rng,
                      GuardSide side, BlockStats& stats, float* outL = nullptr, float* outR = nullptr);
 
 // Reports the stats as failures (what no block may do) and returns true when all is clean.

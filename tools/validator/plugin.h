@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "block_runner.h"
+#include "fp_state.h"
 #include "vst2/vst2.h"
 
 typedef AEffect*(VSTCALL* PluginMain)(audioMasterCallback);
@@ -49,7 +51,7 @@ private:
 };
 
 // One effect instance. All calls go through here so that every one is FP-state checked.
-class Instance {
+class Instance : public BlockProcessor {
 public:
   Instance() = default;
   ~Instance() { close(); }
@@ -68,6 +70,9 @@ public:
   float getParameter(int32_t index);
   void processReplacing(float** in, float** out, int32_t frames);
   void process(float** in, float** out, int32_t frames);
+  void processBlock(float** in, float** out, int32_t frames, bool adding) override {
+    adding ? process(in, out, frames) : processReplacing(in, out, frames);
+  }
   std::string text(int32_t opcode, int32_t index);  // a parameter or program text
 
   void setRate(float rate) { host.sampleRate = rate; dispatch(effSetSampleRate, 0, 0, nullptr, rate); }
@@ -81,10 +86,6 @@ public:
 // The host callback every instance gets.
 intptr_t VSTCALL validatorHostCallback(AEffect* effect, int32_t opcode, int32_t index,
                                        intptr_t value, void* ptr, float opt);
-
-// Set when the FP state around a call into the DLL differs; counted per process.
-int64_t fpStateFaults();
-int64_t fpStateChecks();
 
 // Unix paths become Wine's Z: drive.
 std::string windowsPath(const std::string& path);

@@ -33,11 +33,24 @@ void runRealtime(const RunContext& run);
 void runEditor(const RunContext& run);
 void runPresets(const RunContext& run);
 
+// The VST 3 front end's sections, for a path to a VST 3 bundle (a folder ending in .vst3) or its
+// module.
+void runVst3Lifecycle(const RunContext& run);
+void runVst3Hostile(const RunContext& run);
+void runVst3Threads(const RunContext& run);
+void runVst3Editor(const RunContext& run);
+
 struct SectionEntry {
   const char* name;
   void (*run)(const RunContext&);
   double gateTimeoutSeconds;  // the parent kills a child that takes longer (a hang)
 };
 
-extern const SectionEntry kSections[];
-extern const int kNumSections;
+// The sections of one format's front end.
+struct FrontEnd {
+  const char* format;
+  const SectionEntry* sections;
+  int count;
+};
+// The front end for the plug-in at this path: by its name's ending, VST 2 for any other.
+const FrontEnd& frontEndFor(const std::string& path);

@@ -8,20 +8,39 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "known_failures.h"
 #include "plugin.h"
 #include "report.h"
 #include "sections.h"
 
-const SectionEntry kSections[] = {
+const SectionEntry kVst2Sections[] = {
     {"lifecycle", runLifecycle, 120},   {"dispatcher", runDispatcher, 60},
     {"processing", runProcessing, 240}, {"automation", runAutomation, 240},
     {"hostile", runHostile, 120},       {"threads", runThreads, 120},
     {"instances", runInstances, 120},   {"realtime", runRealtime, 60},
     {"editor", runEditor, 180},         {"presets", runPresets, 60},
 };
-const int kNumSections = sizeof(kSections) / sizeof(kSections[0]);
+const SectionEntry kVst3Sections[] = {
+    {"lifecycle", runVst3Lifecycle, 120}, {"hostile", runVst3Hostile, 120},
+    {"threads", runVst3Threads, 120},     {"editor", runVst3Editor, 180},
+};
+const FrontEnd kFrontEnds[] = {
+    {"VST 2", kVst2Sections, sizeof kVst2Sections / sizeof kVst2Sections[0]},
+    {"VST 3", kVst3Sections, sizeof kVst3Sections / sizeof kVst3Sections[0]},
+};
+
+bool endsWith(const std::string& text, const char* tail) {
+  const size_t n = std::strlen(tail);
+  return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
+}
+
+const FrontEnd& frontEndFor(const std::string& path) {
+  std::string name = path;
+  while (!name.empty() && (name.back() == '/' || name.back() == '\\')) name.pop_back();
+  return endsWith(name, ".vst3") ? kFrontEnds[1] : kFrontEnds[0];
+}
 
 namespace {
 
@@ -50,9 +69,9 @@ LONG WINAPI reportCrash(EXCEPTION_POINTERS* info) {
   return EXCEPTION_EXECUTE_HANDLER;
 }
 
-const SectionEntry* findSection(const char* name) {
-  for (int i = 0; i < kNumSections; ++i)
-    if (std::strcmp(kSections[i].name, name) == 0) return &kSections[i];
+const SectionEntry* findSection(const FrontEnd& front, const char* name) {
+  for (int i = 0; i < front.count; ++i)
+    if (std::strcmp(front.sections[i].name, name) == 0) return &front.sections[i];
   return nullptr;
 }
 
@@ -106,9 +125,12 @@ int runChild(const char* exe, const SectionEntry& section, const RunContext& run
 }
 
 int usage() {
-  std::printf("usage: qzvalidate <plugin.dll> [--soak] [--seed N] [--section NAME]\nsections:");
-  for (int i = 0; i < kNumSections; ++i) std::printf(" %s", kSections[i].name);
-  std::printf("\n");
+  std::printf("usage: qzvalidate <plugin.dll | qzDelay.vst3> [--soak] [--seed N] [--section NAME]\n");
+  for (const FrontEnd& front : kFrontEnds) {
+    std::printf("%s sections:", front.format);
+    for (int i = 0; i < front.count; ++i) std::printf(" %s", front.sections[i].name);
+    std::printf("\n");
+  }
   return kExitUsage;
 }
 
@@ -138,30 +160,33 @@ int main(int argc, char** argv) {
     run.scale.automationBlocksPerRate = 4000;
     run.scale.randomBlocksPerRate = 600;
   }
+  const FrontEnd& front = frontEndFor(run.dllPath);
   if (only) {
-    const SectionEntry* section = findSection(only);
+    const SectionEntry* section = findSection(front, only);
     if (!section) return usage();
     return runOneSection(*section, run);
   }
 
   char exe[MAX_PATH];
   GetModuleFileNameA(nullptr, exe, sizeof exe);
-  std::printf("qzvalidate: %s, %s run, seed %u\n", run.dllPath.c_str(), run.scale.soak ? "soak" : "gate",
-              run.scale.seed);
+  std::printf("qzvalidate: %s (%s), %s run, seed %u\n", run.dllPath.c_str(), front.format,
+              run.scale.soak ? "soak" : "gate", run.scale.seed);
   int failed = 0;
   double total = 0.0;
-  char summary[kNumSections][96];
-  for (int i = 0; i < kNumSections; ++i) {
+  std::vector<std::string> summary;
+  for (int i = 0; i < front.count; ++i) {
     double seconds = 0.0;
-    int code = runChild(exe, kSections[i], run, &seconds);
+    int code = runChild(exe, front.sections[i], run, &seconds);
     total += seconds;
     const char* verdict = code == 0 ? "ok" : code == kExitCrashed ? "CRASHED" : "FAILED";
     if (code != 0) ++failed;
-    std::snprintf(summary[i], sizeof summary[i], "%-11s %-8s %6.1f s", kSections[i].name, verdict, seconds);
+    char line[96];
+    std::snprintf(line, sizeof line, "%-11s %-8s %6.1f s", front.sections[i].name, verdict, seconds);
+    summary.push_back(line);
   }
   std::printf("== summary\n");
-  for (int i = 0; i < kNumSections; ++i) std::printf("  %s\n", summary[i]);
+  for (const std::string& line : summary) std::printf("  %s\n", line.c_str());
   printKnownFailures();
-  std::printf("qzvalidate: %d of %d sections failed, %.1f s\n", failed, kNumSections, total);
+  std::printf("qzvalidate: %d of %d sections failed, %.1f s\n", failed, front.count, total);
   return failed ? kExitFailed : 0;
 }

@@ -201,6 +201,15 @@ bool runCommand(Session& s, const std::string& line) {
     s.instance->record.edits.clear();
     return true;
   }
+  if (verb == "save") {  // the state as the host saves it, into a file
+    std::string path;
+    in >> path;
+    std::vector<uint8_t> bytes;
+    if (!s.instance->saveState(bytes)) return false;
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(file);
+  }
   if (verb == "value") {  // a parameter's value as the host reads it
     std::string name;
     in >> name;
@@ -248,7 +257,7 @@ void editorUsage() {
                "usage: qzclaphost editor <plugin.clap> [--seconds S] [--png PATH] [--do 'CMD; CMD'] [--script PATH]\n"
                "                          [--state-in FILE] [Key=value ...]\n"
                "commands: wait MS | click ID | drag ID DX DY [STEPS] | type ID TEXT | text ID | latch ID\n"
-               "  | host Key=value | value NAME | edits | close | open | tone | silence | png PATH\n");
+               "  | host Key=value | value NAME | edits | save FILE | close | open | tone | silence | png PATH\n");
 }
 
 }  // namespace

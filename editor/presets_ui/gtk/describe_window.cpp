@@ -24,6 +24,18 @@ std::string treeRow(GtkTreeModel* model, GtkTreeIter* row, int depth) {
   return line;
 }
 
+// The middle of the row's text on the screen, "x,y", for a test's clicks.
+std::string rowCentre(GtkTreeView* tree, GtkTreePath* path) {
+  GdkRectangle cell;
+  gtk_tree_view_get_cell_area(tree, path, gtk_tree_view_get_column(tree, 0), &cell);
+  int x = 0, y = 0, left = 0, top = 0;
+  gtk_tree_view_convert_bin_window_to_widget_coords(tree, cell.x + 40, cell.y + cell.height / 2, &x, &y);
+  GtkWidget* top_level = gtk_widget_get_toplevel(GTK_WIDGET(tree));
+  gtk_widget_translate_coordinates(GTK_WIDGET(tree), top_level, x, y, &x, &y);
+  gdk_window_get_origin(gtk_widget_get_window(top_level), &left, &top);
+  return std::to_string(left + x) + "," + std::to_string(top + y);
+}
+
 void addTreeRows(GtkTreeView* tree, GtkTreeModel* model, GtkTreeIter* parent, int depth,
                  std::string& rows) {
   GtkTreeIter row;
@@ -47,6 +59,7 @@ void describeTree(const std::string& name, GtkTreeView* tree, std::vector<std::s
   if (gtk_tree_selection_get_selected(gtk_tree_view_get_selection(tree), nullptr, &selected)) {
     GtkTreePath* path = gtk_tree_model_get_path(model, &selected);
     fields.push_back(name + ".selected=" + treeRow(model, &selected, gtk_tree_path_get_depth(path) - 1));
+    fields.push_back(name + ".selected.at=" + rowCentre(tree, path));
     gtk_tree_path_free(path);
   }
 }

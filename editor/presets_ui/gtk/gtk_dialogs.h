@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "editor/presets_ui/manager_logic.h"
 #include "gtk_platform.h"
 #include "presets/preset_store.h"
 
@@ -17,6 +18,21 @@ namespace presets {
 // (its data the current settings, no id yet) when one was asked for.
 bool runAddDialog(GtkPresetPlatform& platform, PresetStore& store, GtkWindow* parent,
                   Preset& added);
+
+// The Preset Manager over the store's list: the id of a preset to apply, or 0.
+int32_t runManager(GtkPresetPlatform& platform, PresetStore& store);
+
+// The rename dialog for the Manager's selection: the renamed preset's id (-1 for a bank or
+// none), renamed telling whether anything was renamed.
+int32_t runRenameDialog(GtkPresetPlatform& platform, PresetStore& store, GtkWindow* manager,
+                        const ManagerSelection& selection, bool& renamed);
+// The new-bank dialog for preset: true with the typed name, false when cancelled.
+bool runNewBankDialog(GtkPresetPlatform& platform, PresetStore& store, GtkWindow* manager,
+                      const Preset& preset, std::string& bank);
+// An open (import) or save (export) file chooser: true with the confirmed path.
+bool runFileChooser(GtkPresetPlatform& platform, PresetStore& store, GtkWindow* manager,
+                    bool saving, const std::string& title, const std::string& fileName,
+                    std::string& path);
 
 // Widget names the editor's query reports (and tests look for).
 constexpr char kNameEntry[] = "name";

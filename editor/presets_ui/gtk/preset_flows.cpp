@@ -40,6 +40,24 @@ void updatePreset(GtkPresetPlatform& platform, const DialogRequest& request) {
   tellCurrent(platform, store);
 }
 
+// The Manager, then what the editor does with its result: a preset double-clicked becomes the
+// current preset and is applied; the current preset may have changed in any case (added,
+// deleted, cancelled back).
+void presetManager(GtkPresetPlatform& platform, const DialogRequest& request) {
+  PresetStore store(nullptr, nullptr, kPluginName, platform);
+  loadStore(platform, store, request);
+  const int32_t chosen = runManager(platform, store);
+  std::string data;
+  if (chosen != 0) {
+    if (const Preset* preset = store.findById(chosen)) {
+      store.setCurrentId(chosen);
+      data = preset->data;
+    }
+  }
+  tellCurrent(platform, store);
+  if (!data.empty()) platform.editor().send({kVerbApply, {data}});
+}
+
 void showMessage(GtkPresetPlatform& platform, const DialogRequest& request) {
   const Reply reply =
       platform.showMessage(nullptr, request.text.c_str(), request.title.c_str(), request.messageKind);
@@ -57,6 +75,7 @@ void runRequest(GtkPresetPlatform& platform, const DialogRequest& request) {
       updatePreset(platform, request);
       break;
     case DialogKind::PresetManager:
+      presetManager(platform, request);
       break;
     case DialogKind::Message:
       showMessage(platform, request);

@@ -82,6 +82,23 @@ Window findTitled(Display* display, Window parent, const std::string& title, Win
   return found;
 }
 
+// The viewable windows owned by topLevel, directly or through another.
+int countOwned(Display* display, Window topLevel) {
+  Window root, up, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, DefaultRootWindow(display), &root, &up, &children, &count)) return 0;
+  int owned = 0;
+  for (unsigned int i = 0; i < count; ++i) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, children[i], &attributes) &&
+        attributes.map_state == IsViewable && ownedBy(display, children[i], topLevel)) {
+      ++owned;
+    }
+  }
+  if (children) XFree(children);
+  return owned;
+}
+
 int ignoreErrors(Display*, XErrorEvent*) { return 0; }
 
 }  // namespace
@@ -193,10 +210,30 @@ std::map<std::string, std::string> FakeEditor::query(int milliseconds) {
 bool FakeEditor::waitForTitle(const std::string& title, int milliseconds) {
   const int64_t end = nowMilliseconds() + milliseconds;
   while (nowMilliseconds() < end && client.isOpen()) {
-    if (query()["title"] == title && findWindow(title)) return true;
+    // Every window of the program on the screen: a box that has the title of the window under
+    // it (the Manager's) is told apart once it is mapped above it.
+    auto shown = query();
+    if (shown["title"] == title && findWindow(title) &&
+        std::to_string(countOwned(display, topLevel)) == shown["windows"]) {
+      return true;
+    }
     idleFor(30);
   }
   return false;
+}
+
+std::string FakeEditor::waitForMessage(int milliseconds) {
+  const int64_t end = nowMilliseconds() + milliseconds;
+  while (nowMilliseconds() < end && client.isOpen()) {
+    auto shown = query();
+    const auto text = shown.find("text.text");
+    if (text != shown.end() && findWindow(shown["title"]) &&
+        std::to_string(countOwned(display, topLevel)) == shown["windows"]) {
+      return text->second;
+    }
+    idleFor(30);
+  }
+  return "";
 }
 
 Window FakeEditor::findWindow(const std::string& title) {
@@ -219,8 +256,11 @@ bool FakeEditor::pointAt(const std::string& title) {
   const Window window = findWindow(title);
   int x, y, width, height;
   if (!window || !geometry(window, x, y, width, height)) return false;
-  // Inside the window, clear of its fields: where the pointer rests while the user types.
+  // Inside the window, clear of its fields: where the pointer rests while the user types. The
+  // window gets the keyboard as a window manager gives it to the window the user points at
+  // (the test's display has none).
   XTestFakeMotionEvent(display, -1, x + width - 4, y + 4, 0);
+  XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
   XSync(display, False);
   idleFor(50);
   return true;

@@ -57,10 +57,13 @@ public:
   // What the program's front window shows, by field name (title, focus, name.text, ...).
   std::map<std::string, std::string> query(int milliseconds = 5000);
   // Idles until the front window of the program has this title; false if it never comes.
+  // (A message box may have the title of the window under it: the Manager's.)
   bool waitForTitle(const std::string& title, int milliseconds = 10000);
+  // Idles until a message box of the program is in front; its text, or empty if none came.
+  std::string waitForMessage(int milliseconds = 10000);
 
-  // Real input: keys to the window under the pointer, which is moved into the top-level X
-  // window titled title first.
+  // Real input: pointAt moves the pointer into the top-level X window titled title and gives
+  // it the keyboard, as a window manager would; the keys then go to it.
   bool pointAt(const std::string& title);
   void type(const std::string& text);
   void key(const char* keysym, const char* modifier = nullptr);

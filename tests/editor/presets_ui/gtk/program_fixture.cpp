@@ -16,6 +16,7 @@ void PresetsProgram::SetUp() {
   setenv("HOME", folder.folder().c_str(), 1);
   setenv("NO_AT_BRIDGE", "1", 1);
   setenv("GTK_A11Y", "none", 1);
+  setenv("GSETTINGS_BACKEND", "memory", 1);
   // GTK and its libraries keep what they allocate until the process ends.
   setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
   std::filesystem::create_directories(folder.file("config/qzDelay"));

@@ -184,23 +184,23 @@ void FakeEditor::idleFor(int milliseconds, const std::function<bool()>& done) {
       XEvent event;
       XNextEvent(display, &event);
     }
-    if (!holdIdle) client.idle();
+    if (!holdIdle) driven->idle();
     if (done && done()) return;
     sleepMilliseconds(10);  // a host's idle of about 100 Hz
   }
 }
 
 bool FakeEditor::waitClosed(int milliseconds) {
-  idleFor(milliseconds, [&] { return !client.isOpen(); });
-  return !client.isOpen();
+  idleFor(milliseconds, [&] { return !driven->isOpen(); });
+  return !driven->isOpen();
 }
 
 std::map<std::string, std::string> FakeEditor::query(int milliseconds) {
   std::map<std::string, std::string> fields;
-  if (!client.isOpen()) return fields;
-  client.query();
-  idleFor(milliseconds, [&] { return !client.lastState().empty() || !client.isOpen(); });
-  for (const std::string& field : client.lastState()) {
+  if (!driven->isOpen()) return fields;
+  driven->query();
+  idleFor(milliseconds, [&] { return !driven->lastState().empty() || !driven->isOpen(); });
+  for (const std::string& field : driven->lastState()) {
     const std::size_t equals = field.find('=');
     if (equals != std::string::npos) fields[field.substr(0, equals)] = field.substr(equals + 1);
   }
@@ -209,7 +209,7 @@ std::map<std::string, std::string> FakeEditor::query(int milliseconds) {
 
 bool FakeEditor::waitForTitle(const std::string& title, int milliseconds) {
   const int64_t end = nowMilliseconds() + milliseconds;
-  while (nowMilliseconds() < end && client.isOpen()) {
+  while (nowMilliseconds() < end && driven->isOpen()) {
     // Every window of the program on the screen: a box that has the title of the window under
     // it (the Manager's) is told apart once it is mapped above it.
     auto shown = query();
@@ -224,7 +224,7 @@ bool FakeEditor::waitForTitle(const std::string& title, int milliseconds) {
 
 std::string FakeEditor::waitForMessage(int milliseconds) {
   const int64_t end = nowMilliseconds() + milliseconds;
-  while (nowMilliseconds() < end && client.isOpen()) {
+  while (nowMilliseconds() < end && driven->isOpen()) {
     auto shown = query();
     const auto text = shown.find("text.text");
     if (text != shown.end() && findWindow(shown["title"]) &&

@@ -81,6 +81,9 @@ public:
   Window topLevel = 0;
   Window editorWindow = 0;
   presets::DialogClient client;
+  // The client the idle runs and the queries go through: this editor's own, or the one inside
+  // the editor-side dialogs a test drives instead.
+  presets::DialogClient* driven = &client;
   bool holdIdle = false;
   std::string storePath;
   std::string settings = "5000,12,40,10,30, 5000,12,40,10,30, 40,0,0,100,301,100,0, 2,1200,1,0";

@@ -108,10 +108,6 @@ std::string dialogItemText(HWND dialog, int id) {
   return text;
 }
 
-bool isPresetItemValue(uint32_t value) {
-  return value != 0 && value != kRootItemValue && value != kBankItemValue;
-}
-
 // The file's presets as they are now: another instance may have saved since the last look.
 void buildPresetsMenu(PresetStore& store, void* menuHandle) {
   store.refreshFromFile();

@@ -4,8 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "presets/preset_store.h"
 #include "program_fixture.h"
+#include "tests/presets/preset_test_platform.h"
 
 using presets::DialogKind;
 using presets::MessageKind;
@@ -233,4 +236,62 @@ TEST_F(PresetsProgram, TwoEditorsInTwoProcessesAddingAtOnceLoseNothing) {
   EXPECT_NE(file.find("Name=First\r\nBank=\r\nData=" + dataLineWithDelay(111)), std::string::npos) << visible(file);
   EXPECT_NE(file.find("Name=Second\r\nBank=\r\nData=" + dataLineWithDelay(222)), std::string::npos) << visible(file);
   EXPECT_NE(file.find("Name=Slap"), std::string::npos);
+}
+
+// The store's own messages come from the program's dialogs, and nothing is lost: a damaged file
+// (its unread sections kept in a backup), a store file not there yet (made), a file another
+// instance changed while the dialog was open (both presets kept).
+TEST_F(PresetsProgram, AddKeepsEveryPresetOfADamagedMissingOrMeanwhileChangedStore) {
+  struct Case {
+    const char* what;
+    bool storeThere;
+    std::string sections;
+    std::string message;  // shown after the add, empty for none
+  };
+  const std::string damaged = presetSection(1, "Slap", "Short", kSlap) +
+                              "[Preset2]\r\nVersion=3\r\nName=No bank\r\nData=" + kDub + "\r\n" +
+                              presetSection(3, "Later", "", kDub);
+  const Case cases[] = {
+      {"damaged", true, damaged,
+       "2 preset sections of the preset file\n\"" + storePath +
+           "\"\ncould not be read and were left out of the saved presets. The whole file as it was "
+           "is kept in\n\"" + storePath + ".bak\""},
+      {"missing", false, "", ""},
+      {"changed meanwhile", true, presetSection(1, "Slap", "Short", kSlap), ""},
+  };
+  for (const Case& test : cases) {
+    std::remove(storePath.c_str());
+    std::remove((storePath + ".bak").c_str());
+    if (test.storeThere) writeStore(test.sections);
+    const std::string before = store();
+    openAndWait(*editor, DialogKind::AddPreset, kAddTitle);
+    if (std::string(test.what) == "changed meanwhile") {
+      // Another instance adds its preset while this dialog is open.
+      TestPlatform other;
+      presets::PresetStore elsewhere(nullptr, nullptr, presets::kPluginName, other);
+      other.folder = folder.file("config/qzDelay");
+      elsewhere.load(presets::kIdentifier, presets::kStoreFileName);
+      presets::Preset theirs;
+      theirs.name = "Theirs";
+      theirs.data = kDub;
+      elsewhere.addPreset(theirs);
+      ASSERT_TRUE(elsewhere.save());
+    }
+    editor->type("Mine");
+    editor->key("Return");
+    if (!test.message.empty()) {
+      EXPECT_EQ(editor->waitForMessage(), test.message) << test.what;
+      screenshot(*editor, "add-preset-damaged-store");
+      ASSERT_TRUE(editor->pointAt(kCaption));
+      editor->key("Return");
+    }
+    ASSERT_TRUE(editor->waitClosed()) << test.what;
+    const std::string file = store();
+    EXPECT_NE(file.find("Name=Mine\r\n"), std::string::npos) << test.what;
+    if (test.storeThere) EXPECT_NE(file.find("Name=Slap\r\n"), std::string::npos) << test.what;
+    if (std::string(test.what) == "damaged") EXPECT_EQ(readFile(storePath + ".bak"), before);
+    if (std::string(test.what) == "changed meanwhile") {
+      EXPECT_NE(file.find("Name=Theirs\r\n"), std::string::npos) << visible(file);
+    }
+  }
 }

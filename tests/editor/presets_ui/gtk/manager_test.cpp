@@ -4,6 +4,7 @@
 
 #include "presets/preset_store.h"
 #include "program_fixture.h"
+#include "tests/presets/preset_test_platform.h"
 
 using presets::DialogKind;
 
@@ -228,4 +229,32 @@ TEST_F(PresetManager, ClosingTheEditorWithUnsavedEditsWritesNothing) {
   editor->client.close();
   EXPECT_EQ(programsOn(storePath), 0);
   EXPECT_EQ(store(), storeFile(kSections));
+}
+
+TEST_F(PresetManager, SavingOverAFileAnotherInstanceChangedAsksFirst) {
+  openManager();
+  ASSERT_TRUE(select("2|Slap"));
+  editor->key("Delete");
+  answer("Return");
+  backToManager();
+  TestPlatform other;
+  other.folder = folder.file("config/qzDelay");
+  presets::PresetStore elsewhere(nullptr, nullptr, presets::kPluginName, other);
+  elsewhere.load(presets::kIdentifier, presets::kStoreFileName);
+  presets::Preset theirs;
+  theirs.name = "Theirs";
+  theirs.data = kA;
+  elsewhere.addPreset(theirs);
+  elsewhere.sort();
+  ASSERT_TRUE(elsewhere.save());
+  const std::string changed = store();
+  editor->key("s", "Alt_L");
+  EXPECT_EQ(answer("Escape"),  // Cancel: the Manager stays open
+            "The preset file was changed by another instance of qz:Delay since the Preset Manager "
+            "opened. Save your changes over it?");
+  backToManager();
+  editor->key("s", "Alt_L");
+  answer("n", "Alt_L");  // No: the file's presets as the other instance left them
+  ASSERT_TRUE(editor->waitClosed());
+  EXPECT_EQ(store(), changed);
 }

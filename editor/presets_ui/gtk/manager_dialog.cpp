@@ -400,8 +400,9 @@ void ManagerDialog::addPreset() {
 }
 
 void ManagerDialog::updateSelected() {
-  Preset* preset = store.findById(static_cast<int32_t>(selection().value));
-  if (!preset || !isPresetItemValue(selection().value)) return;
+  const uint32_t value = selection().value;
+  Preset* preset = isPresetItemValue(value) ? store.findById(static_cast<int32_t>(value)) : nullptr;
+  if (!preset) return;
   const std::string question = formatText(kUpdateQuestion, preset->name.c_str());
   if (store.showMessage(dialog, MessageKind::YesNo, question) != Reply::Yes) return;
   store.requestCurrentData(*preset);
@@ -497,14 +498,12 @@ void ManagerDialog::showContextMenu(const GdkEvent* event) {
   MenuRun run{g_main_loop_new(nullptr, FALSE)};
   GtkWidget* menu = gtk_menu_new();
   gtk_widget_set_name(menu, "context");
-  const bool enabled[] = {true, selected != nullptr, !store.presets.empty(),
-                          selected != nullptr || value == kBankItemValue};
-  const bool* rule = enabled;
   for (const MenuItem& item : kContextItems) {
-    const bool on = item.command == IDC_PM_ADD      ? rule[0]
-                    : item.command == IDC_PM_UPDATE ? rule[1]
-                    : item.command == IDC_PM_DELETE ? rule[2]
-                                                    : rule[3];
+    const bool on = item.command == IDC_PM_ADD ||
+                    commandEnabled(store, item.command == IDC_PM_UPDATE   ? ManagerCommand::Update
+                                          : item.command == IDC_PM_DELETE ? ManagerCommand::Delete
+                                                                          : ManagerCommand::Rename,
+                                   value);
     gtk_menu_shell_append(GTK_MENU_SHELL(menu), menuItem(item.label, item.command, run, on));
   }
   if (selected) {

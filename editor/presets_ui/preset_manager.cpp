@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "preset_dialogs.h"
 #include "resources/resource_ids.h"
@@ -16,28 +17,8 @@ namespace presets {
 namespace {
 
 const char kOldProcProperty[] = "oldproc";
-const char kManagerTitle[] = "%s Preset Manager";
-const char kRootText[] = "Available %s presets";
-const char kNoBackup[] = "Failed to create backup preset list, changes can not be cancelled!";
-const char kSaveBeforeExit[] = "Save changes before exiting the Preset Manager?";
-const char kDeleteAll[] = "Are you sure you want to delete ALL the %s banks and presets?";
-const char kDeleteBank[] =
-    "Do you want to delete the %s preset bank \"%s\"?\nAll presets contained in this bank will "
-    "be lost.";
-const char kDeletePreset[] = "Do you want to delete the %s preset \"%s\"?";
-const char kNoFileDialog[] = "Unable to open file dialog.";
-const char kExportFailed[] = "The presets could not be exported to the file\n\"%s\".";
-const char kExportOverStore[] =
-    "The presets cannot be exported into the preset file of %s itself:\n\"%s\"\nPlease choose "
-    "another file.";
-const char kChangedMeanwhile[] =
-    "The preset file was changed by another instance of qz:Delay since the Preset Manager "
-    "opened. Save your changes over it?";
-const char kImportTitle[] = "Import Preset(s)";
 const char kFileFilter[] = "Preset Files (*.ini)\0*.ini\0All Files (*.*)\0*.*\0";
-const char kUnsafeFileNameChars[] = " *?<>:\\\"/|\t\r\n";
 
-constexpr int kTreeTextChars = 256;
 constexpr int kImageCount = 9;
 // Images in the list, in the order of the icons loaded.
 constexpr int kIcons[] = {IDI_PLUG, IDI_PRESET, IDI_FOLDER_CLOSED, IDI_FOLDER_OPEN};
@@ -48,16 +29,14 @@ constexpr int kOpenBankImage = 3;
 
 struct ButtonRule {
   int id;
-  bool needsPreset;      // a preset is selected
-  bool needsBankOrPreset;
-  bool needsPresets;     // the list is not empty
+  ManagerCommand command;
 };
 
 constexpr ButtonRule kButtonRules[] = {
-    {IDC_PM_UPDATE, true, false, true},
-    {IDC_PM_RENAME, false, true, true},
-    {IDC_PM_DELETE, false, false, true},
-    {IDC_PM_EXPORT, false, false, true},
+    {IDC_PM_UPDATE, ManagerCommand::Update},
+    {IDC_PM_RENAME, ManagerCommand::Rename},
+    {IDC_PM_DELETE, ManagerCommand::Delete},
+    {IDC_PM_EXPORT, ManagerCommand::Export},
 };
 
 uint32_t itemValue(HWND tree, HTREEITEM item) {
@@ -69,28 +48,10 @@ uint32_t itemValue(HWND tree, HTREEITEM item) {
   return static_cast<uint32_t>(entry.lParam);
 }
 
-std::string itemText(HWND tree, HTREEITEM item) {
-  char text[kTreeTextChars] = "";
-  TVITEMA entry = {};
-  entry.mask = TVIF_TEXT;
-  entry.hItem = item;
-  entry.pszText = text;
-  entry.cchTextMax = kTreeTextChars;
-  TreeView_GetItem(tree, &entry);
-  return text;
-}
-
 // The folder of a file path, with its trailing backslash; empty when there is none.
 std::string folderOf(const std::string& path) {
   std::size_t slash = path.find_last_of("\\/");
   return slash == std::string::npos ? "" : path.substr(0, slash + 1);
-}
-
-std::string safeFileName(std::string name) {
-  for (char& c : name) {
-    if (std::strchr(kUnsafeFileNameChars, c) && c != '\0') c = '_';
-  }
-  return name;
 }
 
 // A common file dialog owned by owner. True with the confirmed path; a dialog that cannot be
@@ -199,7 +160,7 @@ void PresetManagerDialog::onInit(HWND window) {
   dialog = window;
   store.managerWindow = window;
   if (!store.makeBackup()) store.showMessage(window, MessageKind::Error, kNoBackup);
-  SetWindowTextA(window, formatText(kManagerTitle, store.pluginName.c_str()).c_str());
+  SetWindowTextA(window, managerTitle(store).c_str());
   HANDLE icon = LoadImageA(static_cast<HINSTANCE>(store.moduleHandle), MAKEINTRESOURCEA(IDI_PLUG),
                            IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
                            GetSystemMetrics(SM_CYSMICON), LR_SHARED);
@@ -256,30 +217,26 @@ HTREEITEM PresetManagerDialog::insertEntry(HTREEITEM parent, HTREEITEM after,
       SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
 }
 
-HTREEITEM PresetManagerDialog::findBankEntry(const std::string& bank) const {
-  for (HTREEITEM child = TreeView_GetChild(tree, root); child;
-       child = TreeView_GetNextSibling(tree, child)) {
-    if (itemValue(tree, child) == kBankItemValue && equalsIgnoringCase(itemText(tree, child), bank)) {
-      return child;
-    }
-  }
-  return nullptr;
-}
-
+// The entries of managerTree; the presets of a bank go in by the tree's own alphabetical
+// insertion.
 void PresetManagerDialog::fillTree() {
   TreeView_DeleteAllItems(tree);
-  store.sort();
-  root = insertEntry(TVI_ROOT, TVI_FIRST, formatText(kRootText, store.pluginName.c_str()),
-                     kRootItemValue, kRootImage, kRootImage);
-  for (const auto& preset : store.presets) {
-    uint32_t id = static_cast<uint32_t>(preset->id);
-    if (preset->bank.empty()) {
-      insertEntry(root, TVI_LAST, preset->name, id, kPresetImage, kPresetImage);
-      continue;
+  std::vector<HTREEITEM> items;
+  for (const TreeEntry& entry : managerTree(store)) {
+    HTREEITEM item = nullptr;
+    switch (entry.kind) {
+      case TreeEntry::Kind::Root:
+        item = root = insertEntry(TVI_ROOT, TVI_FIRST, entry.text, entry.value, kRootImage, kRootImage);
+        break;
+      case TreeEntry::Kind::Bank:
+        item = insertEntry(root, TVI_LAST, entry.text, entry.value, kBankImage, kOpenBankImage);
+        break;
+      case TreeEntry::Kind::Preset:
+        item = insertEntry(items[entry.parent], entry.parent == 0 ? TVI_LAST : TVI_SORT, entry.text,
+                           entry.value, kPresetImage, kPresetImage);
+        break;
     }
-    HTREEITEM bank = findBankEntry(preset->bank);
-    if (!bank) bank = insertEntry(root, TVI_LAST, preset->bank, kBankItemValue, kBankImage, kOpenBankImage);
-    insertEntry(bank, TVI_SORT, preset->name, id, kPresetImage, kPresetImage);
+    items.push_back(item);
   }
   TreeView_Expand(tree, root, TVE_EXPAND);
   TreeView_SelectItem(tree, root);
@@ -312,20 +269,22 @@ std::string PresetManagerDialog::selectedBankName() const {
   return preset ? preset->bank : "";
 }
 
+ManagerSelection PresetManagerDialog::managerSelection() const {
+  ManagerSelection chosen;
+  chosen.value = selection();
+  if (chosen.value == kBankItemValue) chosen.bank = selectedBankName();
+  return chosen;
+}
+
 Preset* PresetManagerDialog::selectedPreset() {
   uint32_t value = selection();
   return isPresetItemValue(value) ? store.findById(static_cast<int32_t>(value)) : nullptr;
 }
 
 void PresetManagerDialog::enableButtons() {
-  uint32_t value = selection();
-  bool preset = isPresetItemValue(value);
-  bool bankOrPreset = preset || value == kBankItemValue;
-  bool havePresets = !store.presets.empty();
+  const uint32_t value = selection();
   for (const ButtonRule& rule : kButtonRules) {
-    bool enabled = (!rule.needsPreset || preset) && (!rule.needsBankOrPreset || bankOrPreset) &&
-                   (!rule.needsPresets || havePresets);
-    EnableWindow(GetDlgItem(dialog, rule.id), enabled);
+    EnableWindow(GetDlgItem(dialog, rule.id), commandEnabled(store, rule.command, value));
   }
 }
 
@@ -352,27 +311,8 @@ void PresetManagerDialog::leaveAskingToSave(int32_t result) {
   }
 }
 
-// Leaving with a save. When another instance saved the file meanwhile, the user decides: Yes
-// writes this list over it, No goes back to the file's presets, Cancel stays here.
 void PresetManagerDialog::saveAndClose(int32_t result) {
-  if (store.fileChanged()) {
-    switch (store.showMessage(dialog, MessageKind::YesNoCancel, kChangedMeanwhile)) {
-      case Reply::Yes:
-        break;
-      case Reply::No: {
-        Preset* chosen = store.findById(result);
-        PresetKey key = chosen ? PresetKey{true, chosen->name, chosen->bank, chosen->data} : PresetKey();
-        store.refreshFromFile(true);
-        // A preset double-clicked is still applied when the file holds it.
-        close(key.valid ? std::max<int32_t>(store.findByKey(key), 0) : 0, false);
-        return;
-      }
-      default:
-        return;
-    }
-  }
-  store.save();
-  close(result, false);
+  if (saveAndLeave(store, dialog, result)) close(result, false);
 }
 
 void PresetManagerDialog::addPreset() {
@@ -452,29 +392,12 @@ void PresetManagerDialog::updateSelected() {
 }
 
 void PresetManagerDialog::deleteSelected() {
-  uint32_t value = selection();
-  PresetList& list = store.presets;
-  const char* pluginName = store.pluginName.c_str();
-  if (value == kRootItemValue) {
-    if (store.showMessage(dialog, MessageKind::YesNo, formatText(kDeleteAll, pluginName)) != Reply::Yes) return;
-    list.clear();
-    fillTree();
-  } else if (value == kBankItemValue) {
-    std::string bank = selectedBankName();
-    std::string question = formatText(kDeleteBank, pluginName, bank.c_str());
-    if (store.showMessage(dialog, MessageKind::YesNo, question) != Reply::Yes) return;
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [&](const std::unique_ptr<Preset>& preset) {
-                                return equalsIgnoringCase(preset->bank, bank);
-                              }),
-               list.end());
-    fillTree();
-    TreeView_SelectItem(tree, root);
-  } else if (Preset* preset = selectedPreset()) {
-    std::string question = formatText(kDeletePreset, pluginName, preset->name.c_str());
-    if (store.showMessage(dialog, MessageKind::YesNo, question) != Reply::Yes) return;
-    list.erase(std::find_if(list.begin(), list.end(),
-                            [&](const std::unique_ptr<Preset>& entry) { return entry.get() == preset; }));
+  const ManagerSelection chosen = managerSelection();
+  std::string question;
+  if (!deleteQuestion(store, chosen, question)) return;
+  if (store.showMessage(dialog, MessageKind::YesNo, question) != Reply::Yes) return;
+  deleteSelection(store, chosen);
+  if (isPresetItemValue(chosen.value)) {
     HTREEITEM entry = TreeView_GetSelection(tree);
     if (TreeView_GetNextSibling(tree, entry)) {
       TreeView_DeleteItem(tree, entry);
@@ -483,10 +406,9 @@ void PresetManagerDialog::deleteSelected() {
     }
     focusTree();
   } else {
-    return;
+    fillTree();
+    if (chosen.value == kBankItemValue) TreeView_SelectItem(tree, root);
   }
-  store.forgetCurrentIfGone();
-  store.modified = 1;
   enableButtons();
 }
 
@@ -499,37 +421,12 @@ void PresetManagerDialog::importFile() {
 }
 
 void PresetManagerDialog::exportSelection() {
-  uint32_t value = selection();
-  ExportSelection selection;
-  std::string name;
-  const char* title = "Export presets";  // nothing selected: nothing will be written
-  if (value == kRootItemValue) {
-    selection.kind = ExportSelection::Kind::Root;
-    name = store.pluginName;
-    title = "Export all presets";
-  } else if (value == kBankItemValue) {
-    selection.kind = ExportSelection::Kind::Bank;
-    selection.bank = selectedBankName();
-    name = selection.bank;
-    title = "Export preset bank";
-  } else if (Preset* preset = selectedPreset()) {
-    selection.kind = ExportSelection::Kind::Preset;
-    selection.presetId = preset->id;
-    name = preset->name;
-    title = "Export preset";
-  }
-  if (!name.empty()) name = safeFileName(name + ".ini");
+  const ExportChoice choice = exportChoice(store, managerSelection());
   std::string path;
-  if (!runFileDialog(store, dialog, true, title, name, path)) return;
-  if (selection.kind == ExportSelection::Kind::Nothing) return;
-  // The store file is rewritten only by saving: an export into it would mix two lists.
-  if (store.isStoreFile(path)) {
-    store.showMessage(dialog, MessageKind::Error,
-                      formatText(kExportOverStore, store.pluginName.c_str(), path.c_str()));
-    return;
-  }
-  if (!store.exportSelection(path.c_str(), selection)) {
-    store.showMessage(dialog, MessageKind::Error, formatText(kExportFailed, path.c_str()));
+  if (!runFileDialog(store, dialog, true, choice.title.c_str(), choice.fileName, path)) return;
+  if (choice.selection.kind == ExportSelection::Kind::Nothing) return;
+  if (store.isStoreFile(path) || !store.exportSelection(path.c_str(), choice.selection)) {
+    store.showMessage(dialog, MessageKind::Error, exportFailure(store, path));
   }
 }
 
@@ -547,20 +444,9 @@ void PresetManagerDialog::showContextMenu(POINT screen) {
   grey(IDC_PM_RENAME, !selected && value != kBankItemValue);
   if (selected) {
     HMENU move = CreatePopupMenu();
-    if (!selected->bank.empty()) AppendMenuA(move, MF_STRING, ID_MOVE_TO_ROOT, "to Root");
-    AppendMenuA(move, MF_STRING, ID_MOVE_TO_NEW_BANK, "to New Bank...");
-    bool separated = false;
-    for (std::size_t i = 0; i < store.presets.size(); ++i) {
-      const Preset& preset = *store.presets[i];
-      if (preset.bank.empty() || equalsIgnoringCase(preset.bank, selected->bank)) continue;
-      bool firstOfBank = std::none_of(store.presets.begin(), store.presets.begin() + i,
-                                      [&](const std::unique_ptr<Preset>& earlier) {
-                                        return equalsIgnoringCase(earlier->bank, preset.bank);
-                                      });
-      if (!firstOfBank) continue;
-      if (!separated) AppendMenuA(move, MF_SEPARATOR, 0, nullptr);
-      separated = true;
-      AppendMenuA(move, MF_STRING, static_cast<UINT_PTR>(preset.id), menuText(preset.bank).c_str());
+    for (const MenuEntry& entry : moveEntries(store, *selected)) {
+      if (entry.command == 0) AppendMenuA(move, MF_SEPARATOR, 0, nullptr);
+      else AppendMenuA(move, MF_STRING, static_cast<UINT_PTR>(entry.command), menuText(entry.text).c_str());
     }
     AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);
     AppendMenuA(popup, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(move), "Move Preset");
@@ -569,39 +455,27 @@ void PresetManagerDialog::showContextMenu(POINT screen) {
                                dialog, nullptr);
   DestroyMenu(menu);
   if (command == 0) return;
-  if (command == ID_MOVE_TO_ROOT || command == ID_MOVE_TO_NEW_BANK ||
-      (selected && command >= kFirstIdBase && command <= largestId())) {
+  if (selected && isMoveCommand(store, command)) {
     moveSelected(command);
   } else {
     onCommand(command);
   }
 }
 
-int32_t PresetManagerDialog::largestId() const {
-  int32_t largest = 0;
-  for (const auto& preset : store.presets) largest = std::max(largest, preset->id);
-  return largest;
-}
-
 void PresetManagerDialog::moveSelected(int command) {
   Preset* moved = selectedPreset();
   if (!moved) return;
-  if (command == ID_MOVE_TO_ROOT) {
-    moved->bank.clear();
-  } else if (command == ID_MOVE_TO_NEW_BANK) {
-    std::string bank;
+  std::string bank;
+  if (command == ID_MOVE_TO_NEW_BANK) {
     bool named = runNewBankDialog(*this, bank);
     focusTree();
     if (!named) return;
-    moved->bank = bank;
-  } else {
-    Preset* inBank = store.findById(command);
-    if (!inBank) return;
-    moved->bank = inBank->bank;
+  } else if (command != ID_MOVE_TO_ROOT && !store.findById(command)) {
+    return;
   }
+  movePreset(store, *moved, command, bank);
   fillTree();
   selectPreset(moved->id);
-  store.modified = 1;
   if (command == ID_MOVE_TO_NEW_BANK) focusTree();
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "preset_commands.h"
 #include "preset_dialogs.h"
 #include "resources/resource_ids.h"
 
@@ -13,11 +14,6 @@ namespace presets {
 namespace {
 
 const char kUpdateEntry[] = "Update Preset: %s...";
-const char kAddTitle[] = "Add %s preset";
-const char kAddWithoutName[] = "Unable to add preset because no name was specified.";
-const char kAddNameTooLong[] = "Unable to add preset because the name is too long (127 characters at most).";
-const char kAddBankTooLong[] =
-    "Unable to add preset because the bank name is too long (127 characters at most).";
 
 struct BankSubmenu {
   std::string bank;
@@ -44,20 +40,15 @@ struct AddDialogState {
   bool confirmed;
 };
 
+// The box keeps its entries sorted.
 void fillBankBox(HWND box, const PresetStore& store) {
-  for (const auto& preset : store.presets) {
-    if (preset->bank.empty()) continue;
-    // CB_FINDSTRING finds an entry that begins with the text, ignoring case.
-    if (SendMessageA(box, CB_FINDSTRING, static_cast<WPARAM>(-1),
-                     reinterpret_cast<LPARAM>(preset->bank.c_str())) != CB_ERR) {
-      continue;
-    }
-    SendMessageA(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(preset->bank.c_str()));
+  for (const std::string& bank : bankChoices(store)) {
+    SendMessageA(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(bank.c_str()));
   }
 }
 
 void initAddDialog(HWND dialog, PresetStore& store) {
-  SetWindowTextA(dialog, formatText(kAddTitle, store.pluginName.c_str()).c_str());
+  SetWindowTextA(dialog, addDialogTitle(store).c_str());
   centreOverOwner(dialog);
   fillBankBox(GetDlgItem(dialog, IDC_BANK_NAME), store);
 }
@@ -68,19 +59,11 @@ void addFromDialog(HWND dialog, AddDialogState& state) {
   PresetStore& store = *state.store;
   std::string name = trimBlanks(dialogItemText(dialog, IDC_PRESET_NAME));
   std::string bank = trimBlanks(dialogItemText(dialog, IDC_BANK_NAME));
-  const char* refusal = name.empty()              ? kAddWithoutName
-                        : !fitsNameBuffer(name) ? kAddNameTooLong
-                        : !fitsNameBuffer(bank) ? kAddBankTooLong
-                                                  : nullptr;
-  if (refusal) {
+  if (const char* refusal = addRefusal(name, bank)) {
     store.showMessage(dialog, MessageKind::Error, refusal);
     return;
   }
-  Preset& preset = *state.added;
-  preset.name = name;
-  preset.version = kCreatedVersion;
-  store.requestCurrentData(preset);
-  preset.bank = bank;
+  fillAddedPreset(store, name, bank, *state.added);
   state.confirmed = true;
   EndDialog(dialog, IDOK);
 }
@@ -125,10 +108,6 @@ std::string dialogItemText(HWND dialog, int id) {
   return text;
 }
 
-bool isPresetItemValue(uint32_t value) {
-  return value != 0 && value != kRootItemValue && value != kBankItemValue;
-}
-
 // The file's presets as they are now: another instance may have saved since the last look.
 void buildPresetsMenu(PresetStore& store, void* menuHandle) {
   store.refreshFromFile();
@@ -157,20 +136,11 @@ void buildPresetsMenu(PresetStore& store, void* menuHandle) {
 
 bool choosePreset(PresetStore& store, int32_t command, std::string& data) {
   if (command == IDC_PM_UPDATE) {
-    Preset* current = store.findById(store.currentId());
-    if (!current) return false;
-    std::string question = formatText(kUpdateQuestion, current->name.c_str());
-    if (store.showMessage(store.ownerWindow, MessageKind::YesNo, question) != Reply::Yes)
-      return false;
-    // The update goes into the file's presets as they are now; a preset another instance
-    // deleted meanwhile is not brought back.
-    store.refreshFromFile();
-    current = store.findById(store.currentId());
-    if (!current) return false;
-    current->version = kCreatedVersion;
-    store.requestCurrentData(*current);
-    store.sort();
-    store.save();
+    std::string question;
+    if (!updateQuestion(store, question)) return false;
+    if (store.showMessage(store.ownerWindow, MessageKind::YesNo, question) == Reply::Yes) {
+      updateCurrentPreset(store);
+    }
     return false;
   }
   if (command <= kFirstIdBase) return false;
@@ -181,17 +151,12 @@ bool choosePreset(PresetStore& store, int32_t command, std::string& data) {
   return true;
 }
 
-// The new preset joins the file's presets as they are when the dialog closes.
+// The bank box offers the file's banks as they are when the dialog opens.
 void addPresetFromEditor(PresetStore& store) {
   store.refreshFromFile();
   Preset added;
-  if (runAddPresetDialog(store, store.ownerWindow, added)) {
-    store.refreshFromFile();
-    store.setCurrentId(store.addPreset(added).id);
-    store.modified = 1;
-  }
-  store.sort();
-  store.save();
+  const bool confirmed = runAddPresetDialog(store, store.ownerWindow, added);
+  storeAddedPreset(store, confirmed ? &added : nullptr);
 }
 
 bool runAddPresetDialog(PresetStore& store, WindowHandle owner, Preset& added) {

@@ -44,7 +44,9 @@ def wav_data(name):
 lv2_home = tempfile.mkdtemp(prefix="qz-lv2-", dir=a.work)
 run([a.install, "--bundle", a.bundle, lv2_home])
 installed = os.path.join(lv2_home, "qzDelay.lv2")
-check(sorted(os.listdir(installed)) == ["manifest.ttl", "presets.ttl", "qzDelay.so", "qzDelay.ttl"],
+# The presets program (the Linux editor's dialogs) sits beside the modules, runnable.
+check(sorted(os.listdir(installed)) == ["manifest.ttl", "presets.ttl", "qzDelay.so", "qzDelay.ttl", "qzpresets"]
+      and os.access(os.path.join(installed, "qzpresets"), os.X_OK),
       "install-lv2.sh copies the bundle")
 env = dict(os.environ, LV2_PATH=lv2_home)
 

@@ -207,7 +207,6 @@ v3_result V3_API setupProcessing(void* self, v3_process_setup* setup) {
     return V3_FALSE;
   DelayVst3& plugin = *ownerOf<DelayVst3>(self);
   plugin.sampleRate = setup->sample_rate;
-  plugin.maxBlock = setup->max_block_size;
   return V3_OK;
 }
 

@@ -64,9 +64,9 @@ public:
   PluginEditor* editor = nullptr;
   Vst3View* openView = nullptr;
 
-  // Set by setup_processing; the lines are made for it by set_active.
+  // Set by setup_processing; the lines are made for it by set_active. Blocks of any length run
+  // (the engine takes them in pieces), so the setup's largest block needs no keeping.
   double sampleRate = 44100.0;
-  int32_t maxBlock = 4096;
 
 protected:
   void notifyEditor() override;

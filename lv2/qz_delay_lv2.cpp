@@ -60,8 +60,10 @@ struct QzDelayLv2 {
 
   bool haveUrids = false;
   Urids urid = {};
+  // The last tempo the host sent, as a Tempo step; a position without a tempo, or with 0 BPM,
+  // leaves it as it was.
   bool hostTempoKnown = false;
-  double hostBpm = 0.0;
+  int32_t hostTempo = 0;
   int64_t clipLampFrames[2] = {};
 };
 
@@ -90,10 +92,7 @@ void readHostTempo(QzDelayLv2& self) {
     const LV2_Atom* bpm = nullptr;
     lv2_atom_object_get(object, u.timeBeatsPerMinute, &bpm, 0);
     double value = 0.0;
-    if (readNumber(u, bpm, value)) {
-      self.hostBpm = value;
-      self.hostTempoKnown = true;
-    }
+    if (readNumber(u, bpm, value) && hostTempoStep(value, self.hostTempo)) self.hostTempoKnown = true;
   }
 }
 
@@ -109,15 +108,13 @@ void readSteps(QzDelayLv2& self, int32_t wanted[kNumParams]) {
     wanted[i] = self.lastStep[i];
   }
   const int32_t mode = wanted[kUseTempo];
-  int32_t tempo = wanted[kTempo];
-  if (mode == 2 && !(self.hostTempoKnown && hostTempoStep(self.hostBpm, tempo))) return;
-  if (mode == 1) {
-    wanted[kDelayL] = manualTempoDelayStep(tempo, wanted[kFactorL]);
-    wanted[kDelayR] = manualTempoDelayStep(tempo, wanted[kFactorR]);
-  } else if (mode == 2) {
-    wanted[kTempo] = tempo;
-    wanted[kDelayL] = hostTempoDelayStep(tempo, wanted[kFactorL]);
-    wanted[kDelayR] = hostTempoDelayStep(tempo, wanted[kFactorR]);
+  if (mode == stepOf(TempoMode::Manual)) {
+    wanted[kDelayL] = manualTempoDelayStep(wanted[kTempo], wanted[kFactorL]);
+    wanted[kDelayR] = manualTempoDelayStep(wanted[kTempo], wanted[kFactorR]);
+  } else if (mode == stepOf(TempoMode::Host) && self.hostTempoKnown) {
+    wanted[kTempo] = self.hostTempo;
+    wanted[kDelayL] = hostTempoDelayStep(self.hostTempo, wanted[kFactorL]);
+    wanted[kDelayR] = hostTempoDelayStep(self.hostTempo, wanted[kFactorR]);
   }
 }
 

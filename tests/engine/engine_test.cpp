@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <random>
@@ -435,9 +436,17 @@ TEST_F(EngineTest, HostTempoFollow) {
       {2, true, kVstTempoValid, 120.06, 12, 1201, 4996, 4996, true},
       {2, true, kVstTempoValid, 50.0, 19, 500, 40000, 12000, true},  // 96000 held at 40000
       {2, true, kVstTempoValid, 60.0, 0, 600, 313, 10000, true},
-      {2, true, kVstTempoValid, 0.0, 12, 50, 40000, 40000, true},     // held to 5.0 BPM
-      {2, true, kVstTempoValid, -120.0, 12, 50, 40000, 40000, true},  // likewise
+      {2, true, kVstTempoValid, 0.001, 12, 50, 40000, 40000, true},   // held to 5.0 BPM
       {2, true, kVstTempoValid, 5000.0, 12, 9999, 600, 600, true},    // held to 999.9 BPM
+      {2, true, kVstTempoValid, 1e300, 12, 9999, 600, 600, true},     // likewise
+      // No tempo, whatever the flags say: the delays stay as they are.
+      {2, true, kVstTempoValid, 0.0, 12, 1200, 5000, 5000, false},
+      {2, true, kVstTempoValid, -0.0, 12, 1200, 5000, 5000, false},
+      {2, true, kVstTempoValid, -0.04, 12, 1200, 5000, 5000, false},
+      {2, true, kVstTempoValid, -120.0, 12, 1200, 5000, 5000, false},
+      {2, true, kVstTempoValid, NAN, 12, 1200, 5000, 5000, false},
+      {2, true, kVstTempoValid, INFINITY, 12, 1200, 5000, 5000, false},
+      {2, true, kVstTempoValid, -INFINITY, 12, 1200, 5000, 5000, false},
       {2, false, kVstTempoValid, 60.0, 12, 1200, 5000, 5000, false},        // no time info
       {2, true, kVstTransportPlaying, 60.0, 12, 1200, 5000, 5000, false},  // no valid tempo
       {1, true, kVstTempoValid, 60.0, 12, 1200, 5000, 5000, false},
@@ -451,7 +460,8 @@ TEST_F(EngineTest, HostTempoFollow) {
     hostState().tempo = c.bpm;
     const float valueBefore = effect->getParameter(effect, kDelayL);
     renderWhole(impulse(64));
-    const std::string what = std::to_string(c.bpm) + " BPM, UseTempo " + std::to_string(c.useTempo);
+    char what[64];
+    std::snprintf(what, sizeof what, "%g BPM, UseTempo %d", c.bpm, c.useTempo);
     EXPECT_EQ(delay->getParameterStep(kTempo), c.tempoStep) << what;
     EXPECT_EQ(delay->getParameterStep(kDelayL), c.delayL) << what;
     EXPECT_EQ(delay->getParameterStep(kDelayR), c.delayR) << what;
@@ -479,6 +489,11 @@ TEST_F(EngineTest, TempoFollowLeavesUnchangedTempoAlone) {
   renderWhole(impulse(64));
   EXPECT_EQ(delay->getParameterStep(kDelayL), 10000);
   EXPECT_EQ(engine().blockValues().delayLength[0], 44100);
+  // Then the host loses its tempo and sends 0 BPM, as many do without one: the delays stay.
+  hostState().tempo = 0.0;
+  renderWhole(impulse(64));
+  EXPECT_EQ(delay->getParameterStep(kTempo), 600);
+  EXPECT_EQ(delay->getParameterStep(kDelayL), 10000);
 }
 
 // One bad sample, or a loop that ran away to infinity, must not stay in the network: after it
@@ -561,7 +576,7 @@ TEST_F(EngineTest, OutOfRangeStepsStayInsideTheTables) {
   set(kFactorL, -3);
   set(kFactorR, 57);
   set(kDiffTime, 100000);
-  hostState().tempo = 0.0;  // no beat at all: held to 5.0 BPM, factor row 0 (1/32)
+  hostState().tempo = 0.001;  // below the range: held to 5.0 BPM, factor row 0 (1/32)
   renderWhole(noiseWithClicks(2000, 1));
   EXPECT_EQ(delay->getParameterStep(kTempo), 50);
   EXPECT_EQ(delay->getParameterStep(kDelayL), 3750);

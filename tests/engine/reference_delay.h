@@ -67,8 +67,9 @@ struct Delay {
   }
 
   void followHostTempo(bool valid, double bpm) {
-    if (!valid) return;
-    int32_t t = static_cast<int32_t>(bpm * 10.0 + 0.5);
+    if (!valid || !(bpm > 0.0) || !std::isfinite(bpm)) return;  // no tempo
+    const double tenths = bpm * 10.0 + 0.5;
+    int32_t t = tenths >= 9999 ? 9999 : within(static_cast<int32_t>(tenths), 50, 9999);
     if (steps[params::kUseTempo] != 2 || t == steps[params::kTempo]) return;
     steps[params::kTempo] = t;
     double beat = 60.0 / (t * 0.1) * 10000.0;

@@ -1,0 +1,176 @@
+// The LV2 plug-in's run() driven through its descriptor, linked in, as a host drives it: the
+// host's tempo in time:Position atoms, well-formed and malformed.
+#include <gtest/gtest.h>
+#include <lv2/atom/atom.h>
+#include <lv2/core/lv2.h>
+#include <lv2/time/time.h>
+#include <lv2/urid/urid.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "engine/delay_engine.h"
+#include "lv2/port_table.h"
+#include "test_host_lv2.h"
+
+extern "C" const LV2_Descriptor* lv2_descriptor(uint32_t index);
+
+using namespace params;
+using namespace lv2ports;
+using testhost::mapUri;
+
+namespace {
+
+LV2_URID uri(const char* text) { return mapUri(nullptr, text); }
+
+// Atoms written by hand, byte for byte, so that they can be malformed on purpose.
+struct Bytes {
+  std::vector<uint8_t> data;
+
+  Bytes& words(std::initializer_list<uint32_t> values) {
+    for (uint32_t v : values) append(&v, sizeof v);
+    return *this;
+  }
+  template <typename T>
+  Bytes& number(T value) {
+    return append(&value, sizeof value);
+  }
+  Bytes& bytes(const Bytes& more) { return append(more.data.data(), more.data.size()); }
+  Bytes& padded() {  // to the next 8 bytes, as atoms follow each other
+    while (data.size() % 8) data.push_back(0);
+    return *this;
+  }
+  Bytes& append(const void* p, size_t n) {
+    data.insert(data.end(), static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + n);
+    return *this;
+  }
+  uint32_t size() const { return static_cast<uint32_t>(data.size()); }
+};
+
+// An atom: its header (size, type) and body; the size is the body's unless claimed otherwise.
+Bytes atom(LV2_URID type, const Bytes& body, int64_t claimed = -1) {
+  return Bytes().words({claimed < 0 ? body.size() : static_cast<uint32_t>(claimed), type}).bytes(body);
+}
+
+Bytes numberAtom(const char* type, double value) {
+  Bytes body;
+  if (std::strcmp(type, LV2_ATOM__Float) == 0) body.number(static_cast<float>(value));
+  else if (std::strcmp(type, LV2_ATOM__Double) == 0) body.number(value);
+  else if (std::strcmp(type, LV2_ATOM__Int) == 0) body.number(static_cast<int32_t>(value));
+  else body.number(static_cast<int64_t>(value));
+  return atom(uri(type), body);
+}
+
+// A property of an object: key, context, then the value atom.
+Bytes property(const char* key, const Bytes& value) { return Bytes().words({uri(key), 0}).bytes(value); }
+
+// A time:Position object holding these properties (each padded but the last, as given).
+Bytes position(const Bytes& properties, int64_t claimed = -1) {
+  return atom(uri(LV2_ATOM__Object), Bytes().words({0, uri(LV2_TIME__Position)}).bytes(properties), claimed);
+}
+
+Bytes tempoPosition(double bpm, const char* type = LV2_ATOM__Float) {
+  return position(property(LV2_TIME__beatsPerMinute, numberAtom(type, bpm)));
+}
+
+// An event at frame 0 with this body.
+Bytes event(const Bytes& body) { return Bytes().number(int64_t{0}).bytes(body); }
+
+// A sequence of these events, in frames; its size counts what follows its header.
+Bytes sequence(const Bytes& events) {
+  return atom(uri(LV2_ATOM__Sequence), Bytes().words({0, 0}).bytes(events));
+}
+
+// The bytes in a heap block of exactly their size (aligned as new aligns, to 16 bytes): in the
+// sanitizers' tree the block's redzone starts right after the last byte, so that a read past
+// the end faults.
+std::unique_ptr<uint8_t[]> exactBlock(const Bytes& bytes) {
+  std::unique_ptr<uint8_t[]> block(new uint8_t[bytes.size()]);
+  std::memcpy(block.get(), bytes.data.data(), bytes.size());
+  return block;
+}
+
+class Lv2Run : public ::testing::Test {
+protected:
+  static constexpr uint32_t kMostFrames = 8192;
+
+  void SetUp() override { open(48000.0); }
+  void TearDown() override { close(); }
+
+  void open(double rate) {
+    close();
+    descriptor = lv2_descriptor(0);
+    handle = descriptor->instantiate(descriptor, rate, "", features);
+    ASSERT_NE(handle, nullptr);
+    for (int32_t i = 0; i < kNumParams; ++i) {
+      controls[i] = portValue(i, kTable[i].defaultStep);
+      descriptor->connect_port(handle, kFirstControl + i, &controls[i]);
+    }
+    for (uint32_t port = kPeakLeft; port < kTimePosition; ++port)
+      descriptor->connect_port(handle, port, &outputs[port - kPeakLeft]);
+    for (auto& b : audio) b.assign(kMostFrames, 0.0f);
+    for (uint32_t k = 0; k < 4; ++k) descriptor->connect_port(handle, kInLeft + k, audio[k].data());
+    descriptor->activate(handle);
+  }
+  void close() {
+    if (handle) descriptor->cleanup(handle);
+    handle = nullptr;
+  }
+
+  void set(int32_t index, int32_t step) { controls[index] = portValue(index, step); }
+  float output(uint32_t port) const { return outputs[port - kPeakLeft]; }
+
+  // One run, with the time port connected to `time` (null: unconnected).
+  void run(uint32_t frames, const void* time = nullptr) {
+    descriptor->connect_port(handle, kTimePosition, const_cast<void*>(time));
+    descriptor->run(handle, frames);
+  }
+  // One run with these atoms on the time port.
+  void runWith(const Bytes& atoms) { run(64, exactBlock(atoms).get()); }
+  // One run with a well-formed time:Position at frame 0 with this tempo (a Float).
+  void runAtTempo(double bpm) { runWith(sequence(event(tempoPosition(bpm)).padded())); }
+
+  // The left delay in use, as its output shows it, for the host-tempo follow with factor 1/1.
+  static float delayAtTempo(double bpm) {
+    int32_t step = 0;
+    hostTempoStep(bpm, step);
+    return portValue(kDelayL, hostTempoDelayStep(step, 12));
+  }
+
+  LV2_URID_Map map = {nullptr, mapUri};
+  LV2_Feature mapFeature = {LV2_URID__map, &map};
+  const LV2_Feature* features[2] = {&mapFeature, nullptr};
+  const LV2_Descriptor* descriptor = nullptr;
+  LV2_Handle handle = nullptr;
+  float controls[kNumParams] = {};
+  float outputs[kTimePosition - kPeakLeft] = {};
+  std::vector<float> audio[4];
+};
+
+}  // namespace
+
+// A host without a tempo sends 0 BPM, or a negative or non-finite one: that is no tempo. The
+// delays keep the last real tempo, or, before any, the delay controls.
+TEST_F(Lv2Run, NoTempoLeavesTheDelaysAsTheyAre) {
+  set(kUseTempo, stepOf(TempoMode::Host));
+  set(kFactorL, 12);
+  set(kDelayL, 1234);
+  const double none[] = {0.0, -0.0, -0.04, -120.0, NAN, INFINITY, -INFINITY};
+  for (double bpm : none) {
+    runAtTempo(bpm);
+    EXPECT_EQ(output(kDelayLeftInUse), 123.4f) << bpm << " BPM before any tempo";
+  }
+  runAtTempo(120.0);
+  ASSERT_EQ(output(kDelayLeftInUse), 500.0f);
+  for (double bpm : none) {
+    runAtTempo(bpm);
+    EXPECT_EQ(output(kDelayLeftInUse), 500.0f) << bpm << " BPM after 120";
+  }
+  // Real tempos beyond the range are held to it.
+  runAtTempo(0.001);
+  EXPECT_EQ(output(kDelayLeftInUse), 4000.0f) << "5.0 BPM, its beat held to 4 s";
+  runAtTempo(1e30);
+  EXPECT_EQ(output(kDelayLeftInUse), delayAtTempo(999.9));
+}

@@ -2,7 +2,6 @@
 // steps at the start of each run; the tempo modes, which the Windows plug-in's editor applies,
 // are applied here, since an LV2 plug-in has no editor and cannot write its own input ports.
 #include <lv2/atom/atom.h>
-#include <lv2/atom/util.h>
 #include <lv2/core/lv2.h>
 #include <lv2/time/time.h>
 #include <lv2/urid/urid.h>
@@ -23,7 +22,7 @@ namespace {
 constexpr double kClipLampSeconds = 0.45;  // as long as the editor's lamp holds a clip
 
 struct Urids {
-  LV2_URID atomBlank, atomObject, atomFloat, atomDouble, atomInt, atomLong;
+  LV2_URID atomSequence, atomBlank, atomObject, atomFloat, atomDouble, atomInt, atomLong;
   LV2_URID timePosition, timeBeatsPerMinute;
 };
 
@@ -67,32 +66,63 @@ struct QzDelayLv2 {
   int64_t clipLampFrames[2] = {};
 };
 
-// A number atom as a double; false for any other type.
-bool readNumber(const Urids& u, const LV2_Atom* atom, double& value) {
-  if (!atom) return false;
-  if (atom->type == u.atomFloat) value = reinterpret_cast<const LV2_Atom_Float*>(atom)->body;
-  else if (atom->type == u.atomDouble) value = reinterpret_cast<const LV2_Atom_Double*>(atom)->body;
-  else if (atom->type == u.atomInt) value = reinterpret_cast<const LV2_Atom_Int*>(atom)->body;
-  else if (atom->type == u.atomLong) value = static_cast<double>(reinterpret_cast<const LV2_Atom_Long*>(atom)->body);
-  else return false;
+// The host's atoms are read with every size checked first: a number against its type, an event
+// or an object's body against what holds it, and what does not fit is skipped, never read past.
+
+// Bytes an atom body of `size` takes with the padding to the next atom.
+uint64_t paddedSize(uint32_t size) { return (uint64_t{size} + 7) & ~uint64_t{7}; }
+
+// A number atom as a double; false for any other type, or a body too short for its type.
+bool readNumber(const Urids& u, const LV2_Atom& atom, double& value) {
+  const uint32_t size = atom.size;
+  if (atom.type == u.atomFloat && size >= sizeof(float))
+    value = reinterpret_cast<const LV2_Atom_Float&>(atom).body;
+  else if (atom.type == u.atomDouble && size >= sizeof(double))
+    value = reinterpret_cast<const LV2_Atom_Double&>(atom).body;
+  else if (atom.type == u.atomInt && size >= sizeof(int32_t))
+    value = reinterpret_cast<const LV2_Atom_Int&>(atom).body;
+  else if (atom.type == u.atomLong && size >= sizeof(int64_t))
+    value = static_cast<double>(reinterpret_cast<const LV2_Atom_Long&>(atom).body);
+  else
+    return false;
   return true;
 }
 
-// The last tempo of the time positions the host sent for this run. The engine takes its values
-// once per block, so a tempo change within the run counts from the run's start.
-void readHostTempo(QzDelayLv2& self) {
-  if (!self.timePort || !self.haveUrids) return;
+// A time:Position's tempo, when the object is one and holds a real tempo. The atom's body lies
+// inside the sequence (the caller checked its size).
+void readPosition(QzDelayLv2& self, const LV2_Atom& atom) {
   const Urids& u = self.urid;
-  if (self.timePort->atom.size < sizeof(LV2_Atom_Sequence_Body)) return;
-  LV2_ATOM_SEQUENCE_FOREACH(self.timePort, event) {
-    const LV2_Atom& body = event->body;
-    if (body.type != u.atomObject && body.type != u.atomBlank) continue;
-    const LV2_Atom_Object* object = reinterpret_cast<const LV2_Atom_Object*>(&body);
-    if (object->body.otype != u.timePosition) continue;
-    const LV2_Atom* bpm = nullptr;
-    lv2_atom_object_get(object, u.timeBeatsPerMinute, &bpm, 0);
-    double value = 0.0;
-    if (readNumber(u, bpm, value) && hostTempoStep(value, self.hostTempo)) self.hostTempoKnown = true;
+  if (atom.type != u.atomObject && atom.type != u.atomBlank) return;
+  if (atom.size < sizeof(LV2_Atom_Object_Body)) return;
+  const LV2_Atom_Object& object = reinterpret_cast<const LV2_Atom_Object&>(atom);
+  if (object.body.otype != u.timePosition) return;
+  const uint8_t* body = reinterpret_cast<const uint8_t*>(&object.body);
+  const uint32_t size = atom.size;
+  for (uint64_t at = sizeof(LV2_Atom_Object_Body); size >= at && size - at >= sizeof(LV2_Atom_Property_Body);) {
+    const LV2_Atom_Property_Body& property = *reinterpret_cast<const LV2_Atom_Property_Body*>(body + at);
+    at += sizeof(LV2_Atom_Property_Body);
+    if (property.value.size > size - at) return;  // the rest of the object cannot be found
+    double bpm = 0.0;
+    if (property.key == u.timeBeatsPerMinute && readNumber(u, property.value, bpm) &&
+        hostTempoStep(bpm, self.hostTempo))
+      self.hostTempoKnown = true;
+    at += paddedSize(property.value.size);
+  }
+}
+
+// The last tempo of the time positions the host sent for this run. The engine takes its values
+// once per block, so a tempo change within the run counts from the run's start. The sequence's
+// own size is the host's word for how much its port buffer holds.
+void readHostTempo(QzDelayLv2& self) {
+  if (!self.timePort || !self.haveUrids || self.timePort->atom.type != self.urid.atomSequence) return;
+  const uint32_t size = self.timePort->atom.size;
+  const uint8_t* body = reinterpret_cast<const uint8_t*>(&self.timePort->body);
+  for (uint64_t at = sizeof(LV2_Atom_Sequence_Body); size >= at && size - at >= sizeof(LV2_Atom_Event);) {
+    const LV2_Atom_Event& event = *reinterpret_cast<const LV2_Atom_Event*>(body + at);
+    at += sizeof(LV2_Atom_Event);
+    if (event.body.size > size - at) return;  // no event after it can be found
+    readPosition(self, event.body);
+    at += paddedSize(event.body.size);
   }
 }
 
@@ -165,6 +195,7 @@ LV2_Handle instantiate(const LV2_Descriptor*, double rate, const char*, const LV
     if (std::strcmp(features[i]->URI, LV2_URID__map) != 0 || !features[i]->data) continue;
     const LV2_URID_Map* map = static_cast<const LV2_URID_Map*>(features[i]->data);
     Urids& u = self->urid;
+    u.atomSequence = map->map(map->handle, LV2_ATOM__Sequence);
     u.atomBlank = map->map(map->handle, LV2_ATOM__Blank);
     u.atomObject = map->map(map->handle, LV2_ATOM__Object);
     u.atomFloat = map->map(map->handle, LV2_ATOM__Float);

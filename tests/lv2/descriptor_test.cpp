@@ -174,3 +174,71 @@ TEST_F(Lv2Run, NoTempoLeavesTheDelaysAsTheyAre) {
   runAtTempo(1e30);
   EXPECT_EQ(output(kDelayLeftInUse), delayAtTempo(999.9));
 }
+
+// Malformed atoms inside a well-formed sequence, each ending where its block ends: run() skips
+// what does not fit and reads nothing past the end (the sanitizers' tree faults on any such
+// read), and takes the tempo of what is well formed, in every number type.
+TEST_F(Lv2Run, SkipsMalformedAtomsAndReadsNothingPastThem) {
+  const char* bpmKey = LV2_TIME__beatsPerMinute;
+  const LV2_URID object = uri(LV2_ATOM__Object), positionType = uri(LV2_TIME__Position);
+  const Bytes noBody;
+  const Bytes good90 = event(tempoPosition(90.0)).padded();
+  struct Case {
+    const char* name;
+    Bytes events;
+    double tempo;  // the tempo then in use: 120 from before, or the one read
+  };
+  const Case cases[] = {
+      {"beatsPerMinute an atom:Double of size 0, at the end",
+       event(position(property(bpmKey, atom(uri(LV2_ATOM__Double), noBody)))), 120.0},
+      {"an atom:Double of size 4", event(position(property(bpmKey, atom(uri(LV2_ATOM__Double), Bytes().number(90.0f))))),
+       120.0},
+      {"an atom:Float of size 2",
+       event(position(property(bpmKey, atom(uri(LV2_ATOM__Float), Bytes().number(uint16_t{90}))))), 120.0},
+      {"an atom:Long of size 4", event(position(property(bpmKey, atom(uri(LV2_ATOM__Long), Bytes().number(90))))),
+       120.0},
+      {"an object claiming more bytes than the sequence holds",
+       event(position(property(bpmKey, numberAtom(LV2_ATOM__Float, 90.0)), 4096)), 120.0},
+      {"an object claiming nearly 4 GB", event(position(property(bpmKey, numberAtom(LV2_ATOM__Float, 90.0)), 0xFFFFFFF8u)),
+       120.0},
+      {"an object header alone", event(atom(object, noBody)), 120.0},
+      {"an object's body cut short", event(atom(object, Bytes().words({0}))), 120.0},
+      {"an object's otype without its header's size", event(atom(object, Bytes().words({0, positionType}), 4)), 120.0},
+      {"a property header cut short", event(position(Bytes().words({uri(bpmKey), 0}))), 120.0},
+      {"an event's frames alone", Bytes().number(int64_t{0}), 120.0},
+      {"an event cut short in its atom header", Bytes().number(int64_t{0}).words({24}), 120.0},
+      // What fits is read; after a malformed object the sequence goes on.
+      {"a property claiming more than its object, then a good position",
+       event(position(property(bpmKey, atom(uri(LV2_ATOM__Float), Bytes().number(60.0f), 64)))).padded().bytes(good90),
+       90.0},
+      {"a property claiming nearly 4 GB, then a good position",
+       event(position(property(bpmKey, atom(uri(LV2_ATOM__Float), Bytes().number(60.0f), 0xFFFFFFFFu)))).padded().bytes(good90),
+       90.0},
+      {"an atom:Double of 16 bytes, then a good position",
+       event(position(property(bpmKey, atom(uri(LV2_ATOM__Double), Bytes().number(60.0).number(0.0))))).padded().bytes(good90),
+       90.0},
+      {"a tempo in an atom:Float", good90, 90.0},
+      {"a tempo in an atom:Double", event(tempoPosition(90.0, LV2_ATOM__Double)), 90.0},
+      {"a tempo in an atom:Int", event(tempoPosition(90.0, LV2_ATOM__Int)), 90.0},
+      {"a tempo in an atom:Long", event(tempoPosition(90.0, LV2_ATOM__Long)), 90.0},
+      {"a tempo in an atom:Blank object",
+       event(atom(uri(LV2_ATOM__Blank), Bytes().words({0, positionType}).bytes(property(bpmKey, numberAtom(LV2_ATOM__Float, 90.0))))),
+       90.0},
+      {"the last of two tempos", event(tempoPosition(60.0)).padded().bytes(good90), 90.0},
+  };
+  set(kUseTempo, stepOf(TempoMode::Host));
+  set(kFactorL, 12);
+  for (const Case& c : cases) {
+    runAtTempo(120.0);
+    ASSERT_EQ(output(kDelayLeftInUse), delayAtTempo(120.0));
+    runWith(sequence(c.events));
+    EXPECT_EQ(output(kDelayLeftInUse), delayAtTempo(c.tempo)) << c.name;
+  }
+  // A sequence too short for its own body header, and one of another type, hold no events.
+  for (const Bytes& atoms : {atom(uri(LV2_ATOM__Sequence), Bytes().words({0})),
+                             atom(uri(LV2_ATOM__Tuple), Bytes().words({0, 0}).bytes(good90))}) {
+    runAtTempo(120.0);
+    runWith(atoms);
+    EXPECT_EQ(output(kDelayLeftInUse), delayAtTempo(120.0));
+  }
+}

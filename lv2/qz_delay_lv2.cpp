@@ -10,6 +10,8 @@
 #include <cstring>
 #include <new>
 
+#include "controls/meter_math.h"
+#include "editor/level_logic.h"
 #include "engine/delay_engine.h"
 #include "lv2_uri.h"
 #include "port_table.h"
@@ -53,6 +55,7 @@ struct QzDelayLv2 {
   uint32_t lastValueBits[kNumParams] = {};
   int32_t lastStep[kNumParams] = {};
   float* peakOut[2] = {};
+  float* peakHoldOut[2] = {};
   float* clipOut[2] = {};
   float* delayInUse[2] = {};
   const LV2_Atom_Sequence* timePort = nullptr;
@@ -64,6 +67,8 @@ struct QzDelayLv2 {
   bool hostTempoKnown = false;
   int32_t hostTempo = 0;
   int64_t clipLampFrames[2] = {};
+  // The editor's meters, left and right, as the peak outputs show them.
+  MeterTrace meters[2];
 };
 
 // The host's atoms are read with every size checked first: a number against its type, an event
@@ -98,8 +103,9 @@ void readPosition(QzDelayLv2& self, const LV2_Atom& atom) {
   if (object.body.otype != u.timePosition) return;
   const uint8_t* body = reinterpret_cast<const uint8_t*>(&object.body);
   const uint32_t size = atom.size;
-  for (uint64_t at = sizeof(LV2_Atom_Object_Body); size >= at && size - at >= sizeof(LV2_Atom_Property_Body);) {
-    const LV2_Atom_Property_Body& property = *reinterpret_cast<const LV2_Atom_Property_Body*>(body + at);
+  for (uint64_t at = sizeof(LV2_Atom_Object_Body);
+       size >= at && size - at >= sizeof(LV2_Atom_Property_Body);) {
+    const auto& property = *reinterpret_cast<const LV2_Atom_Property_Body*>(body + at);
     at += sizeof(LV2_Atom_Property_Body);
     if (property.value.size > size - at) return;  // the rest of the object cannot be found
     double bpm = 0.0;
@@ -114,10 +120,12 @@ void readPosition(QzDelayLv2& self, const LV2_Atom& atom) {
 // once per block, so a tempo change within the run counts from the run's start. The sequence's
 // own size is the host's word for how much its port buffer holds.
 void readHostTempo(QzDelayLv2& self) {
-  if (!self.timePort || !self.haveUrids || self.timePort->atom.type != self.urid.atomSequence) return;
+  if (!self.timePort || !self.haveUrids) return;
+  if (self.timePort->atom.type != self.urid.atomSequence) return;
   const uint32_t size = self.timePort->atom.size;
   const uint8_t* body = reinterpret_cast<const uint8_t*>(&self.timePort->body);
-  for (uint64_t at = sizeof(LV2_Atom_Sequence_Body); size >= at && size - at >= sizeof(LV2_Atom_Event);) {
+  for (uint64_t at = sizeof(LV2_Atom_Sequence_Body);
+       size >= at && size - at >= sizeof(LV2_Atom_Event);) {
     const LV2_Atom_Event& event = *reinterpret_cast<const LV2_Atom_Event*>(body + at);
     at += sizeof(LV2_Atom_Event);
     if (event.body.size > size - at) return;  // no event after it can be found
@@ -162,9 +170,12 @@ void setOutput(float* port, float value) {
   if (port) *port = value;
 }
 
+// The meters take each run's peaks with the editor's ballistics over the run's length in time:
+// a host polling the outputs reads what the editor's meter would show at that moment.
 void reportLevels(QzDelayLv2& self, uint32_t frames) {
   DelayEngine& engine = self.engine;
   const float peaks[2] = {engine.peakL.load(std::memory_order_relaxed), engine.peakR.load(std::memory_order_relaxed)};
+  const double ticks = frames * 1000.0 / (self.sampleRate * kEditorTickMs);  // the run's length
   std::atomic<int32_t>* holds[2] = {&engine.clipHoldL, &engine.clipHoldR};
   for (int c = 0; c < 2; ++c) {
     if (holds[c]->exchange(0, std::memory_order_relaxed) != 0)
@@ -172,10 +183,13 @@ void reportLevels(QzDelayLv2& self, uint32_t frames) {
     else
       self.clipLampFrames[c] -= frames;
     if (self.clipLampFrames[c] < 0) self.clipLampFrames[c] = 0;
-    setOutput(self.peakOut[c], peakDb(peaks[c]));
+    MeterTrace& meter = self.meters[c];
+    meterBallisticsAdvance(meter, peakToLevel(peaks[c]), kMeterDecay, ticks);
+    setOutput(self.peakOut[c], levelDb(meter.level));
+    setOutput(self.peakHoldOut[c], levelDb(meter.hold));
     setOutput(self.clipOut[c], self.clipLampFrames[c] > 0 ? 1.0f : 0.0f);
   }
-  // Each run's meters show that run's peaks.
+  // The engine's next peaks are the next run's.
   engine.peakRestart.store(1, std::memory_order_relaxed);
   setOutput(self.delayInUse[0], portValue(kDelayL, self.steps[kDelayL].load(std::memory_order_relaxed)));
   setOutput(self.delayInUse[1], portValue(kDelayR, self.steps[kDelayR].load(std::memory_order_relaxed)));
@@ -227,6 +241,8 @@ void connectPort(LV2_Handle instance, uint32_t port, void* data) {
     case kDelayLeftInUse: self.delayInUse[0] = static_cast<float*>(data); break;
     case kDelayRightInUse: self.delayInUse[1] = static_cast<float*>(data); break;
     case kTimePosition: self.timePort = static_cast<const LV2_Atom_Sequence*>(data); break;
+    case kPeakHoldLeft: self.peakHoldOut[0] = static_cast<float*>(data); break;
+    case kPeakHoldRight: self.peakHoldOut[1] = static_cast<float*>(data); break;
     default: break;
   }
 }
@@ -238,6 +254,7 @@ void activate(LV2_Handle instance) {
   self.engine.peakL.store(0.0f, std::memory_order_relaxed);
   self.engine.peakR.store(0.0f, std::memory_order_relaxed);
   self.clipLampFrames[0] = self.clipLampFrames[1] = 0;
+  self.meters[0] = self.meters[1] = MeterTrace{};
 }
 
 void run(LV2_Handle instance, uint32_t frames) {

@@ -1,16 +1,20 @@
 // The LV2 plug-in's run() driven through its descriptor, linked in, as a host drives it: the
-// host's tempo in time:Position atoms, well-formed and malformed.
+// host's tempo in time:Position atoms, well-formed and malformed, and the meter outputs against
+// the editor's meter arithmetic.
 #include <gtest/gtest.h>
 #include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
 #include <lv2/time/time.h>
 #include <lv2/urid/urid.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "controls/meter_math.h"
+#include "editor/level_logic.h"
 #include "engine/delay_engine.h"
 #include "lv2/port_table.h"
 #include "test_host_lv2.h"
@@ -108,8 +112,8 @@ protected:
       controls[i] = portValue(i, kTable[i].defaultStep);
       descriptor->connect_port(handle, kFirstControl + i, &controls[i]);
     }
-    for (uint32_t port = kPeakLeft; port < kTimePosition; ++port)
-      descriptor->connect_port(handle, port, &outputs[port - kPeakLeft]);
+    for (uint32_t port = kPeakLeft; port < kNumPorts; ++port)
+      if (port != kTimePosition) descriptor->connect_port(handle, port, &outputs[port]);
     for (auto& b : audio) b.assign(kMostFrames, 0.0f);
     for (uint32_t k = 0; k < 4; ++k) descriptor->connect_port(handle, kInLeft + k, audio[k].data());
     descriptor->activate(handle);
@@ -120,7 +124,7 @@ protected:
   }
 
   void set(int32_t index, int32_t step) { controls[index] = portValue(index, step); }
-  float output(uint32_t port) const { return outputs[port - kPeakLeft]; }
+  float output(uint32_t port) const { return outputs[port]; }
 
   // One run, with the time port connected to `time` (null: unconnected).
   void run(uint32_t frames, const void* time = nullptr) {
@@ -131,6 +135,18 @@ protected:
   void runWith(const Bytes& atoms) { run(64, exactBlock(atoms).get()); }
   // One run with a well-formed time:Position at frame 0 with this tempo (a Float).
   void runAtTempo(double bpm) { runWith(sequence(event(tempoPosition(bpm)).padded())); }
+
+  // One run of `frames` with both inputs at this constant level; the largest output sample of
+  // each side comes back.
+  std::pair<float, float> runLevel(uint32_t frames, float level) {
+    std::fill(audio[0].begin(), audio[0].begin() + frames, level);
+    std::fill(audio[1].begin(), audio[1].begin() + frames, -0.5f * level);
+    run(frames);
+    float peaks[2] = {0.0f, 0.0f};
+    for (int c = 0; c < 2; ++c)
+      for (uint32_t i = 0; i < frames; ++i) peaks[c] = std::max(peaks[c], std::fabs(audio[2 + c][i]));
+    return {peaks[0], peaks[1]};
+  }
 
   // The left delay in use, as its output shows it, for the host-tempo follow with factor 1/1.
   static float delayAtTempo(double bpm) {
@@ -145,7 +161,7 @@ protected:
   const LV2_Descriptor* descriptor = nullptr;
   LV2_Handle handle = nullptr;
   float controls[kNumParams] = {};
-  float outputs[kTimePosition - kPeakLeft] = {};
+  float outputs[kNumPorts] = {};  // by port; the output ports' values
   std::vector<float> audio[4];
 };
 
@@ -241,4 +257,59 @@ TEST_F(Lv2Run, SkipsMalformedAtomsAndReadsNothingPastThem) {
     runWith(atoms);
     EXPECT_EQ(output(kDelayLeftInUse), delayAtTempo(120.0));
   }
+}
+
+// The peak and held-peak outputs follow the editor's meter: runs of one editor tick each give
+// exactly what its meters show tick by tick, fed with the same peaks; runs of a fiftieth of a
+// tick give the same at each tick's end, where the editor's meter takes the tick's sound in (it
+// comes in each tick's last run, silence before it). Levels above full scale (a loop in the
+// lines' ceiling) show as they are, the clip lamps lit.
+TEST_F(Lv2Run, MeterOutputsShowWhatTheEditorsMetersShow) {
+  const uint32_t tick = 48000 * kEditorTickMs / 1000;  // 3600 frames
+  // The input's level, tick by tick: a note, silence past the held peak's wait, a quieter one,
+  // a moment beyond full scale, silence again.
+  std::vector<float> levels;
+  for (auto [level, ticks] : std::vector<std::pair<float, int>>{{0.5f, 10}, {0.0f, 40}, {0.25f, 3}, {0.1f, 5},
+                                                               {1.5f, 2}, {0.0f, 45}})
+    levels.insert(levels.end(), ticks, level);
+  for (uint32_t runsPerTick : {1u, 50u}) {
+    open(48000.0);
+    set(kMixL, 0);  // the dry signal alone: every run's peak is its input's
+    set(kMixR, 0);
+    MeterChannel editor[2];
+    for (size_t k = 0; k < levels.size(); ++k) {
+      float peaks[2] = {0.0f, 0.0f};
+      for (uint32_t r = 0; r < runsPerTick; ++r) {
+        const std::pair<float, float> p = runLevel(tick / runsPerTick, r + 1 == runsPerTick ? levels[k] : 0.0f);
+        peaks[0] = std::max(peaks[0], p.first);
+        peaks[1] = std::max(peaks[1], p.second);
+      }
+      for (int c = 0; c < 2; ++c) {
+        meterBallisticsStep(editor[c], peakToLevel(peaks[c]), kMeterDecay);
+        const float bar = output(c ? kPeakRight : kPeakLeft), held = output(c ? kPeakHoldRight : kPeakHoldLeft);
+        if (runsPerTick == 1) {
+          ASSERT_EQ(bar, levelDb(editor[c].level)) << "tick " << k << ", side " << c;
+          ASSERT_EQ(held, levelDb(editor[c].hold)) << "tick " << k << ", side " << c;
+        } else {
+          ASSERT_NEAR(bar, levelDb(editor[c].level), 1e-3) << "tick " << k << ", side " << c;
+          ASSERT_NEAR(held, levelDb(editor[c].hold), 1e-3) << "tick " << k << ", side " << c;
+        }
+      }
+      // The lamp lights with the clipping ticks (58 and 59) and stays lit for 0.45 s, six ticks.
+      EXPECT_EQ(output(kClipLeft), k >= 58 && k < 59 + 6 ? 1.0f : 0.0f) << "tick " << k;
+    }
+  }
+  // Feedback and cross-feed in the lines' ceiling, at +6 dB: the outputs read the real level,
+  // above the top (+24 dB) that they once stopped at.
+  open(48000.0);
+  for (const auto& [index, step] : std::vector<std::pair<int32_t, int32_t>>{
+           {kFeedbkL, 100}, {kFeedbkR, 100}, {kXfeedL, 100}, {kXfeedR, 100}, {kDelayL, 1}, {kDelayR, 1},
+           {kOutput, 60}, {kMixL, 100}, {kMixR, 100}, {kUseTempo, 0}})
+    set(index, step);
+  std::pair<float, float> peaks;
+  for (int r = 0; r < 100; ++r) peaks = runLevel(512, 0.5f);
+  EXPECT_EQ(output(kPeakLeft), levelDb(peakToLevel(peaks.first)));
+  EXPECT_GT(output(kPeakLeft), 24.0f);
+  EXPECT_EQ(output(kClipLeft), 1.0f);
+  EXPECT_EQ(output(kClipRight), 1.0f);
 }

@@ -219,9 +219,11 @@ int render(World& w, const std::string& inPath, const std::string& outPath, cons
       std::fprintf(stderr, "bad setting %s\n", s.c_str());
       return 1;
     }
-  float outputs[6] = {};
+  float outputs[6] = {}, held[2] = {};
   for (int32_t i = 0; i < kNumParams; ++i) lilv_instance_connect_port(instance, kFirstControl + i, &controls[i]);
   for (uint32_t k = 0; k < 6; ++k) lilv_instance_connect_port(instance, kPeakLeft + k, &outputs[k]);
+  lilv_instance_connect_port(instance, kPeakHoldLeft, &held[0]);
+  lilv_instance_connect_port(instance, kPeakHoldRight, &held[1]);
   std::vector<uint8_t> atoms(256);
   // Without a tempo the atom port stays unconnected, as in a host without transport.
   if (o.tempo >= 0.0) lilv_instance_connect_port(instance, kTimePosition, atoms.data());
@@ -266,7 +268,8 @@ int render(World& w, const std::string& inPath, const std::string& outPath, cons
     return 1;
   }
   std::printf("delay in use: %.1f %.1f\n", outputs[kDelayLeftInUse - kPeakLeft], outputs[kDelayRightInUse - kPeakLeft]);
-  std::printf("peaks: %.2f %.2f clip: %.0f %.0f\n", outputs[0], outputs[1], outputs[2], outputs[3]);
+  std::printf("peaks: %.2f %.2f clip: %.0f %.0f held: %.2f %.2f\n", outputs[0], outputs[1], outputs[2], outputs[3],
+              held[0], held[1]);
   return 0;
 }
 

@@ -218,8 +218,10 @@ void delayRun(const float* inL, const float* inR, const float* work, float* outL
       }
       __m128 dL = _mm_loadu_ps(lineL + i);
       __m128 dR = _mm_loadu_ps(lineR + i);
-      _mm_storeu_ps(lineL + i, lineValue(_mm_add_ps(_mm_add_ps(_mm_mul_ps(dL, fbL), _mm_mul_ps(dR, xfR)), sL), ceiling, floor));
-      _mm_storeu_ps(lineR + i, lineValue(_mm_add_ps(_mm_add_ps(_mm_mul_ps(dR, fbR), _mm_mul_ps(dL, xfL)), sR), ceiling, floor));
+      const __m128 intoL = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dL, fbL), _mm_mul_ps(dR, xfR)), sL);
+      _mm_storeu_ps(lineL + i, lineValue(intoL, ceiling, floor));
+      const __m128 intoR = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dR, fbR), _mm_mul_ps(dL, xfL)), sR);
+      _mm_storeu_ps(lineR + i, lineValue(intoR, ceiling, floor));
       __m128 yL = _mm_add_ps(_mm_mul_ps(xL, dryL), _mm_mul_ps(dL, wetL));
       __m128 yR = _mm_add_ps(_mm_mul_ps(xR, dryR), _mm_mul_ps(dR, wetR));
       // The running peak is the second operand, so a NaN output leaves it as it was.

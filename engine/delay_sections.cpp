@@ -17,15 +17,13 @@ inline __m128 finiteOrZero(__m128 v) {
 
 inline float finiteOrZero(float v) { return v - v == 0.0f ? v : 0.0f; }
 
-// What a delay line is given: finite, then held within the ceiling (a min and a max).
+// What a delay line is given: finite, then held within the ceiling (a max and a min, no branch).
 inline __m128 lineValue(__m128 v, __m128 ceiling, __m128 floor) {
   return _mm_min_ps(_mm_max_ps(finiteOrZero(v), floor), ceiling);
 }
 
 inline float lineValue(float v) {
-  v = finiteOrZero(v);
-  v = v < -kLineCeiling ? -kLineCeiling : v;
-  return v > kLineCeiling ? kLineCeiling : v;
+  return _mm_cvtss_f32(lineValue(_mm_set_ss(v), _mm_set_ss(kLineCeiling), _mm_set_ss(-kLineCeiling)));
 }
 
 inline float* slotOf(const LineCursor& line) { return line.buffer + (line.bufferLength - 1 - *line.pos); }

@@ -9,11 +9,10 @@ namespace {
 
 inline float finiteOrZero(float v) { return v - v == 0.0f ? v : 0.0f; }
 
-// What a delay line is given: finite, then held within the ceiling (a min and a max).
+// What a delay line is given: finite, then held within the ceiling by a max and a min (one
+// instruction each on 64-bit ARM, no branch; no NaN reaches them, so they are exact).
 inline float lineValue(float v) {
-  v = finiteOrZero(v);
-  v = v < -kLineCeiling ? -kLineCeiling : v;
-  return v > kLineCeiling ? kLineCeiling : v;
+  return std::fmin(std::fmax(finiteOrZero(v), -kLineCeiling), kLineCeiling);
 }
 
 inline float* slotOf(const LineCursor& line) { return line.buffer + (line.bufferLength - 1 - *line.pos); }

@@ -4,7 +4,8 @@
 # scalar reference loop, block-size cost, and the realtime factors of our native renderer, our
 # 32-bit and 64-bit DLLs under Wine (each in a prefix of its word size) and sox `echos` on one
 # 60 s stereo 48 kHz float file; qz:Delay beside the open-source LV2 delays in one lilv harness;
-# the VST 3 module through its glue beside the engine alone (tools/bench/vst3_bench.cpp).
+# the engine through each format's module (VST 2, CLAP, LV2, VST 3 on Linux) beside the engine
+# alone.
 # Presets section: the editor's opening with store files of 28, 500 and 10,000 presets, and the
 # add-preset save into 500 and 10,000, under Wine (32-bit DLL).
 # Editor section: what the open editor costs the host's window thread, measured for each DLL by a
@@ -46,7 +47,8 @@ fi
 
 echo "== building (release)"
 cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$native" -j"$(nproc)" --target qzrender qz_engine qz_vst2 qz_hostcore qz_params >/dev/null
+cmake --build "$native" -j"$(nproc)" --target qzrender qz_engine qz_vst2 qz_hostcore qz_params format_bench qzDelay \
+  qzDelay_clap qzDelay_vst3 >/dev/null
 build_dlls qzhost editor_bench
 cmake --build build/bench-win32 -j"$(nproc)" --target presets_bench >/dev/null
 g++ -O2 -std=c++17 -msse2 -mfpmath=sse -ffp-contract=off -I. tools/bench/engine_bench.cpp \
@@ -140,9 +142,9 @@ LV2_PATH="$root/$native/lv2-bundles:/usr/lib/lv2" "$work/lv2_bench" \
   "LSP Artistic Delay stereo" http://lsp-plug.in/plugins/lv2/art_delay_stereo on0=1 -- \
   "ZamDelay x2 (two mono)" urn:zamaudio:ZamDelay x2
 
-echo "== VST 3: the module loaded as a host loads it, beside the engine alone"
-cmake --build "$native" -j"$(nproc)" --target vst3_bench qzDelay_vst3 >/dev/null
-"$native/vst3_bench" "$native/vst3-bundles/qzDelay.vst3"
+echo "== the engine through each format's module, beside the engine alone (Linux, each loaded by path)"
+"$native/format_bench" "$native/vst-plugins/qzDelay.so" "$native/clap-plugins/qzDelay.clap" \
+  "$native/lv2-bundles/qzDelay.lv2/qzDelay.so" "$native/vst3-bundles/qzDelay.vst3"
 fi
 
 if [ "$sections" != engine ]; then

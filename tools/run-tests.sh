@@ -15,10 +15,12 @@ cmake -S . -B build/native-asan -DQZ_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/
 cmake --build build/native-asan -j"$jobs" >/dev/null
 ctest --test-dir build/native-asan -j"$jobs" --output-on-failure --timeout 600
 
-echo "== LV2 bundle, release build: validation, our lilv host, jalv, lv2apply and Ardour, no allocation in run()"
+echo "== release build: the LV2 bundle (validation, our lilv host, jalv, lv2apply and Ardour, no allocation in run()), the Linux VST 2 and CLAP plug-ins in Ardour and Qtractor's scanner"
 cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/native -j"$jobs" --target qzrender qzDelay_lv2_bundle lilv_host descriptor_runner >/dev/null
-ctest --test-dir build/native -R '^lv2_(validate|lilv_host|real_hosts|ardour_choices|runs_allocate_nothing)$' --output-on-failure --timeout 600
+cmake --build build/native -j"$jobs" --target qzrender qzhost qzclaphost qzDelay qzDelay_clap qzDelay_lv2_bundle lilv_host \
+  descriptor_runner >/dev/null
+ctest --test-dir build/native -R '^(lv2_(validate|lilv_host|real_hosts|ardour_choices|runs_allocate_nothing)|vst2_linux_hosts|clap_qtractor_scan)$' \
+  --output-on-failure --timeout 600
 
 echo "== VST 3 bundle, release build: our VST 3 host against the VST 2 and LV2 renders, Ardour's scanner and headless session"
 cmake --build build/native -j"$jobs" --target qzvst3host qzDelay_vst3 >/dev/null

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The long reliability run. Half the time under Wine: one long presets run (save/load cycles of
 # a 500-preset store, as many as a third of that half holds, up to 1000), then the validator's
-# soak scale over the real DLL and the VST 3 bundle, repeated with new seeds. The other half natively: the
-# thread-sanitizer stress and the DSP fuzzer (a quarter each), the preset fuzzers (half), new
-# corpus entries merged into tests/reliability/corpus/.
+# soak scale over the real DLL, the CLAP module and the VST 3 bundle, repeated with new seeds. The
+# other half natively: the thread-sanitizer stress and the DSP fuzzer (a quarter each), the preset
+# fuzzers (half), new corpus entries merged into tests/reliability/corpus/.
 #   tools/soak.sh [HOURS]      (default 1; fractions allowed)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -18,7 +18,8 @@ mkdir -p "$log_dir"
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
 cmake --build "$build" --target qzvalidate -j"$(nproc)" >/dev/null
 validator=("$build/tools/validator/qzvalidate.exe" "$root/$build/qzDelay.dll")
-vst3_bundle="$root/$build/vst3-bundles/qzDelay.vst3"
+clap_validator=("$build/tools/validator/qzvalidate.exe" "$root/$build/qzDelay.clap")
+vst3_validator=("$build/tools/validator/qzvalidate.exe" "$root/$build/vst3-bundles/qzDelay.vst3")
 
 start=$(date +%s)
 half=$((seconds / 2))
@@ -51,9 +52,16 @@ while [ $(( $(date +%s) - start )) -lt "$half" ] || [ "$runs" -eq 0 ]; do
     echo "run $runs (seed $((seed + runs))): FAILED, see $log"
     grep -E "^  (FAIL|CRASH)" "$log" | head -10
   fi
+  log="$log_dir/validator-clap-$runs.log"
+  if tools/with-display.sh tools/wine-run.sh "${clap_validator[@]}" --soak --seed $((seed + runs)) >"$log" 2>&1; then
+    echo "run $runs, CLAP (seed $((seed + runs))): ok"
+  else
+    failed=$((failed + 1))
+    echo "run $runs, CLAP (seed $((seed + runs))): FAILED, see $log"
+    grep -E "^  (FAIL|CRASH)" "$log" | head -10
+  fi
   log="$log_dir/validator-vst3-$runs.log"
-  if tools/with-display.sh tools/wine-run.sh "${validator[0]}" "$vst3_bundle" --soak --seed $((seed + runs)) \
-      >"$log" 2>&1; then
+  if tools/with-display.sh tools/wine-run.sh "${vst3_validator[@]}" --soak --seed $((seed + runs)) >"$log" 2>&1; then
     echo "run $runs, VST 3 (seed $((seed + runs))): ok"
   else
     failed=$((failed + 1))
@@ -66,5 +74,5 @@ native_seconds=$(( seconds - ( $(date +%s) - start ) ))
 # reliability-native.sh --soak N runs the TSan stress for N s and then the DSP fuzzer for N s.
 bash tools/reliability-native.sh --soak $((native_seconds / 4)) || failed=$((failed + 1))
 QZ_FUZZ_BUILD=build/soak-fuzz-presets bash tools/fuzz-presets.sh soak $((native_seconds / 2)) || failed=$((failed + 1))
-echo "soak: 1 presets run, $runs validator runs, $failed failed, $(( ($(date +%s) - start) / 60 )) min in all"
+echo "soak: 1 presets run, $runs validator runs of each module, $failed failed, $(( ($(date +%s) - start) / 60 )) min in all"
 [ "$failed" -eq 0 ]

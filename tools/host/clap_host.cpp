@@ -16,6 +16,12 @@
 
 // --- The module -----------------------------------------------------------------------------
 
+#if defined(QZ_CLAP_LINKED)
+// The plug-in's glue linked into the host, for systems that run the host but cannot load a
+// module into it (a static program under qemu-user): the same objects as the module's.
+extern "C" const clap::PluginEntry clap_entry;
+#endif
+
 ClapModule::~ClapModule() {
   if (entry_ && entry_->deinit) entry_->deinit();
 #if defined(_WIN32)
@@ -26,7 +32,9 @@ ClapModule::~ClapModule() {
 }
 
 bool ClapModule::load(const std::string& path, std::string& error) {
-#if defined(_WIN32)
+#if defined(QZ_CLAP_LINKED)
+  entry_ = &clap_entry;
+#elif defined(_WIN32)
   HMODULE module = LoadLibraryA(path.c_str());
   handle_ = module;
   if (!module) {

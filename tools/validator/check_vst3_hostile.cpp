@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fp_state.h"
+#include "plugin.h"
 #include "report.h"
 #include "sections.h"
 #include "vst3_target.h"

@@ -11,6 +11,7 @@
 
 #include "process_state.h"
 #include "fp_state.h"
+#include "plugin.h"
 #include "report.h"
 #include "sections.h"
 #include "vst3_target.h"

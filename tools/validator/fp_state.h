@@ -25,19 +25,3 @@ inline void writeFpState(const FpState& s) {
   __asm__ __volatile__("ldmxcsr %0" : : "m"(s.mxcsr));
   __asm__ __volatile__("fldcw %0" : : "m"(s.x87));
 }
-
-// Brackets one call into the plug-in: the FP control state after must equal the state before
-// (a difference is a failure, and the state is put back so that one fault is reported once).
-class FpCheck {
-public:
-  explicit FpCheck(const char* what) : what_(what), before_(readFpState()) {}
-  ~FpCheck();
-
-private:
-  const char* what_;
-  FpState before_;
-};
-
-// The calls checked and the differences found, counted per process.
-int64_t fpStateFaults();
-int64_t fpStateChecks();

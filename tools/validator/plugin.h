@@ -87,5 +87,23 @@ public:
 intptr_t VSTCALL validatorHostCallback(AEffect* effect, int32_t opcode, int32_t index,
                                        intptr_t value, void* ptr, float opt);
 
+// Brackets one call into the plug-in: the FP control state after must equal the state before
+// (a fault is reported and the state put back).
+class FpCheck {
+public:
+  explicit FpCheck(const char* what);
+  ~FpCheck();
+  FpCheck(const FpCheck&) = delete;
+  FpCheck& operator=(const FpCheck&) = delete;
+
+private:
+  const char* what_;
+  FpState before_;
+};
+
+// Set when the FP state around a call into the DLL differs; counted per process.
+int64_t fpStateFaults();
+int64_t fpStateChecks();
+
 // Unix paths become Wine's Z: drive.
 std::string windowsPath(const std::string& path);

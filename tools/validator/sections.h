@@ -32,9 +32,13 @@ void runInstances(const RunContext& run);
 void runRealtime(const RunContext& run);
 void runEditor(const RunContext& run);
 void runPresets(const RunContext& run);
-
-// The VST 3 front end's sections, for a path to a VST 3 bundle (a folder ending in .vst3) or its
-// module.
+// The CLAP front end (check_clap.cpp): the same gate for a .clap module.
+void runClapLifecycle(const RunContext& run);
+void runClapHostile(const RunContext& run);
+void runClapThreads(const RunContext& run);
+void runClapEditor(const RunContext& run);
+// The VST 3 front end (check_vst3_*.cpp): the same gate for a VST 3 bundle (a folder ending in
+// .vst3) or its module.
 void runVst3Lifecycle(const RunContext& run);
 void runVst3Hostile(const RunContext& run);
 void runVst3Threads(const RunContext& run);
@@ -46,11 +50,9 @@ struct SectionEntry {
   double gateTimeoutSeconds;  // the parent kills a child that takes longer (a hang)
 };
 
-// The sections of one format's front end.
-struct FrontEnd {
-  const char* format;
-  const SectionEntry* sections;
+// The sections for a VST 2 DLL, a CLAP module and a VST 3 bundle.
+struct SectionTable {
+  const SectionEntry* entries;
   int count;
 };
-// The front end for the plug-in at this path: by its name's ending, VST 2 for any other.
-const FrontEnd& frontEndFor(const std::string& path);
+SectionTable sectionsFor(const std::string& pluginPath);

@@ -1,5 +1,5 @@
 // qzvalidate: a torture suite for the plug-in DLL, run under Wine.
-//   qzvalidate <dll> [--soak] [--seed N] [--section NAME]
+//   qzvalidate <dll | .clap | .vst3> [--soak] [--seed N] [--section NAME]
 // Without --section every section runs in a child process of its own and a summary follows;
 // exit code 0 when no section failed (known failures listed, not counted), 1 otherwise.
 #include <windows.h>
@@ -22,24 +22,27 @@ const SectionEntry kVst2Sections[] = {
     {"instances", runInstances, 120},   {"realtime", runRealtime, 60},
     {"editor", runEditor, 180},         {"presets", runPresets, 60},
 };
+const SectionEntry kClapSections[] = {
+    {"lifecycle", runClapLifecycle, 120}, {"hostile", runClapHostile, 120},
+    {"threads", runClapThreads, 120},     {"editor", runClapEditor, 180},
+};
+
 const SectionEntry kVst3Sections[] = {
     {"lifecycle", runVst3Lifecycle, 120}, {"hostile", runVst3Hostile, 120},
     {"threads", runVst3Threads, 120},     {"editor", runVst3Editor, 180},
 };
-const FrontEnd kFrontEnds[] = {
-    {"VST 2", kVst2Sections, sizeof kVst2Sections / sizeof kVst2Sections[0]},
-    {"VST 3", kVst3Sections, sizeof kVst3Sections / sizeof kVst3Sections[0]},
-};
 
 bool endsWith(const std::string& text, const char* tail) {
   const size_t n = std::strlen(tail);
-  return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
+  return text.size() > n && text.compare(text.size() - n, n, tail) == 0;
 }
 
-const FrontEnd& frontEndFor(const std::string& path) {
-  std::string name = path;
-  while (!name.empty() && (name.back() == '/' || name.back() == '\\')) name.pop_back();
-  return endsWith(name, ".vst3") ? kFrontEnds[1] : kFrontEnds[0];
+SectionTable sectionsFor(const std::string& pluginPath) {
+  std::string path = pluginPath;
+  while (!path.empty() && (path.back() == '/' || path.back() == '\\')) path.pop_back();
+  if (endsWith(path, ".clap")) return {kClapSections, static_cast<int>(sizeof kClapSections / sizeof kClapSections[0])};
+  if (endsWith(path, ".vst3")) return {kVst3Sections, static_cast<int>(sizeof kVst3Sections / sizeof kVst3Sections[0])};
+  return {kVst2Sections, static_cast<int>(sizeof kVst2Sections / sizeof kVst2Sections[0])};
 }
 
 namespace {
@@ -69,9 +72,9 @@ LONG WINAPI reportCrash(EXCEPTION_POINTERS* info) {
   return EXCEPTION_EXECUTE_HANDLER;
 }
 
-const SectionEntry* findSection(const FrontEnd& front, const char* name) {
-  for (int i = 0; i < front.count; ++i)
-    if (std::strcmp(front.sections[i].name, name) == 0) return &front.sections[i];
+const SectionEntry* findSection(const SectionTable& table, const char* name) {
+  for (int i = 0; i < table.count; ++i)
+    if (std::strcmp(table.entries[i].name, name) == 0) return &table.entries[i];
   return nullptr;
 }
 
@@ -125,12 +128,13 @@ int runChild(const char* exe, const SectionEntry& section, const RunContext& run
 }
 
 int usage() {
-  std::printf("usage: qzvalidate <plugin.dll | qzDelay.vst3> [--soak] [--seed N] [--section NAME]\n");
-  for (const FrontEnd& front : kFrontEnds) {
-    std::printf("%s sections:", front.format);
-    for (int i = 0; i < front.count; ++i) std::printf(" %s", front.sections[i].name);
-    std::printf("\n");
+  std::printf("usage: qzvalidate <plugin.dll | plugin.clap | qzDelay.vst3> [--soak] [--seed N] [--section NAME]\nsections:");
+  for (const char* kind : {"x.dll", "x.clap"}) {
+    const SectionTable table = sectionsFor(kind);
+    std::printf("\n  %s:", kind + 2);
+    for (int i = 0; i < table.count; ++i) std::printf(" %s", table.entries[i].name);
   }
+  std::printf("\n");
   return kExitUsage;
 }
 
@@ -160,33 +164,33 @@ int main(int argc, char** argv) {
     run.scale.automationBlocksPerRate = 4000;
     run.scale.randomBlocksPerRate = 600;
   }
-  const FrontEnd& front = frontEndFor(run.dllPath);
+  const SectionTable table = sectionsFor(run.dllPath);
   if (only) {
-    const SectionEntry* section = findSection(front, only);
+    const SectionEntry* section = findSection(table, only);
     if (!section) return usage();
     return runOneSection(*section, run);
   }
 
   char exe[MAX_PATH];
   GetModuleFileNameA(nullptr, exe, sizeof exe);
-  std::printf("qzvalidate: %s (%s), %s run, seed %u\n", run.dllPath.c_str(), front.format,
-              run.scale.soak ? "soak" : "gate", run.scale.seed);
+  std::printf("qzvalidate: %s, %s run, seed %u\n", run.dllPath.c_str(), run.scale.soak ? "soak" : "gate",
+              run.scale.seed);
   int failed = 0;
   double total = 0.0;
-  std::vector<std::string> summary;
-  for (int i = 0; i < front.count; ++i) {
+  std::vector<std::string> summary(table.count);
+  for (int i = 0; i < table.count; ++i) {
     double seconds = 0.0;
-    int code = runChild(exe, front.sections[i], run, &seconds);
+    int code = runChild(exe, table.entries[i], run, &seconds);
     total += seconds;
     const char* verdict = code == 0 ? "ok" : code == kExitCrashed ? "CRASHED" : "FAILED";
     if (code != 0) ++failed;
     char line[96];
-    std::snprintf(line, sizeof line, "%-11s %-8s %6.1f s", front.sections[i].name, verdict, seconds);
-    summary.push_back(line);
+    std::snprintf(line, sizeof line, "%-11s %-8s %6.1f s", table.entries[i].name, verdict, seconds);
+    summary[i] = line;
   }
   std::printf("== summary\n");
   for (const std::string& line : summary) std::printf("  %s\n", line.c_str());
   printKnownFailures();
-  std::printf("qzvalidate: %d of %d sections failed, %.1f s\n", failed, front.count, total);
+  std::printf("qzvalidate: %d of %d sections failed, %.1f s\n", failed, table.count, total);
   return failed ? kExitFailed : 0;
 }

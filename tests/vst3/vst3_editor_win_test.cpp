@@ -13,6 +13,7 @@
 #include "params/parameters.h"
 #include "tools/host/editor_host.h"
 #include "tools/host/vst3_editor_window.h"
+#include "test_module.h"
 #include "tools/host/vst3_host.h"
 
 using namespace vst3host;
@@ -22,16 +23,7 @@ namespace {
 
 constexpr v3_param_id kBypass = 21;
 
-Module& module() {
-  static Module loaded;
-  static bool once = [] {
-    std::string error;
-    if (!loaded.load(QZ_VST3_BUNDLE, error)) std::fprintf(stderr, "%s\n", error.c_str());
-    return true;
-  }();
-  (void)once;
-  return loaded;
-}
+Module& module() { return testModule(); }
 
 std::string textOf(HWND window) {
   char text[256] = {};

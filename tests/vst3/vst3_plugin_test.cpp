@@ -12,6 +12,7 @@
 
 #include "params/param_texts.h"
 #include "params/parameters.h"
+#include "test_module.h"
 #include "tools/host/vst3_host.h"
 
 using namespace vst3host;
@@ -23,16 +24,7 @@ namespace {
 constexpr v3_param_id kBypass = 21;
 constexpr double kRate = 44100.0;
 
-Module& module() {
-  static Module loaded;
-  static bool once = [] {
-    std::string error;
-    if (!loaded.load(QZ_VST3_BUNDLE, error)) std::fprintf(stderr, "%s\n", error.c_str());
-    return true;
-  }();
-  (void)once;
-  return loaded;
-}
+Module& module() { return testModule(); }
 
 // The class id as hosts print it: on Windows the bytes are a GUID in the system's own order.
 std::string classIdText(const v3_tuid id) {

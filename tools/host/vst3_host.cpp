@@ -251,6 +251,41 @@ void PlugFrame::fireTimers() {
   for (const Timer& t : due) v3_cpp_obj(t.handler)->on_timer(t.handler);
 }
 
+// --- The module ----------------------------------------------------------------------------------
+
+bool Module::load(const std::string& path, std::string& error) {
+  unload();
+  const std::string file = modulePath(path);
+  void* library = openLibrary(file, error);
+  if (!library) return false;
+  if (!enterModule(library, error)) {
+    error = "'" + file + "': " + error;
+    closeLibrary(library);
+    return false;
+  }
+  library_ = library;
+  typedef void* (*FactoryEntry)();
+  auto entry = reinterpret_cast<FactoryEntry>(symbol("GetPluginFactory"));
+  factory_ = entry ? static_cast<v3_plugin_factory**>(entry()) : nullptr;
+  if (!factory_) {
+    error = "'" + file + "' gives no plug-in factory";
+    unload();
+    return false;
+  }
+  return true;
+}
+
+void Module::unload() {
+  if (!library_) return;
+  if (factory_) v3_cpp_obj_unref(factory_);
+  factory_ = nullptr;
+  leaveModule(library_);
+  closeLibrary(library_);
+  library_ = nullptr;
+}
+
+void* Module::symbol(const char* name) const { return library_ ? findSymbol(library_, name) : nullptr; }
+
 MemoryStream::MemoryStream() : face_{&kStreamVtable, this} {}
 ComponentHandler::ComponentHandler() : face_{&kHandlerVtable, this} {}
 HostApplication::HostApplication() : face_{&kApplicationVtable, this} {}

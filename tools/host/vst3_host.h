@@ -20,6 +20,15 @@ const char* bundleSystem();
 // The module's file for a bundle folder (Contents/<system>/...); any other path as given.
 std::string modulePath(const std::string& path);
 
+// The system's part of loading a module (vst3_module_win.cpp, vst3_module_posix.cpp): the
+// library, a symbol of it, and the module entry and exit the system's VST 3 hosts call
+// (InitDll and ExitDll on Windows, optional there; ModuleEntry and ModuleExit on Linux).
+void* openLibrary(const std::string& file, std::string& error);
+void closeLibrary(void* library);
+void* findSymbol(void* library, const char* name);
+bool enterModule(void* library, std::string& error);
+void leaveModule(void* library);
+
 class Module {
 public:
   Module() = default;

@@ -10,7 +10,6 @@ namespace vst3host {
 namespace {
 typedef bool (*ModuleEntryCall)(void*);
 typedef bool (*ModuleExitCall)();
-typedef void* (*FactoryEntry)();
 }  // namespace
 
 const char* bundleSystem() {
@@ -33,42 +32,27 @@ std::string modulePath(const std::string& path) {
   return folder + "/Contents/" + bundleSystem() + "/" + name + ".so";
 }
 
-bool Module::load(const std::string& path, std::string& error) {
-  unload();
-  const std::string file = modulePath(path);
+void* openLibrary(const std::string& file, std::string& error) {
   void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!library) {
     const char* reason = dlerror();
     error = "cannot load '" + file + "': " + (reason ? reason : "unknown reason");
-    return false;
   }
-  library_ = library;
-  auto entry = reinterpret_cast<ModuleEntryCall>(symbol("ModuleEntry"));
-  if (!entry || !entry(library)) {
-    error = "'" + file + "': " + (entry ? "ModuleEntry failed" : "no ModuleEntry");
-    dlclose(library);
-    library_ = nullptr;
-    return false;
-  }
-  auto factory = reinterpret_cast<FactoryEntry>(symbol("GetPluginFactory"));
-  factory_ = factory ? static_cast<v3_plugin_factory**>(factory()) : nullptr;
-  if (!factory_) {
-    error = "'" + file + "' gives no plug-in factory";
-    unload();
-    return false;
-  }
-  return true;
+  return library;
 }
 
-void Module::unload() {
-  if (!library_) return;
-  if (factory_) v3_cpp_obj_unref(factory_);
-  factory_ = nullptr;
-  if (auto exit = reinterpret_cast<ModuleExitCall>(symbol("ModuleExit"))) exit();
-  dlclose(library_);
-  library_ = nullptr;
+void closeLibrary(void* library) { dlclose(library); }
+
+void* findSymbol(void* library, const char* name) { return dlsym(library, name); }
+
+bool enterModule(void* library, std::string& error) {
+  auto entry = reinterpret_cast<ModuleEntryCall>(findSymbol(library, "ModuleEntry"));
+  if (!entry || !entry(library)) error = entry ? "ModuleEntry failed" : "no ModuleEntry";
+  return error.empty();
 }
 
-void* Module::symbol(const char* name) const { return library_ ? dlsym(library_, name) : nullptr; }
+void leaveModule(void* library) {
+  if (auto exit = reinterpret_cast<ModuleExitCall>(findSymbol(library, "ModuleExit"))) exit();
+}
 
 }  // namespace vst3host

@@ -8,7 +8,6 @@ namespace vst3host {
 
 namespace {
 typedef bool (*ModuleCall)();
-typedef void* (*FactoryEntry)();
 }  // namespace
 
 const char* bundleSystem() { return sizeof(void*) == 8 ? "x86_64-win" : "x86-win"; }
@@ -27,44 +26,26 @@ std::string modulePath(const std::string& path) {
   return file + "\\Contents\\" + bundleSystem() + "\\" + bundle;
 }
 
-bool Module::load(const std::string& path, std::string& error) {
-  unload();
-  const std::string file = modulePath(path);
+void* openLibrary(const std::string& file, std::string& error) {
   HMODULE library = LoadLibraryA(file.c_str());
-  if (!library) {
-    error = "cannot load '" + file + "' (error " + std::to_string(GetLastError()) + ")";
-    return false;
-  }
-  library_ = library;
-  auto init = reinterpret_cast<ModuleCall>(symbol("InitDll"));
-  if (init && !init()) {
-    error = "'" + file + "': InitDll failed";
-    FreeLibrary(library);
-    library_ = nullptr;
-    return false;
-  }
-  auto entry = reinterpret_cast<FactoryEntry>(symbol("GetPluginFactory"));
-  factory_ = entry ? static_cast<v3_plugin_factory**>(entry()) : nullptr;
-  if (!factory_) {
-    error = "'" + file + "' gives no plug-in factory";
-    unload();
-    return false;
-  }
-  return true;
+  if (!library) error = "cannot load '" + file + "' (error " + std::to_string(GetLastError()) + ")";
+  return library;
 }
 
-void Module::unload() {
-  if (!library_) return;
-  if (factory_) v3_cpp_obj_unref(factory_);
-  factory_ = nullptr;
-  if (auto exit = reinterpret_cast<ModuleCall>(symbol("ExitDll"))) exit();
-  FreeLibrary(static_cast<HMODULE>(library_));
-  library_ = nullptr;
+void closeLibrary(void* library) { FreeLibrary(static_cast<HMODULE>(library)); }
+
+void* findSymbol(void* library, const char* name) {
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
 }
 
-void* Module::symbol(const char* name) const {
-  if (!library_) return nullptr;
-  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library_), name));
+bool enterModule(void* library, std::string& error) {
+  auto init = reinterpret_cast<ModuleCall>(findSymbol(library, "InitDll"));
+  if (init && !init()) error = "InitDll failed";
+  return !init || error.empty();
+}
+
+void leaveModule(void* library) {
+  if (auto exit = reinterpret_cast<ModuleCall>(findSymbol(library, "ExitDll"))) exit();
 }
 
 }  // namespace vst3host

@@ -207,21 +207,8 @@ void runLifecycle(const RunContext& run) {
                  "%lld editor openings", cycles, static_cast<int>(kNumOrders), static_cast<int>(kNumOrders),
                  static_cast<long long>(tally.instances), static_cast<long long>(tally.blocks),
                  static_cast<long long>(tally.calls), static_cast<long long>(tally.editorOpens));
-  report::figure("threads %d -> %d, windows %d -> %d, handles %lu -> %lu, GDI objects %lu -> %lu, "
-                 "USER objects %lu -> %lu", before.threads, after.threads, before.windows, after.windows,
-                 before.handles, after.handles, before.gdiObjects, after.gdiObjects, before.userObjects,
-                 after.userObjects);
   CHECK(stillLoaded == 0, "the DLL stayed loaded after FreeLibrary in %d cycles", stillLoaded);
-  CHECK(after.threads == before.threads, "threads left behind: %d -> %d", before.threads, after.threads);
-  CHECK(after.windows == before.windows, "windows left behind: %d -> %d", before.windows, after.windows);
-  // A leak of one per cycle shows as growth by at least the cycle count; a few handles may be
-  // the system's own caches.
-  CHECK(after.handles < before.handles + 8, "handles grew %lu -> %lu over %d cycles", before.handles,
-        after.handles, cycles);
-  CHECK(after.gdiObjects <= before.gdiObjects + 2, "GDI objects grew %lu -> %lu", before.gdiObjects,
-        after.gdiObjects);
-  CHECK(after.userObjects <= before.userObjects + 2, "USER objects grew %lu -> %lu", before.userObjects,
-        after.userObjects);
+  checkNothingLeft(before, after);
   CHECK(std::string(cwd) == elsewhere, "the working directory moved to %s", cwd);
   CHECK(countFiles(elsewhere) == filesBefore, "files appeared in the working directory");
 }

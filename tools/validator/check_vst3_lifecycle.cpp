@@ -205,19 +205,8 @@ void runVst3Lifecycle(const RunContext& run) {
                  "%lld views", cycles, static_cast<int>(kNumOrders), static_cast<int>(kNumOrders),
                  static_cast<long long>(tally.instances), static_cast<long long>(tally.blocks),
                  static_cast<long long>(tally.calls), static_cast<long long>(tally.views));
-  report::figure("threads %d -> %d, windows %d -> %d, handles %lu -> %lu, GDI objects %lu -> %lu, "
-                 "USER objects %lu -> %lu", before.threads, after.threads, before.windows, after.windows,
-                 before.handles, after.handles, before.gdiObjects, after.gdiObjects, before.userObjects,
-                 after.userObjects);
   CHECK(stillLoaded == 0, "the module stayed loaded after FreeLibrary in %d cycles", stillLoaded);
-  CHECK(after.threads == before.threads, "threads left behind: %d -> %d", before.threads, after.threads);
-  CHECK(after.windows == before.windows, "windows left behind: %d -> %d", before.windows, after.windows);
-  CHECK(after.handles < before.handles + 8, "handles grew %lu -> %lu over %d cycles", before.handles,
-        after.handles, cycles);
-  CHECK(after.gdiObjects <= before.gdiObjects + 2, "GDI objects grew %lu -> %lu", before.gdiObjects,
-        after.gdiObjects);
-  CHECK(after.userObjects <= before.userObjects + 2, "USER objects grew %lu -> %lu", before.userObjects,
-        after.userObjects);
+  checkNothingLeft(before, after);
 }
 
 // --- Editor cycles -----------------------------------------------------------------------------
@@ -325,13 +314,5 @@ void runVst3Editor(const RunContext& run) {
   ProcessCounts after = takeProcessCounts();
   report::figure("%d view cycles in %d variants (%d windows made), %.0f ms a cycle, then four views at once",
                  run.scale.editorCycles, static_cast<int>(kNumVariants), opened, cycleMs);
-  report::figure("windows %d -> %d, GDI objects %lu -> %lu, USER objects %lu -> %lu, threads %d -> %d",
-                 before.windows, after.windows, before.gdiObjects, after.gdiObjects, before.userObjects,
-                 after.userObjects, before.threads, after.threads);
-  CHECK(after.windows == before.windows, "windows left behind: %d -> %d", before.windows, after.windows);
-  CHECK(after.gdiObjects <= before.gdiObjects + 2, "GDI objects grew %lu -> %lu", before.gdiObjects,
-        after.gdiObjects);
-  CHECK(after.userObjects <= before.userObjects + 2, "USER objects grew %lu -> %lu", before.userObjects,
-        after.userObjects);
-  CHECK(after.threads == before.threads, "threads left behind: %d -> %d", before.threads, after.threads);
+  checkNothingLeft(before, after);
 }

@@ -2,6 +2,8 @@
 
 #include <tlhelp32.h>
 
+#include "report.h"
+
 namespace {
 
 BOOL CALLBACK countChild(HWND, LPARAM counter) {
@@ -39,6 +41,21 @@ ProcessCounts takeProcessCounts() {
   counts.gdiObjects = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
   counts.userObjects = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
   return counts;
+}
+
+void checkNothingLeft(const ProcessCounts& before, const ProcessCounts& after) {
+  report::figure("threads %d -> %d, windows %d -> %d, handles %lu -> %lu, GDI objects %lu -> %lu, "
+                 "USER objects %lu -> %lu", before.threads, after.threads, before.windows, after.windows,
+                 before.handles, after.handles, before.gdiObjects, after.gdiObjects, before.userObjects,
+                 after.userObjects);
+  CHECK(after.threads == before.threads, "threads left behind: %d -> %d", before.threads, after.threads);
+  CHECK(after.windows == before.windows, "windows left behind: %d -> %d", before.windows, after.windows);
+  // A leak of one per cycle shows as growth by at least the cycle count.
+  CHECK(after.handles < before.handles + 8, "handles grew %lu -> %lu", before.handles, after.handles);
+  CHECK(after.gdiObjects <= before.gdiObjects + 2, "GDI objects grew %lu -> %lu", before.gdiObjects,
+        after.gdiObjects);
+  CHECK(after.userObjects <= before.userObjects + 2, "USER objects grew %lu -> %lu", before.userObjects,
+        after.userObjects);
 }
 
 HWND createHostWindow(bool toolWindow) {

@@ -13,6 +13,9 @@ struct ProcessCounts {
 };
 
 ProcessCounts takeProcessCounts();
+// Prints both counts and fails for what grew: any thread or window, more than a few handles (the
+// system's own caches), more than two GDI or USER objects.
+void checkNothingLeft(const ProcessCounts& before, const ProcessCounts& after);
 
 // A visible top-level window to parent editors to; tool-window style when asked.
 HWND createHostWindow(bool toolWindow);

@@ -12,14 +12,16 @@ namespace {
 
 using params::kTable;
 
+// The factors and the switches (UseTempo, Link, MuteInpt): lists of named steps to a host.
 bool isChoice(int32_t index) {
-  return index == params::kFactorL || index == params::kFactorR || index == params::kUseTempo ||
-         index == params::kLink || index == params::kMuteInpt;
+  const params::Display display = kTable[index].display;
+  return display == params::Display::Factor || display == params::Display::OnOff;
 }
 
 }  // namespace
 
 int32_t stepOfNormalized(int32_t index, double value) {
+  // Held in double first: a double beyond the float range has no float to become.
   if (!(value >= 0.0)) value = 0.0;
   if (value > 1.0) value = 1.0;
   return params::valueToStep(index, static_cast<float>(value));

@@ -166,7 +166,7 @@ struct ByteStream {
   static int64_t CLAPCALL read(const clap::InputStream* s, void* buffer, uint64_t size) {
     auto& self = *static_cast<ByteStream*>(s->ctx);
     const size_t n = std::min<size_t>({static_cast<size_t>(size), self.in->size() - self.at, self.chunk});
-    std::memcpy(buffer, self.in->data() + self.at, n);
+    if (n > 0) std::memcpy(buffer, self.in->data() + self.at, n);  // an empty state has no data()
     self.at += n;
     return static_cast<int64_t>(n);
   }

@@ -33,8 +33,11 @@ clap = os.path.join(home, ".clap", "qzDelay.clap")
 vst2 = os.path.join(home, ".vst", "qzDelay.so")
 lv2 = os.path.join(home, ".lv2", "qzDelay.lv2")
 vst3 = os.path.join(home, ".vst3", "qzDelay.vst3")
+# The LV2 bundle whole, as the tree has it (with the presets program where the tree builds it).
+built_lv2 = sorted(os.listdir(os.path.join(a.tree, "lv2-bundles", "qzDelay.lv2")))
 check(os.path.isfile(clap) and os.path.isfile(vst2) and
-      sorted(os.listdir(lv2)) == ["manifest.ttl", "presets.ttl", "qzDelay.so", "qzDelay.ttl"],
+      {"manifest.ttl", "presets.ttl", "qzDelay.so", "qzDelay.ttl"} <= set(built_lv2) and
+      sorted(os.listdir(lv2)) == built_lv2,
       "CLAP into ~/.clap, VST 2 into ~/.vst, LV2 into ~/.lv2")
 built_vst3 = os.path.isdir(os.path.join(a.tree, "vst3-bundles", "qzDelay.vst3"))
 check(os.path.isdir(vst3) == built_vst3, "VST 3 into ~/.vst3" if built_vst3 else "no VST 3 where none is built")

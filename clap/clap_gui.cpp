@@ -96,4 +96,5 @@ bool DelayClap::guiSetParent(const clap::Window& window) {
 
 void DelayClap::guiIdle() {
   if (PluginEditor* shown = editor.load(std::memory_order_relaxed)) shown->idle();
+  markEditorChanges();
 }

@@ -117,6 +117,7 @@ bool DelayClap::init() {
   if (host && host->getExtension) {
     hostParams = static_cast<const clap::HostParams*>(host->getExtension(host, clap::kParamsExtension));
     hostTail = static_cast<const clap::HostTail*>(host->getExtension(host, clap::kTailExtension));
+    hostState = static_cast<const clap::HostState*>(host->getExtension(host, clap::kStateExtension));
   }
   updateTail();
   return true;
@@ -288,13 +289,34 @@ void DelayClap::setBypassed(int32_t state) {
   tellHost(clap::kEventParamGestureEnd, clap_params::kBypassId, 0.0);
 }
 
+namespace {
+
+// The editor's share of the state: everything but the steps and Bypass.
+std::vector<uint8_t> editorShare(EffectState state) {
+  for (int32_t& step : state.steps) step = 0;
+  state.bypassed = false;
+  return encodeState(state);
+}
+
+}  // namespace
+
+void DelayClap::markEditorChanges() {
+  std::vector<uint8_t> now = editorShare(saveState());
+  if (now == shownEditorState) return;
+  const bool first = shownEditorState.empty();
+  shownEditorState.swap(now);
+  if (!first && hostState && hostState->markDirty) hostState->markDirty(host);
+}
+
 void DelayClap::notifyEditor() {
   if (PluginEditor* shown = editor.load(std::memory_order_acquire)) shown->postUpdate();
 }
 
-bool DelayClap::save(const clap::OutputStream& stream) const {
+bool DelayClap::save(const clap::OutputStream& stream) {
   if (!stream.write) return false;
-  const std::vector<uint8_t> bytes = encodeState(saveState());
+  const EffectState state = saveState();
+  const std::vector<uint8_t> bytes = encodeState(state);
+  shownEditorState = editorShare(state);  // what the host saves is what it knows
   for (size_t done = 0; done < bytes.size();) {
     const int64_t n = stream.write(&stream, bytes.data() + done, bytes.size() - done);
     if (n <= 0) return false;
@@ -318,6 +340,7 @@ bool DelayClap::load(const clap::InputStream& stream) {
   EffectState state;
   if (decodeState(bytes.data(), bytes.size(), state) != StateRead::Read) return false;
   restoreState(state);
+  shownEditorState = editorShare(state);
   for (int i = 0; i < kNumParams; ++i) hostSteps[i].store(getParameterStep(i), std::memory_order_relaxed);
   if (hostParams && hostParams->rescan) hostParams->rescan(host, clap::kRescanValues);
   updateTail();

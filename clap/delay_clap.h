@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "clap_abi.h"
 #include "clap_params.h"
@@ -35,10 +36,14 @@ public:
   bool paramValue(clap::Id id, double& value) const;
   void flush(const clap::InputEvents* in, const clap::OutputEvents* out);
   // clap.state.
-  bool save(const clap::OutputStream& stream) const;
+  bool save(const clap::OutputStream& stream);
   bool load(const clap::InputStream& stream);
   // clap.tail, in frames.
   uint32_t tail() const { return tailLength.load(std::memory_order_relaxed); }
+
+  // Main thread: a change of the editor's own state (the setups, Undo, the preset; the steps and
+  // Bypass reach the host as values) marks the host's project as changed.
+  void markEditorChanges();
 
   // clap.gui (clap_gui.cpp), main thread.
   bool guiSupported(const char* api, bool floating) const;
@@ -72,6 +77,8 @@ private:
   EditorFactory makeEditor;
   const clap::HostParams* hostParams = nullptr;
   const clap::HostTail* hostTail = nullptr;
+  const clap::HostState* hostState = nullptr;
+  std::vector<uint8_t> shownEditorState;  // the editor's state as the host last knew it
 
   float sampleRate = 44100.0f;
   HostTempo transportTempo = {false, 0.0};

@@ -7,24 +7,7 @@
 
 using namespace editor_ids;
 using params::kNumParams;
-
-namespace {
-
-int32_t saturate32(int64_t value) {
-  if (value > INT32_MAX) return INT32_MAX;
-  if (value < INT32_MIN) return INT32_MIN;
-  return static_cast<int32_t>(value);
-}
-
-// Rounded results of the tempo arithmetic; NaN and values beyond 32 bits never reach a cast.
-int32_t saturate32(double value) {
-  if (!(value == value)) return 0;
-  if (value >= 2147483647.0) return INT32_MAX;
-  if (value <= -2147483648.0) return INT32_MIN;
-  return static_cast<int32_t>(value);
-}
-
-}  // namespace
+using params::saturate32;
 
 bool formatBoxText(int boxId, int32_t step, char* text, size_t size) {
   if (!isTypedTextBox(boxId)) return false;

@@ -159,20 +159,6 @@ void formatEditorText(int32_t index, int32_t step, char* text, size_t size) {
 
 namespace {
 
-int32_t saturate32(int64_t value) {
-  if (value > INT32_MAX) return INT32_MAX;
-  if (value < INT32_MIN) return INT32_MIN;
-  return static_cast<int32_t>(value);
-}
-
-// Rounded results of the tempo and Q arithmetic; NaN and values beyond 32 bits never reach a cast.
-int32_t saturate32(double value) {
-  if (!(value == value)) return 0;
-  if (value >= 2147483647.0) return INT32_MAX;
-  if (value <= -2147483648.0) return INT32_MIN;
-  return static_cast<int32_t>(value);
-}
-
 bool isBlank(char c) { return std::iswspace(static_cast<unsigned char>(c)) != 0; }
 
 }  // namespace

@@ -107,6 +107,10 @@ double unitValue(int32_t index, int32_t step);
 // A value in those units to the nearest step, held to the range; NaN gives the default step.
 int32_t stepOfUnitValue(int32_t index, double value);
 
+// Results of the step arithmetic held to 32 bits (NaN to 0): no value beyond them reaches a cast.
+int32_t saturate32(int64_t value);
+int32_t saturate32(double value);
+
 // Corner frequencies of the two filter parameters, whole hertz.
 int32_t lowCutHz(int32_t step);
 int32_t highCutHz(int32_t step);

@@ -195,9 +195,11 @@ if a.editor:
     edits = re.findall(r"^edit (.*)$", out, re.M)
     check(edits == ["begin 21", "value 21 0", "end 21"], f"the button's change comes to the host as a gesture: {edits}")
     r = clap("editor", a.plugin, "UseTempo=step:0", "--do",
-             "type 10000 250.0; edits; drag 10005 20 0 10; edits; click 10102; wait 100; text 10102; save "
-             + path("setup-b.state"), allowed=(0, 1, 5, 6))
+             "type 10000 250.0; edits; drag 10005 20 0 10; edits; wait 100; dirty; click 10102; wait 100; dirty; "
+             "text 10102; save " + path("setup-b.state"), allowed=(0, 1, 5, 6))
     out = r.stdout
+    dirty = [int(n) for n in re.findall(r"^marked dirty: (\d+)$", out, re.M)]
+    check(len(dirty) == 2 and dirty[1] > dirty[0], f"a change of the setups marks the host's project as changed ({dirty})")
     edits = re.findall(r"^edit (.*)$", out, re.M)
     typed = [e for e in edits if e.split()[1] in ("0", "5")]
     check("value 0 250" in typed and typed[0].startswith("begin") and typed[-1].startswith("end"),

@@ -21,39 +21,6 @@
 
 namespace {
 
-const char kTopClass[] = "qzClapHostTop";
-const char kFrameClass[] = "qzClapHostFrame";
-constexpr int kMargin = 24;
-
-LRESULT CALLBACK frameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_ERASEBKGND) {
-    RECT client;
-    GetClientRect(window, &client);
-    HBRUSH brush = CreateSolidBrush(kMarginColour);
-    FillRect(reinterpret_cast<HDC>(wParam), &client, brush);
-    DeleteObject(brush);
-    return 1;
-  }
-  return DefWindowProcA(window, message, wParam, lParam);
-}
-
-void registerClasses() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  WNDCLASSA wc = {};
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  wc.lpfnWndProc = DefWindowProcA;
-  wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-  wc.lpszClassName = kTopClass;
-  RegisterClassA(&wc);
-  wc.lpfnWndProc = frameProc;
-  wc.hbrBackground = nullptr;
-  wc.lpszClassName = kFrameClass;
-  RegisterClassA(&wc);
-}
-
 struct Session {
   ClapInstance* instance = nullptr;
   HWND top = nullptr;
@@ -106,16 +73,11 @@ bool openGui(Session& s) {
   uint32_t width = 0, height = 0;
   if (!gui->getSize(plugin, &width, &height)) return false;
   std::printf("gui size: %ux%u, resizable: %s\n", width, height, gui->canResize(plugin) ? "yes" : "no");
-  if (!s.top) {
-    registerClasses();
-    RECT r = {0, 0, static_cast<LONG>(width) + 2 * kMargin, static_cast<LONG>(height) + 2 * kMargin};
-    AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
-    s.top = CreateWindowExA(0, kTopClass, "qzclaphost", WS_OVERLAPPEDWINDOW, 40, 40, r.right - r.left,
-                            r.bottom - r.top, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-    s.frame = CreateWindowExA(0, kFrameClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, kMargin, kMargin,
-                              static_cast<int>(width), static_cast<int>(height), s.top, nullptr,
-                              GetModuleHandleA(nullptr), nullptr);
-    ShowWindow(s.top, SW_SHOW);
+  std::string error;
+  if (!s.top && !createEditorFrame(static_cast<int>(width), static_cast<int>(height), EditorHostOptions(), s.top,
+                                   s.frame, error)) {
+    std::fprintf(stderr, "error: %s\n", error.c_str());
+    return false;
   }
   clap::Window window;
   window.api = clap::kWindowWin32;
@@ -201,6 +163,10 @@ bool runCommand(Session& s, const std::string& line) {
     s.instance->record.edits.clear();
     return true;
   }
+  if (verb == "dirty") {  // how often the plug-in marked the host's project as changed
+    std::printf("marked dirty: %d\n", s.instance->record.markDirty);
+    return true;
+  }
   if (verb == "save") {  // the state as the host saves it, into a file
     std::string path;
     in >> path;
@@ -257,7 +223,7 @@ void editorUsage() {
                "usage: qzclaphost editor <plugin.clap> [--seconds S] [--png PATH] [--do 'CMD; CMD'] [--script PATH]\n"
                "                          [--state-in FILE] [Key=value ...]\n"
                "commands: wait MS | click ID | drag ID DX DY [STEPS] | type ID TEXT | text ID | latch ID\n"
-               "  | host Key=value | value NAME | edits | save FILE | close | open | tone | silence | png PATH\n");
+               "  | host Key=value | value NAME | edits | dirty | save FILE | close | open | tone | silence | png PATH\n");
 }
 
 }  // namespace

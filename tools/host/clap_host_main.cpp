@@ -227,14 +227,14 @@ bool parseRender(int argc, char** argv, int first, RenderOptions& o, std::string
     } else if (arg == "--no-time") {
       o.tempo = -1.0;
     } else if ((arg == "--tempo-at" || arg == "--event") && more) {
-      const std::string spec = argv[++i];
-      const size_t colon = spec.find(':');
+      const std::string timed = argv[++i];
+      const size_t colon = timed.find(':');
       if (colon == std::string::npos) return error = arg + " takes FRAME:...", false;
-      const int64_t frame = std::atoll(spec.substr(0, colon).c_str());
+      const int64_t frame = std::atoll(timed.substr(0, colon).c_str());
       if (arg == "--event")
-        o.events.push_back({frame, spec.substr(colon + 1)});
+        o.events.push_back({frame, timed.substr(colon + 1)});
       else
-        o.tempos.push_back({frame, std::atof(spec.substr(colon + 1).c_str())});
+        o.tempos.push_back({frame, std::atof(timed.substr(colon + 1).c_str())});
     } else if (arg == "--flush") {
       o.flushSettings = true;
     } else if (arg == "--in-place") {
@@ -300,9 +300,9 @@ int runRender(int argc, char** argv) {
     instance.flush(events);
     events.clear();
   }
-  for (const auto& spec : o.events) {
-    TimedEvent e = {spec.first, false, 0, 0.0};
-    if (!instance.parseSetting(spec.second, e.paramId, e.value, error)) {
+  for (const auto& timed : o.events) {
+    TimedEvent e = {timed.first, false, 0, 0.0};
+    if (!instance.parseSetting(timed.second, e.paramId, e.value, error)) {
       std::fprintf(stderr, "error: %s\n", error.c_str());
       return 2;
     }

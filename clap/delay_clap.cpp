@@ -289,17 +289,6 @@ void DelayClap::setBypassed(int32_t state) {
   tellHost(clap::kEventParamGestureEnd, clap_params::kBypassId, 0.0);
 }
 
-namespace {
-
-// The editor's share of the state: everything but the steps and Bypass.
-std::vector<uint8_t> editorShare(EffectState state) {
-  for (int32_t& step : state.steps) step = 0;
-  state.bypassed = false;
-  return encodeState(state);
-}
-
-}  // namespace
-
 void DelayClap::markEditorChanges() {
   std::vector<uint8_t> now = editorShare(saveState());
   if (now == shownEditorState) return;

@@ -116,6 +116,12 @@ EffectState DelayCore::saveState() const {
   return state;
 }
 
+std::vector<uint8_t> DelayCore::editorShare(EffectState state) {
+  for (int32_t& step : state.steps) step = 0;
+  state.bypassed = false;
+  return encodeState(state);
+}
+
 void DelayCore::restoreState(const EffectState& state) {
   editorState.bypassed.store(state.bypassed ? 1 : 0, std::memory_order_relaxed);
   editorState.activeSetup = state.activeSetup;

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "editor/editor_effect.h"
 #include "effect_state.h"
@@ -60,6 +61,9 @@ public:
   // takes everything at once; the setups and Undo only when the state holds them.
   EffectState saveState() const;
   void restoreState(const EffectState& state);
+  // The editor's own share of a state (the setups, Undo, the current preset; not the steps nor
+  // Bypass, which hosts know as values), as bytes to compare: a host's project changes with it.
+  static std::vector<uint8_t> editorShare(EffectState state);
 
   // Shared between the host's threads, the audio thread and the editor: each element is one
   // aligned word, written whole; relaxed atomics make the intended lock-free race defined.

@@ -95,6 +95,23 @@ void DelayVst3::setBypassed(int32_t state) {
   calls->end_edit(handler, kBypassId);
 }
 
+void DelayVst3::markEditorChanges() {
+  const EffectState state = saveState();
+  std::vector<uint8_t> now = editorShare(state);
+  if (now == knownEditorState) return;
+  // The editor's first opening fills the other setup and Undo from the steps: no change of the
+  // user's, and nothing the project must be saved for.
+  const bool filling = state.setupsFilled && !knownFilled;
+  const bool first = knownEditorState.empty();
+  knownEditorState.swap(now);
+  knownFilled = state.setupsFilled;
+  if (first || filling || !handler) return;
+  v3_component_handler2** handler2 = nullptr;
+  if (v3_cpp_obj_query_interface(handler, v3_component_handler2_iid, &handler2) != V3_OK || !handler2) return;
+  v3_cpp_obj(handler2)->set_dirty(handler2, 1);
+  v3_cpp_obj_unref(handler2);
+}
+
 void DelayVst3::setNormalized(v3_param_id id, double value) {
   if (id == kBypassId) {
     editorState.bypassed.store(value >= 0.5 ? 1 : 0, std::memory_order_relaxed);

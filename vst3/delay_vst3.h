@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "editor/plugin_editor.h"
 #include "effect/delay_core.h"
@@ -47,6 +48,14 @@ public:
   void setNormalized(v3_param_id id, double value);
   double normalized(v3_param_id id) const;
 
+  // Window thread, from the view's idle: a change of the editor's own state marks the host's
+  // project as changed (IComponentHandler2); a state saved or loaded is what the host knows.
+  void markEditorChanges();
+  void editorStateKnown(const EffectState& state) {
+    knownEditorState = editorShare(state);
+    knownFilled = state.setupsFilled;
+  }
+
   // Audio thread: one stretch of a block between parameter changes, with the tempo of the
   // process call it belongs to.
   void runStretch(float** inputs, float** outputs, int32_t frames, const HostTempo& tempo);
@@ -76,6 +85,8 @@ private:
   void tellHost(v3_param_id id, double value);
   std::atomic<uint32_t> refs{1};
   HostTempo stretchTempo = {false, 0.0};
+  std::vector<uint8_t> knownEditorState;  // the editor's share as the host last knew it
+  bool knownFilled = false;               // and whether the setups held steps then
   // Window thread: the gestures the host has begun and not yet ended, by parameter. A change
   // outside any is framed on its own, since VST 3 hosts take performEdit only inside one.
   int32_t openEdits[params::kNumParams] = {};

@@ -33,7 +33,9 @@ bool readAll(v3_bstream** stream, uint8_t* bytes, int32_t size) {
 
 bool vst3::writeState(DelayVst3& plugin, v3_bstream** stream) {
   if (!stream) return false;
-  const std::vector<uint8_t> bytes = encodeState(plugin.saveState());
+  const EffectState state = plugin.saveState();
+  const std::vector<uint8_t> bytes = encodeState(state);
+  plugin.editorStateKnown(state);  // what the host saves is what it knows
   return writeAll(stream, bytes.data(), static_cast<int32_t>(bytes.size()));
 }
 
@@ -50,6 +52,7 @@ bool vst3::readState(DelayVst3& plugin, v3_bstream** stream) {
   EffectState state;
   if (decodeState(bytes.data(), bytes.size(), state) != StateRead::Read) return false;
   plugin.restoreState(state);
+  plugin.editorStateKnown(state);
   return true;
 }
 

@@ -70,7 +70,7 @@ const v3_plugin_view_cpp kViewVtable = {
 }  // namespace
 
 Vst3View::Vst3View(DelayVst3& plugin, PluginEditor& editor)
-    : plugin(plugin), editor(editor), face{&kViewVtable, this}, idle(editor) {
+    : plugin(plugin), editor(editor), face{&kViewVtable, this}, idleTimer(*this) {
   plugin.addRef();
   plugin.openView = this;
 }
@@ -86,13 +86,14 @@ v3_result Vst3View::attach(void* parent, const char* type) {
   if (attached) remove();
   editor.open(parent);
   attached = true;
-  idle.start(frame);
+  idleTimer.start(frame);
+  plugin.markEditorChanges();  // what the editor shows at opening is what the host knows
   return V3_OK;
 }
 
 v3_result Vst3View::remove() {
   if (!attached) return V3_FALSE;
-  idle.stop();
+  idleTimer.stop();
   editor.close();
   attached = false;
   return V3_OK;
@@ -101,7 +102,12 @@ v3_result Vst3View::remove() {
 // A frame given after the view was attached still brings its run loop.
 void Vst3View::setFrame(v3_plugin_frame** next) {
   frame = next;
-  if (attached) idle.start(frame);
+  if (attached) idleTimer.start(frame);
+}
+
+void Vst3View::idle() {
+  editor.idle();
+  plugin.markEditorChanges();
 }
 
 uint32_t Vst3View::release() {

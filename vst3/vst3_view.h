@@ -12,15 +12,17 @@
 class DelayVst3;
 class PluginEditor;
 
-// Calls the editor's idle on the window thread while it runs: on Windows a thread timer of the
+class Vst3View;
+
+// Calls the view's idle on the window thread while it runs: on Windows a thread timer of the
 // system's, on Linux a timer of the host's run loop, which the host's frame gives.
 class IdleTimer {
 public:
-  explicit IdleTimer(PluginEditor& editor);
+  explicit IdleTimer(Vst3View& view);
   ~IdleTimer() { stop(); }
   void start(v3_plugin_frame** frame);
   void stop();
-  PluginEditor& editor;
+  Vst3View& view;
   uintptr_t id = 0;                 // Windows: the system's timer, 0 while stopped
   v3_run_loop** runLoop = nullptr;  // Linux: the host's run loop while the timer is registered
   vst3::Face handler;               // Linux: the timer handler the run loop calls
@@ -43,6 +45,8 @@ public:
   v3_result attach(void* parent, const char* type);
   v3_result remove();
   void setFrame(v3_plugin_frame** frame);
+  // The editor's idle, then what the host is to hear of the editor's own changes.
+  void idle();
   uint32_t addRef() { return refs.fetch_add(1, std::memory_order_relaxed) + 1; }
   uint32_t release();
 
@@ -53,6 +57,6 @@ public:
   bool attached = false;
 
 private:
-  IdleTimer idle;
+  IdleTimer idleTimer;
   std::atomic<uint32_t> refs{1};
 };

@@ -21,7 +21,7 @@ v3_result V3_API queryTimer(void* self, const v3_tuid iid, void** obj) {
 // The handler lives as long as its timer, which unregisters it before it goes.
 uint32_t V3_API fixedRef(void*) { return 1; }
 
-void V3_API onTimer(void* self) { ownerOf<IdleTimer>(self)->editor.idle(); }
+void V3_API onTimer(void* self) { ownerOf<IdleTimer>(self)->view.idle(); }
 
 const v3_timer_handler_cpp kTimerVtable = {{queryTimer, fixedRef, fixedRef}, {onTimer}};
 
@@ -29,7 +29,7 @@ const v3_timer_handler_cpp kTimerVtable = {{queryTimer, fixedRef, fixedRef}, {on
 
 const char* Vst3View::platformType() { return V3_VIEW_PLATFORM_TYPE_X11; }
 
-IdleTimer::IdleTimer(PluginEditor& editor) : editor(editor), handler{&kTimerVtable, this} {}
+IdleTimer::IdleTimer(Vst3View& view) : view(view), handler{&kTimerVtable, this} {}
 
 // Without a frame that gives a run loop the editor shows what it has, but is never idled.
 void IdleTimer::start(v3_plugin_frame** frame) {

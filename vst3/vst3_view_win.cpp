@@ -18,7 +18,7 @@ std::vector<IdleTimer*> runningTimers;
 void CALLBACK onIdleTimer(HWND, UINT, UINT_PTR id, DWORD) {
   for (IdleTimer* timer : runningTimers) {
     if (timer->id != id) continue;
-    timer->editor.idle();
+    timer->view.idle();
     return;
   }
 }
@@ -27,7 +27,7 @@ void CALLBACK onIdleTimer(HWND, UINT, UINT_PTR id, DWORD) {
 
 const char* Vst3View::platformType() { return V3_VIEW_PLATFORM_TYPE_HWND; }
 
-IdleTimer::IdleTimer(PluginEditor& editor) : editor(editor), handler{nullptr, this} {}
+IdleTimer::IdleTimer(Vst3View& view) : view(view), handler{nullptr, this} {}
 
 void IdleTimer::start(v3_plugin_frame**) {
   if (id) return;

@@ -154,3 +154,22 @@ TEST_F(Vst3Editor, TheHostsChangesShowInTheEditor) {
   EXPECT_EQ(SendMessageA(control(kBypassButton), PUSHBTNM_GETLATCH, 0, 0), 1);
   EXPECT_TRUE(plugin.handler.calls.empty()) << "the host's own changes are not told back to it";
 }
+
+TEST_F(Vst3Editor, TheEditorsOwnChangesMarkTheProjectChanged) {
+  open();
+  pumpMessages(100);
+  EXPECT_EQ(plugin.handler.dirtyMarks, 0) << "opening changes nothing the host keeps";
+  // The Setup button changes no step the host knows as a value, but the state it saves.
+  clickControl(control(kSetupButton), 10, 10);
+  pumpMessages(100);
+  EXPECT_EQ(plugin.handler.dirtyMarks, 1);
+  // What the host saves is what it knows; a host's own change is no change of the editor's.
+  vst3host::MemoryStream component, controller;
+  ASSERT_TRUE(plugin.saveState(component, controller));
+  plugin.setNormalized(params::kFeedbkL, params::stepToValue(params::kFeedbkL, 12));
+  pumpMessages(100);
+  EXPECT_EQ(plugin.handler.dirtyMarks, 1);
+  clickControl(control(kSetupButton), 10, 10);
+  pumpMessages(100);
+  EXPECT_EQ(plugin.handler.dirtyMarks, 2);
+}

@@ -123,3 +123,30 @@ TEST_F(View, TheHostsChangesAskTheEditorToRedraw) {
   v3_cpp_obj(controller)->set_parameter_normalised(controller, 21, 1.0);
   EXPECT_EQ(record.updates, before + 2);
 }
+
+TEST_F(View, TheEditorsOwnChangesMarkTheHostsProjectFromTheIdle) {
+  vst3host::ComponentHandler handler;
+  v3_cpp_obj(controller)->set_component_handler(controller, handler.face());
+  v3_plugin_view** view = createView();
+  ASSERT_NE(view, nullptr);
+  v3_cpp_obj(view)->set_frame(view, frame.face());
+  ASSERT_EQ(v3_cpp_obj(view)->attached(view, kHostWindow, "X11EmbedWindowID"), V3_OK);
+  frame.fireTimers();
+  EXPECT_EQ(handler.dirtyMarks, 0);
+  plugin->editorState.activeSetup = 1;  // as the editor's Setup button leaves it
+  frame.fireTimers();
+  frame.fireTimers();
+  EXPECT_EQ(handler.dirtyMarks, 1);
+  // A loaded state is what the host knows.
+  vst3host::MemoryStream saved;
+  auto component = reinterpret_cast<v3_component**>(&plugin->componentFace);
+  ASSERT_EQ(v3_cpp_obj(component)->get_state(component, saved.face()), V3_OK);
+  plugin->editorState.activeSetup = 0;
+  saved.position = 0;
+  ASSERT_EQ(v3_cpp_obj(component)->set_state(component, saved.face()), V3_OK);
+  frame.fireTimers();
+  EXPECT_EQ(handler.dirtyMarks, 1);
+  EXPECT_EQ(plugin->editorState.activeSetup, 1);
+  v3_cpp_obj_unref(view);
+  v3_cpp_obj(controller)->set_component_handler(controller, nullptr);
+}

@@ -74,7 +74,19 @@ const StreamVtable kStreamVtable = {{queryStream, fixedRef, fixedRef}, {streamRe
 // --- IComponentHandler -------------------------------------------------------------------------
 
 v3_result V3_API queryHandler(void* self, const v3_tuid iid, void** obj) {
-  return answerFace(self, iid, v3_component_handler_iid, obj);
+  ComponentHandler& handler = *ownerOf<ComponentHandler>(self);
+  if (sameId(iid, v3_component_handler2_iid)) {
+    ++handler.refs;
+    *obj = handler.face2();
+    return V3_OK;
+  }
+  if (!sameId(iid, v3_funknown_iid) && !sameId(iid, v3_component_handler_iid)) {
+    *obj = nullptr;
+    return V3_NO_INTERFACE;
+  }
+  ++handler.refs;
+  *obj = handler.face();
+  return V3_OK;
 }
 
 // Counted, so that a test sees the plug-in let go of what it took.
@@ -97,6 +109,20 @@ struct HandlerVtable {
 };
 const HandlerVtable kHandlerVtable = {{queryHandler, refHandler, unrefHandler},
                                       {beginEdit, performEdit, endEdit, restartComponent}};
+
+v3_result V3_API setDirty(void* self, v3_bool state) {
+  if (state) ++ownerOf<ComponentHandler>(self)->dirtyMarks;
+  return V3_OK;
+}
+v3_result V3_API requestOpenEditor(void*, const char*) { return V3_NOT_IMPLEMENTED; }
+v3_result V3_API groupEdit(void*) { return V3_OK; }
+
+struct Handler2Vtable {
+  v3_funknown unknown;
+  v3_component_handler2 handler;
+};
+const Handler2Vtable kHandler2Vtable = {{queryHandler, refHandler, unrefHandler},
+                                        {setDirty, requestOpenEditor, groupEdit, groupEdit}};
 
 // --- IHostApplication --------------------------------------------------------------------------
 
@@ -287,7 +313,7 @@ void Module::unload() {
 void* Module::symbol(const char* name) const { return library_ ? findSymbol(library_, name) : nullptr; }
 
 MemoryStream::MemoryStream() : face_{&kStreamVtable, this} {}
-ComponentHandler::ComponentHandler() : face_{&kHandlerVtable, this} {}
+ComponentHandler::ComponentHandler() : face_{&kHandlerVtable, this}, face2_{&kHandler2Vtable, this} {}
 HostApplication::HostApplication() : face_{&kApplicationVtable, this} {}
 ParameterChanges::ParameterChanges() : face_{&kChangesVtable, this} {}
 ParameterChanges::~ParameterChanges() = default;

@@ -68,16 +68,20 @@ struct EditCall {
   double value;
 };
 
-// The host's IComponentHandler: records every call.
+// The host's IComponentHandler (and IComponentHandler2, for the project's changed mark):
+// records every call.
 class ComponentHandler {
 public:
   ComponentHandler();
   v3_component_handler** face() { return reinterpret_cast<v3_component_handler**>(&face_); }
+  v3_component_handler2** face2() { return reinterpret_cast<v3_component_handler2**>(&face2_); }
   std::vector<EditCall> calls;
+  int32_t dirtyMarks = 0;  // set_dirty(true) calls
   std::atomic<int32_t> refs{0};
 
 private:
   vst3::Face face_;
+  vst3::Face face2_;
 };
 
 // The host context handed to initialize (IHostApplication).

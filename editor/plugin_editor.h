@@ -15,6 +15,9 @@ public:
   virtual void idle() = 0;
   // Asks the next idle to redraw every control.
   virtual void postUpdate() = 0;
+  // While open, a file descriptor that becomes readable when the window has events to handle
+  // (the X connection's), so a host that watches it can idle at once; -1 where there is none.
+  virtual int eventFd() const { return -1; }
 };
 
 // Makes a plug-in's editor for an effect; null when it cannot be made.

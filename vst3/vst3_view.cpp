@@ -70,7 +70,7 @@ const v3_plugin_view_cpp kViewVtable = {
 }  // namespace
 
 Vst3View::Vst3View(DelayVst3& plugin, PluginEditor& editor)
-    : plugin(plugin), editor(editor), face{&kViewVtable, this}, idleTimer(*this) {
+    : plugin(plugin), editor(editor), face{&kViewVtable, this}, viewIdle(*this) {
   plugin.addRef();
   plugin.openView = this;
 }
@@ -84,25 +84,27 @@ Vst3View::~Vst3View() {
 v3_result Vst3View::attach(void* parent, const char* type) {
   if (!parent || isPlatformTypeSupported(nullptr, type) != V3_TRUE) return V3_FALSE;
   if (attached) remove();
-  editor.open(parent);
+  if (!editor.open(parent)) return V3_FALSE;
   attached = true;
-  idleTimer.start(frame);
+  viewIdle.start(frame, editor.eventFd());
   plugin.markEditorChanges();  // what the editor shows at opening is what the host knows
   return V3_OK;
 }
 
 v3_result Vst3View::remove() {
   if (!attached) return V3_FALSE;
-  idleTimer.stop();
+  viewIdle.stop();
   editor.close();
   attached = false;
   return V3_OK;
 }
 
-// A frame given after the view was attached still brings its run loop.
+// A frame given after the view was attached still brings its run loop; a frame taken away
+// takes the run loop's calls with it.
 void Vst3View::setFrame(v3_plugin_frame** next) {
+  if (attached && next != frame) viewIdle.stop();
   frame = next;
-  if (attached) idleTimer.start(frame);
+  if (attached) viewIdle.start(frame, editor.eventFd());
 }
 
 void Vst3View::idle() {

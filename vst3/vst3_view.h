@@ -14,18 +14,23 @@ class PluginEditor;
 
 class Vst3View;
 
-// Calls the view's idle on the window thread while it runs: on Windows a thread timer of the
-// system's, on Linux a timer of the host's run loop, which the host's frame gives.
-class IdleTimer {
+// Calls the view's idle on the window thread while the editor is open: on Windows a thread
+// timer of the system's; on Linux a timer of the host's run loop, which the host's frame gives,
+// and the run loop's watch of the editor's event descriptor (its X connection), so that a click
+// or an expose is handled when it comes rather than at the next tick.
+class ViewIdle {
 public:
-  explicit IdleTimer(Vst3View& view);
-  ~IdleTimer() { stop(); }
-  void start(v3_plugin_frame** frame);
+  explicit ViewIdle(Vst3View& view);
+  ~ViewIdle() { stop(); }
+  // eventFd: the editor's, or -1 for none.
+  void start(v3_plugin_frame** frame, int eventFd);
   void stop();
   Vst3View& view;
   uintptr_t id = 0;                 // Windows: the system's timer, 0 while stopped
   v3_run_loop** runLoop = nullptr;  // Linux: the host's run loop while the timer is registered
-  vst3::Face handler;               // Linux: the timer handler the run loop calls
+  vst3::Face timer;                 // Linux: the timer handler the run loop calls
+  vst3::Face events;                // Linux: the event handler it calls when the fd is readable
+  int watchedFd = -1;               // Linux: the fd registered with the run loop, -1 none
 };
 
 class Vst3View {
@@ -57,6 +62,6 @@ public:
   bool attached = false;
 
 private:
-  IdleTimer idleTimer;
+  ViewIdle viewIdle;
   std::atomic<uint32_t> refs{1};
 };

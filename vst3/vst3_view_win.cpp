@@ -13,10 +13,10 @@ namespace {
 constexpr UINT kIdlePeriod = 30;  // milliseconds: about the pace hosts idle VST 2 editors at
 
 // The timers running on the window thread, found again by the id the system gives each.
-std::vector<IdleTimer*> runningTimers;
+std::vector<ViewIdle*> runningTimers;
 
 void CALLBACK onIdleTimer(HWND, UINT, UINT_PTR id, DWORD) {
-  for (IdleTimer* timer : runningTimers) {
+  for (ViewIdle* timer : runningTimers) {
     if (timer->id != id) continue;
     timer->view.idle();
     return;
@@ -27,15 +27,16 @@ void CALLBACK onIdleTimer(HWND, UINT, UINT_PTR id, DWORD) {
 
 const char* Vst3View::platformType() { return V3_VIEW_PLATFORM_TYPE_HWND; }
 
-IdleTimer::IdleTimer(Vst3View& view) : view(view), handler{nullptr, this} {}
+ViewIdle::ViewIdle(Vst3View& view) : view(view), timer{nullptr, this}, events{nullptr, this} {}
 
-void IdleTimer::start(v3_plugin_frame**) {
+// The editor's window messages come through the thread's message loop: no descriptor to watch.
+void ViewIdle::start(v3_plugin_frame**, int) {
   if (id) return;
   id = SetTimer(nullptr, 0, kIdlePeriod, onIdleTimer);
   if (id) runningTimers.push_back(this);
 }
 
-void IdleTimer::stop() {
+void ViewIdle::stop() {
   if (!id) return;
   KillTimer(nullptr, id);
   runningTimers.erase(std::remove(runningTimers.begin(), runningTimers.end(), this), runningTimers.end());

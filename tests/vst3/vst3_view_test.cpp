@@ -1,8 +1,11 @@
-// The view's life on Linux with an editor that records what it is asked (the Linux editor comes
-// later): attached to the host's X11 window it opens the editor there, the host's run loop idles
-// it through the timer the view registers, and removing the view closes the editor and lets go
-// of the run loop; the view holds the plug-in until the host releases it.
+// The view's life on Linux with an editor that records what it is asked: attached to the
+// host's X11 window it opens the editor there, the host's run loop idles it through the timer
+// the view registers and through the watch of the editor's event descriptor, and removing the
+// view closes the editor and lets go of the run loop; the view holds the plug-in until the host
+// releases it.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdint>
 
@@ -16,6 +19,8 @@ namespace {
 struct Record {
   int opens = 0, closes = 0, idles = 0, updates = 0, deleted = 0;
   void* parent = nullptr;
+  bool opening = true;  // what open answers
+  int fd = -1;          // the editor's event descriptor while open (a pipe's reading end)
 };
 Record record;
 
@@ -27,11 +32,24 @@ public:
   bool open(void* parentWindow) override {
     ++record.opens;
     record.parent = parentWindow;
-    return true;
+    isOpen = record.opening;
+    return isOpen;
   }
-  void close() override { ++record.closes; }
-  void idle() override { ++record.idles; }
+  void close() override {
+    ++record.closes;
+    isOpen = false;
+  }
+  // Reads what has come, as the X11 editor's idle reads its events.
+  void idle() override {
+    ++record.idles;
+    char bytes[64];
+    if (record.fd >= 0) while (read(record.fd, bytes, sizeof bytes) == static_cast<ssize_t>(sizeof bytes)) {}
+  }
   void postUpdate() override { ++record.updates; }
+  int eventFd() const override { return isOpen ? record.fd : -1; }
+
+private:
+  bool isOpen = false;
 };
 
 PluginEditor* makeRecordingEditor(EditorEffect&) { return new RecordingEditor; }
@@ -149,4 +167,102 @@ TEST_F(View, TheEditorsOwnChangesMarkTheHostsProjectFromTheIdle) {
   EXPECT_EQ(plugin->editorState.activeSetup, 1);
   v3_cpp_obj_unref(view);
   v3_cpp_obj(controller)->set_component_handler(controller, nullptr);
+}
+
+// A pipe as the editor's event descriptor: readable when written to, drained by the idle.
+class EventView : public View {
+protected:
+  void SetUp() override {
+    View::SetUp();
+    ASSERT_EQ(pipe2(ends, O_NONBLOCK), 0);
+    record.fd = ends[0];
+  }
+  void TearDown() override {
+    View::TearDown();
+    close(ends[0]);
+    close(ends[1]);
+  }
+  void event() { ASSERT_EQ(write(ends[1], "e", 1), 1); }
+  int ends[2] = {-1, -1};
+};
+
+TEST_F(EventView, TheEditorsEventsIdleItAsSoonAsTheyCome) {
+  v3_plugin_view** view = createView();
+  ASSERT_NE(view, nullptr);
+  v3_cpp_obj(view)->set_frame(view, frame.face());
+  ASSERT_EQ(v3_cpp_obj(view)->attached(view, kHostWindow, "X11EmbedWindowID"), V3_OK);
+  ASSERT_EQ(frame.eventHandlers.size(), 1u);
+  EXPECT_EQ(frame.eventHandlers[0].second, ends[0]);
+  // Nothing to read: only the timer idles, about every 30 ms.
+  frame.run(100);
+  EXPECT_EQ(frame.eventCalls, 0);
+  EXPECT_GE(record.idles, 1);
+  EXPECT_LE(record.idles, 4);
+  // An event idles the editor at once, once: its idle reads it.
+  for (int i = 0; i < 3; ++i) {
+    event();
+    const int before = record.idles;
+    frame.run(5);
+    EXPECT_EQ(frame.eventCalls, i + 1);
+    EXPECT_GE(record.idles, before + 1);
+  }
+  // Removed, the descriptor is watched no more; opened again, the new one is.
+  ASSERT_EQ(v3_cpp_obj(view)->removed(view), V3_OK);
+  EXPECT_TRUE(frame.eventHandlers.empty());
+  EXPECT_TRUE(frame.timers.empty());
+  ASSERT_EQ(v3_cpp_obj(view)->attached(view, kHostWindow, "X11EmbedWindowID"), V3_OK);
+  EXPECT_EQ(frame.eventHandlers.size(), 1u);
+  v3_cpp_obj_unref(view);
+  EXPECT_TRUE(frame.eventHandlers.empty());
+  EXPECT_EQ(frame.runLoopRefs.load(), 0);
+}
+
+TEST_F(EventView, ARunLoopWithoutEventHandlersStillIdlesByTheTimer) {
+  frame.refusesEventHandlers = true;
+  v3_plugin_view** view = createView();
+  ASSERT_NE(view, nullptr);
+  v3_cpp_obj(view)->set_frame(view, frame.face());
+  ASSERT_EQ(v3_cpp_obj(view)->attached(view, kHostWindow, "X11EmbedWindowID"), V3_OK);
+  EXPECT_TRUE(frame.eventHandlers.empty());
+  ASSERT_EQ(frame.timers.size(), 1u);
+  event();
+  frame.run(100);
+  EXPECT_GE(record.idles, 1);
+  EXPECT_EQ(v3_cpp_obj(view)->removed(view), V3_OK);
+  EXPECT_TRUE(frame.timers.empty());
+  EXPECT_EQ(frame.runLoopRefs.load(), 0);
+  v3_cpp_obj_unref(view);
+}
+
+TEST_F(EventView, AFrameTakenAwayTakesTheRunLoopsCallsWithIt) {
+  v3_plugin_view** view = createView();
+  ASSERT_NE(view, nullptr);
+  v3_cpp_obj(view)->set_frame(view, frame.face());
+  ASSERT_EQ(v3_cpp_obj(view)->attached(view, kHostWindow, "X11EmbedWindowID"), V3_OK);
+  v3_cpp_obj(view)->set_frame(view, nullptr);
+  EXPECT_TRUE(frame.timers.empty());
+  EXPECT_TRUE(frame.eventHandlers.empty());
+  EXPECT_EQ(frame.runLoopRefs.load(), 0);
+  // Given again, it brings them back.
+  v3_cpp_obj(view)->set_frame(view, frame.face());
+  EXPECT_EQ(frame.timers.size(), 1u);
+  EXPECT_EQ(frame.eventHandlers.size(), 1u);
+  v3_cpp_obj_unref(view);
+  EXPECT_EQ(frame.runLoopRefs.load(), 0);
+}
+
+TEST_F(EventView, AnEditorThatCannotOpenLeavesTheViewUnattached) {
+  record.opening = false;
+  v3_plugin_view** view = createView();
+  ASSERT_NE(view, nullptr);
+  v3_cpp_obj(view)->set_frame(view, frame.face());
+  EXPECT_NE(v3_cpp_obj(view)->attached(view, kHostWindow, "X11EmbedWindowID"), V3_OK);
+  EXPECT_TRUE(frame.timers.empty());
+  EXPECT_TRUE(frame.eventHandlers.empty());
+  EXPECT_EQ(v3_cpp_obj(view)->removed(view), V3_FALSE);
+  EXPECT_EQ(record.closes, 0);
+  record.opening = true;
+  EXPECT_EQ(v3_cpp_obj(view)->attached(view, kHostWindow, "X11EmbedWindowID"), V3_OK);
+  v3_cpp_obj_unref(view);
+  EXPECT_EQ(record.closes, 1);
 }

@@ -228,7 +228,9 @@ v3_result V3_API resizeView(void* self, v3_plugin_view**, v3_view_rect*) {
 }
 
 v3_result V3_API registerEventHandler(void* self, v3_event_handler** handler, int fd) {
-  frameOf(self).eventHandlers.emplace_back(handler, fd);
+  PlugFrame& frame = frameOf(self);
+  if (frame.refusesEventHandlers) return V3_NOT_IMPLEMENTED;
+  frame.eventHandlers.emplace_back(handler, fd);
   return V3_OK;
 }
 

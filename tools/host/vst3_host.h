@@ -103,12 +103,18 @@ public:
   v3_run_loop** runLoop() { return reinterpret_cast<v3_run_loop**>(&runLoop_); }
   // Calls every registered timer once, as the host's loop does when their time comes.
   void fireTimers();
+  // The loop itself (POSIX) for about `milliseconds`, as a host's window thread runs it: each
+  // timer at its period, and a registered descriptor's handler as soon as the descriptor is
+  // readable.
+  void run(int milliseconds);
   struct Timer {
     v3_timer_handler** handler;
     uint64_t milliseconds;
   };
   std::vector<Timer> timers;
   std::vector<std::pair<v3_event_handler**, int>> eventHandlers;
+  bool refusesEventHandlers = false;  // a run loop that takes timers only, as some hosts' do
+  int32_t eventCalls = 0;             // on_fd_is_set calls that run made
   int32_t resizeRequests = 0;
   std::atomic<int32_t> runLoopRefs{0};
 

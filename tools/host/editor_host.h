@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "png_writer.h"
 #include "vst2/vst2.h"
 
 enum class TestSignal { Silence, Tone, Loud, Clipping };
@@ -57,7 +58,6 @@ void pumpMessages(int milliseconds);
 
 // The client area of a window as top-down 0x00RRGGBB pixels.
 bool captureWindow(HWND window, std::vector<uint32_t>& pixels, int& width, int& height);
-bool writePng(const std::string& path, const std::vector<uint32_t>& pixels, int width, int height);
 
 // Input as a user gives it, delivered to a child control of the editor by id.
 HWND editorControl(const EditorSession& session, int id);

@@ -1,5 +1,5 @@
 // qzvst3host: our VST 3 host harness. Loads a bundle (or module file) as a host does and lists
-// it, renders a file through it, or (Windows) opens its editor in a window of its own.
+// it, renders a file through it, or opens its editor in a window of its own.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -25,7 +25,7 @@ void printUsage() {
                "usage:\n"
                "  qzvst3host info <bundle>\n"
                "  qzvst3host render <bundle> <in.wav> <out.wav> [options] [Key=value | Key=step:N | Key=plain:X ...]\n"
-               "  qzvst3host editor <bundle> [--png PATH] [--seconds S] [Key=value ...]   (Windows)\n"
+               "  qzvst3host editor <bundle> [--png PATH] [--seconds S]\n"
                "render options:\n"
                "  --rate R             sample rate given to the plug-in (default: the file's)\n"
                "  --block N            frames per block (default 512); --block random[:MAX] for random sizes\n"

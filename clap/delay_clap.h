@@ -27,6 +27,7 @@ public:
   // clap_plugin.
   bool init();
   bool activate(double sampleRate);
+  void deactivate() { active = false; }
   void stopProcessing() { resetPeaks(); }
   void reset();
   int32_t process(const clap::Process& process);
@@ -70,7 +71,7 @@ private:
   void applyEvent(const clap::EventHeader& event);
   void sendEdits(const clap::OutputEvents* out);
   void tellHost(uint16_t type, clap::Id id, double value);
-  void updateTail();
+  void updateTail(bool tellHost);
 
   clap::Plugin object;
   const clap::Host* host;
@@ -81,6 +82,7 @@ private:
   std::vector<uint8_t> shownEditorState;  // the editor's state as the host last knew it
 
   float sampleRate = 44100.0f;
+  bool active = false;  // between activate and deactivate, when flush runs on the audio thread
   HostTempo transportTempo = {false, 0.0};
   // The tail as last worked out, and what it was worked out for: a change of a step raises
   // tailDue, and a change of the host's tempo moves the delays in the Host mode.

@@ -150,6 +150,12 @@ run(vst2 + [path("in.wav"), path("vst2.wav"), "--quiet", "--no-time"] + every[:-
 check(render("notime.wav", *(every[:-1] + ["UseTempo=step:2", "--no-time"])) == float_wav.words(path("vst2.wav")),
       "without a transport the Host mode keeps the delays, as the VST 2 plug-in does")
 
+r = clap("render", a.plugin, path("in.wav"), path("tail.wav"), "--quiet", "--edits", "UseTempo=step:0",
+         "--event", "20000:FeedbkL=100", "--event", "40000:FeedbkL=30")
+tails = re.search(r"^tail changes: (\d+), tail: (\d+)$", r.stdout, re.M)
+check(tails is not None and int(tails.group(1)) >= 2 and 0 < int(tails.group(2)) < 2**31 - 1,
+      "the host hears of each change of the tail (endless at 100 % feedback, finite again at 30 %)")
+
 # --- State ---------------------------------------------------------------------------------------
 settings = every[:-1] + ["UseTempo=step:1", "FactorR=step:9", "Bypass=0", "MuteInpt=1"]
 saved = render("saved.wav", *(settings + ["--state-out", path("one.state")]))

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "editor_state_keeper.h"
 #include "lv2_uri.h"
 #include "port_table.h"
 #include "presets/data_line.h"
@@ -24,11 +25,14 @@ const char kPrefixes[] =
     "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
     "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
     "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+    "@prefix patch: <http://lv2plug.in/ns/ext/patch#> .\n"
     "@prefix pg: <http://lv2plug.in/ns/ext/port-groups#> .\n"
     "@prefix pprops: <http://lv2plug.in/ns/ext/port-props#> .\n"
     "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
     "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
     "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+    "@prefix rsz: <http://lv2plug.in/ns/ext/resize-port#> .\n"
+    "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
     "@prefix time: <http://lv2plug.in/ns/ext/time#> .\n"
     "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
     "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n\n";
@@ -133,6 +137,19 @@ std::string outputPort(uint32_t index, const char* sym, const char* name, const 
          "\n    ]";
 }
 
+// The two ports between the plug-in and our editor (lv2/editor_state_keeper.h); a message with
+// the longest state the plug-in keeps fits the size asked for.
+std::string editorPort(uint32_t index, bool input) {
+  return std::string("[\n        a atom:AtomPort, ") + (input ? "lv2:InputPort" : "lv2:OutputPort") +
+         " ;\n        lv2:index " + std::to_string(index) + " ;\n        lv2:symbol \"" +
+         (input ? "control" : "notify") + "\" ;\n        lv2:name \"" + (input ? "Editor In" : "Editor Out") +
+         "\" ;\n        lv2:designation lv2:control ;\n        atom:bufferType atom:Sequence ;\n"
+         "        atom:supports patch:Message ;\n        rsz:minimumSize " + std::to_string(2 * kEditorStateMax) +
+         " ;\n        lv2:portProperty lv2:connectionOptional ;\n        rdfs:comment \"" +
+         (input ? "The editor's state to keep, or a request for it." : "The kept editor state, for the editor.") +
+         "\"\n    ]";
+}
+
 std::string rangeOf(float low, float high, float start) {
   return "        lv2:minimum " + number(low) + " ;\n        lv2:maximum " + number(high) +
          " ;\n        lv2:default " + number(start);
@@ -146,8 +163,9 @@ std::string pluginTurtle() {
   s += std::string("<") + kQzDelayUri + ">\n    a lv2:Plugin, lv2:DelayPlugin, doap:Project ;\n    doap:name \"qz:Delay\" ;\n"
        "    doap:license <https://spdx.org/licenses/MIT> ;\n    doap:maintainer [ foaf:name \"Orvane\" ] ;\n"
        "    rdfs:comment \"Stereo delay with feedback, cross-feed, diffusion, low and high cut, and tempo sync.\" ;\n"
-       "    lv2:minorVersion 1 ;\n    lv2:microVersion 0 ;\n"
-       "    lv2:optionalFeature lv2:hardRTCapable, urid:map ;\n"
+       "    lv2:minorVersion 2 ;\n    lv2:microVersion 0 ;\n"
+       "    lv2:requiredFeature urid:map ;\n    lv2:optionalFeature lv2:hardRTCapable ;\n"
+       "    lv2:extensionData state:interface ;\n"
        "    pg:mainInput " + groupUri("in") + " ;\n    pg:mainOutput " + groupUri("out") + " ;\n    lv2:port ";
   std::vector<std::string> ports = {audioPort(kInLeft, true, true), audioPort(kInRight, true, false),
                                     audioPort(kOutLeft, false, true), audioPort(kOutRight, false, false)};
@@ -170,6 +188,13 @@ std::string pluginTurtle() {
                   "        atom:bufferType atom:Sequence ;\n        atom:supports time:Position ;\n"
                   "        lv2:portProperty lv2:connectionOptional ;\n"
                   "        rdfs:comment \"The host's tempo for UseTempo Host.\"\n    ]");
+  ports.push_back("[\n        a lv2:ControlPort, lv2:InputPort ;\n        lv2:index " + std::to_string(kEnabled) +
+                  " ;\n        lv2:symbol \"enabled\" ;\n        lv2:name \"Enabled\" ;\n"
+                  "        lv2:designation lv2:enabled ;\n" + rangeOf(0, 1, 1) + toggle +
+                  " ;\n        rdfs:comment \"0 bypasses the plug-in: the input passes through untouched "
+                  "(the editor's Bypass).\"\n    ]");
+  ports.push_back(editorPort(kEditorIn, true));
+  ports.push_back(editorPort(kEditorOut, false));
   for (size_t k = 0; k < ports.size(); ++k) s += (k ? " , " : "") + ports[k];
   return s + " .\n";
 }

@@ -31,6 +31,9 @@ enum PortIndex : uint32_t {
   kDelayLeftInUse,
   kDelayRightInUse,
   kTimePosition,  // atom sequence of time:Position, optional
+  kEnabled,       // lv2:enabled: 1 while processing, 0 bypassed (the editor's Bypass)
+  kEditorIn,      // atom sequence from our editor: its state to keep, or a request for it
+  kEditorOut,     // atom sequence to our editor: the state kept here
   kNumPorts,
 };
 

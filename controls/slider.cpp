@@ -227,6 +227,7 @@ void onButtonDown(HWND window, SliderState* s, LPARAM lParam) {
   s->downPos = screenPointOf(window, lParam);
   SetFocus(window);
   s->grabbedThumb = sliderInGrabZone(s->vertical != 0, s->thumbPos, uint32_t(lParam));
+  notify(window, SLIDERN_BEGINDRAG, 0);
 }
 
 PixelRect desktopRect() {
@@ -288,6 +289,7 @@ void onButtonUp(HWND window, SliderState* s) {
     notify(window, SLIDERN_ENDCHANGE, 0);
   }
   SetCursor(s->savedCursor);
+  notify(window, SLIDERN_ENDDRAG, 0);
 }
 
 LRESULT CALLBACK sliderProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -184,7 +184,9 @@ void onPaintMessage(HWND window, const ValueBoxState* s) {
 }
 
 void endDrag(HWND window, ValueBoxState* s) {
-  if (releasePointer(s->dragging)) repaintNow(window);
+  if (!releasePointer(s->dragging)) return;
+  postToParent(window, VALBOXN_ENDDRAG, valueBoxNotifyWord(GetDlgCtrlID(window), 0));
+  repaintNow(window);
 }
 
 void onButtonDown(HWND window, ValueBoxState* s, LPARAM lParam) {
@@ -192,6 +194,7 @@ void onButtonDown(HWND window, ValueBoxState* s, LPARAM lParam) {
   s->drag.lastY = signedHighWord(uint32_t(lParam));
   holdPointer(window, s->dragging);
   SetFocus(window);
+  postToParent(window, VALBOXN_BEGINDRAG, valueBoxNotifyWord(GetDlgCtrlID(window), 0));
   repaintNow(window);
 }
 

@@ -1,17 +1,13 @@
-// A bitmap file's pixels (the skin, the lamps, the glyph of the artwork) as top-down
-// 0x00RRGGBB words: what GDI makes of the BITMAP resources on Windows, for a system without
-// them. Uncompressed files of 1, 4, 8 and 24 bits per pixel, bottom-up or top-down.
+// Bitmap files as pixels: the skin, its band, the clip lamps and the cycle glyph are BMP files
+// (resources/art/), which Windows loads as BITMAP resources and other systems read here.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
-struct BitmapPixels {
-  int width = 0;
-  int height = 0;
-  std::vector<uint32_t> pixels;  // width * height, rows top to bottom
-};
+#include "controls/canvas.h"
 
-// False (and nothing set) for bytes that are no such file or are cut short.
-bool decodeBitmapFile(const uint8_t* bytes, size_t size, BitmapPixels& out);
+// The pixels of a BMP file (a BITMAPINFOHEADER; 1, 4, 8, 24 or 32 bits per pixel uncompressed,
+// or 8 bits RLE-compressed), as 0x00RRGGBB top-down. False, with the bitmap emptied, for
+// anything else or a file cut short.
+bool readBitmapFile(const uint8_t* bytes, size_t size, PixelBitmap& bitmap);

@@ -55,31 +55,31 @@ std::vector<uint8_t> bitmapFile(int width, int height, int bits, const std::vect
 TEST(BitmapFile, EachKindOfFileGivesItsPixelsTopDown) {
   // 24 bits, bottom-up, rows padded to 4 bytes: the first row in the file is the bottom one.
   const std::vector<uint8_t> rows24 = {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0};
-  BitmapPixels p;
-  ASSERT_TRUE(decodeBitmapFile(bitmapFile(2, 2, 24, {}, rows24).data(), bitmapFile(2, 2, 24, {}, rows24).size(), p));
+  PixelBitmap p;
+  ASSERT_TRUE(readBitmapFile(bitmapFile(2, 2, 24, {}, rows24).data(), bitmapFile(2, 2, 24, {}, rows24).size(), p));
   EXPECT_EQ(p.width, 2);
   EXPECT_EQ(p.height, 2);
   EXPECT_EQ(p.pixels, (std::vector<uint32_t>{0x090807, 0x0C0B0A, 0x030201, 0x060504}));
   // 4 bits with a palette, top-down (negative height): high nibble first.
   std::vector<uint8_t> four = bitmapFile(3, 1, 4, {0x00FF00FF, 0x00102030}, {0x10, 0x10, 0, 0});
   put32(four, 22, static_cast<uint32_t>(-1));
-  ASSERT_TRUE(decodeBitmapFile(four.data(), four.size(), p));
+  ASSERT_TRUE(readBitmapFile(four.data(), four.size(), p));
   EXPECT_EQ(p.pixels, (std::vector<uint32_t>{0x102030, 0xFF00FF, 0x102030}));
 }
 
 TEST(BitmapFile, CutOrForeignFilesAreRefused) {
   const std::vector<uint8_t> rows24 = {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0};
   const std::vector<uint8_t> whole = bitmapFile(2, 2, 24, {}, rows24);
-  BitmapPixels p;
+  PixelBitmap p;
   for (size_t cut : {size_t(0), size_t(10), size_t(54), whole.size() - 1}) {
-    EXPECT_FALSE(decodeBitmapFile(whole.data(), cut, p)) << cut;
+    EXPECT_FALSE(readBitmapFile(whole.data(), cut, p)) << cut;
   }
   std::vector<uint8_t> compressed = whole;
   put32(compressed, 30, 1);  // RLE8
-  EXPECT_FALSE(decodeBitmapFile(compressed.data(), compressed.size(), p));
+  EXPECT_FALSE(readBitmapFile(compressed.data(), compressed.size(), p));
   std::vector<uint8_t> notBitmap = whole;
   notBitmap[0] = 'X';
-  EXPECT_FALSE(decodeBitmapFile(notBitmap.data(), notBitmap.size(), p));
+  EXPECT_FALSE(readBitmapFile(notBitmap.data(), notBitmap.size(), p));
   EXPECT_EQ(p.width, 0) << "nothing set by a refused file";
 }
 
@@ -93,8 +93,8 @@ TEST(BitmapFile, TheArtworkReadsAsGdiLoadsIt) {
   for (const Art& a : art) {
     const std::string path = std::string(QZ_SOURCE_DIR "/resources/art/") + a.file;
     const std::vector<uint8_t> bytes = readBytes(path);
-    BitmapPixels p;
-    ASSERT_TRUE(decodeBitmapFile(bytes.data(), bytes.size(), p)) << a.file;
+    PixelBitmap p;
+    ASSERT_TRUE(readBitmapFile(bytes.data(), bytes.size(), p)) << a.file;
     EXPECT_EQ(p.width, a.width) << a.file;
     EXPECT_EQ(p.height, a.height) << a.file;
 #ifdef _WIN32

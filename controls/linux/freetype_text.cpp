@@ -19,8 +19,9 @@ struct RoleFont {
   FontMetrics cell;
 };
 constexpr RoleFont kRoleFonts[kFontRoles] = {
-    {"Liberation Sans", 11, {10, 12}},
-    {"Liberation Sans", 10, {9, 11}},
+    {"Liberation Sans", 11, {10, 12}},  // Control
+    {"Liberation Sans", 10, {9, 11}},   // PeakText
+    {"Liberation Sans", 11, {10, 12}},  // Gui
 };
 constexpr const char* kStandInFamily = "DejaVu Sans";
 
@@ -149,7 +150,7 @@ std::string FreeTypeText::fitted(FontRole role, const std::string& text, int roo
   return text.substr(0, keep) + "...";
 }
 
-void FreeTypeText::draw(const TextTarget& target, FontRole role, int x, int y, const char* text, uint32_t colour,
+void FreeTypeText::draw(Canvas& target, FontRole role, int x, int y, const char* text, uint32_t colour,
                         const PixelRect& clip, int length) {
   Face* face = faces[static_cast<int>(role)].get();
   if (!face || !text) return;
@@ -166,7 +167,7 @@ void FreeTypeText::draw(const TextTarget& target, FontRole role, int x, int y, c
     for (int r = 0; r < g.rows; ++r) {
       const int py = gy + r;
       if (py < top || py >= bottom) continue;
-      uint32_t* row = target.pixels + static_cast<size_t>(py) * target.stride;
+      uint32_t* row = target.row(py);
       const uint8_t* cover = &g.coverage[static_cast<size_t>(r) * g.columns];
       for (int c = 0; c < g.columns; ++c) {
         const int px = gx + c;
@@ -182,4 +183,16 @@ void FreeTypeText::draw(const TextTarget& target, FontRole role, int x, int y, c
     }
     pen += g.advance;
   }
+}
+
+void FreeTypeText::drawText(Canvas& canvas, FontRole role, const char* text, int length, PixelRect box,
+                            uint32_t colour, TextAlign align) {
+  if (!text || box.right <= box.left) return;
+  if (length < 0) length = static_cast<int>(std::strlen(text));
+  const std::string shown = fitted(role, std::string(text, static_cast<size_t>(length)), box.width());
+  const int w = width(role, shown.c_str(), static_cast<int>(shown.size()));
+  int x = box.left;
+  if (align == TextAlign::Right) x = box.right - w;
+  else if (align == TextAlign::Centre) x = box.left + (box.width() - w) / 2;
+  draw(canvas, role, x, box.top, shown.c_str(), colour, box, static_cast<int>(shown.size()));
 }

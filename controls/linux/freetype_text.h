@@ -15,24 +15,16 @@
 #include <string>
 
 #include "controls/control_geometry.h"
+#include "controls/text_painter.h"
 
-enum class FontRole { Control, Peak };
-constexpr int kFontRoles = 2;
+constexpr int kFontRoles = 3;  // the roles of FontRole
 
 struct FontMetrics {
   int ascent;  // cell top to baseline, as the Windows font has it
   int height;  // the cell
 };
 
-// What text is drawn into: a top-down block of 0x00RRGGBB words.
-struct TextTarget {
-  uint32_t* pixels;
-  int width;
-  int height;
-  int stride;  // words per row
-};
-
-class FreeTypeText {
+class FreeTypeText : public TextPainter {
 public:
   FreeTypeText();
   ~FreeTypeText();
@@ -48,9 +40,14 @@ public:
   int width(FontRole role, const char* text, int length = -1);
   // The text cut at its end with "..." until it fits width pixels (DT_END_ELLIPSIS).
   std::string fitted(FontRole role, const std::string& text, int width);
-  // The text with its cell's top-left at (x, y), in colour, clipped to clip and the target.
-  void draw(const TextTarget& target, FontRole role, int x, int y, const char* text, uint32_t colour,
-            const PixelRect& clip, int length = -1);
+  // The text with its cell's top-left at (x, y), in colour, clipped to clip and the canvas.
+  void draw(Canvas& canvas, FontRole role, int x, int y, const char* text, uint32_t colour, const PixelRect& clip,
+            int length = -1);
+
+  // TextPainter.
+  int textWidth(FontRole role, const char* text, int length) override { return width(role, text, length); }
+  void drawText(Canvas& canvas, FontRole role, const char* text, int length, PixelRect box, uint32_t colour,
+                TextAlign align) override;
 
 private:
   struct Face;

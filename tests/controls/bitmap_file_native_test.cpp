@@ -65,6 +65,13 @@ TEST(BitmapFile, EachKindOfFileGivesItsPixelsTopDown) {
   put32(four, 22, static_cast<uint32_t>(-1));
   ASSERT_TRUE(readBitmapFile(four.data(), four.size(), p));
   EXPECT_EQ(p.pixels, (std::vector<uint32_t>{0x102030, 0xFF00FF, 0x102030}));
+  // 8 bits run-length coded, bottom-up: the bottom row a literal of three (padded to a word),
+  // end of line; the top row a run of three; end of bitmap.
+  std::vector<uint8_t> rle = bitmapFile(3, 2, 8, {0x000000, 0x0000FF, 0x00FF00},
+                                        {0, 3, 1, 2, 1, 0, 0, 0, 3, 1, 0, 1});
+  put32(rle, 30, 1);
+  ASSERT_TRUE(readBitmapFile(rle.data(), rle.size(), p));
+  EXPECT_EQ(p.pixels, (std::vector<uint32_t>{0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF, 0x00FF00, 0x0000FF}));
 }
 
 TEST(BitmapFile, CutOrForeignFilesAreRefused) {
@@ -75,7 +82,7 @@ TEST(BitmapFile, CutOrForeignFilesAreRefused) {
     EXPECT_FALSE(readBitmapFile(whole.data(), cut, p)) << cut;
   }
   std::vector<uint8_t> compressed = whole;
-  put32(compressed, 30, 1);  // RLE8
+  put32(compressed, 30, 1);  // RLE8 of a 24-bit file
   EXPECT_FALSE(readBitmapFile(compressed.data(), compressed.size(), p));
   std::vector<uint8_t> notBitmap = whole;
   notBitmap[0] = 'X';

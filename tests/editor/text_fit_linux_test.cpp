@@ -69,7 +69,7 @@ class TextFitLinux : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_TRUE(text.ready(FontRole::Control));
-    ASSERT_TRUE(text.ready(FontRole::Peak));
+    ASSERT_TRUE(text.ready(FontRole::PeakText));
   }
   FreeTypeText text;
 };
@@ -139,18 +139,18 @@ TEST_F(TextFitLinux, EveryPeakPairFitsWithABlankBetween) {
   for (int32_t level = -999; level <= loudest; ++level) levels.push_back(level);
   for (int32_t level : levels) {
     formatPeakValue(level, value, sizeof value);
-    const int w = text.width(FontRole::Peak, value);
+    const int w = text.width(FontRole::PeakText, value);
     if (w > widestWidth) widestWidth = w, widest = value;
   }
   const int blanks = peakTextBlanks(widestWidth, widestWidth);
   char pair[64];
   composePeakText(widest.c_str(), blanks, widest.c_str(), pair, sizeof pair);
-  const int pairWidth = text.width(FontRole::Peak, pair);
-  std::printf("widest peak pair in %s: \"%s\", %d px in %d\n", text.family(FontRole::Peak).c_str(), pair, pairWidth,
+  const int pairWidth = text.width(FontRole::PeakText, pair);
+  std::printf("widest peak pair in %s: \"%s\", %d px in %d\n", text.family(FontRole::PeakText).c_str(), pair, pairWidth,
               row->width);
   EXPECT_LE(pairWidth, row->width) << "\"" << pair << "\"";
   EXPECT_GE(blanks, 1);
-  EXPECT_LE(text.metrics(FontRole::Peak).ascent, row->height);
+  EXPECT_LE(text.metrics(FontRole::PeakText).ascent, row->height);
 }
 
 // A text drawn over a white block darkens pixels inside its clip only, and a cut text ends in
@@ -158,7 +158,11 @@ TEST_F(TextFitLinux, EveryPeakPairFitsWithABlankBetween) {
 TEST_F(TextFitLinux, DrawnTextStaysInsideItsClip) {
   constexpr int kW = 40, kH = 20;
   std::vector<uint32_t> pixels(kW * kH, 0x00FFFFFF);
-  const TextTarget target{pixels.data(), kW, kH, kW};
+  Canvas target;
+  target.pixels = pixels.data();
+  target.width = kW;
+  target.height = kH;
+  target.stride = kW;
   const PixelRect clip{5, 3, 30, 15};
   text.draw(target, FontRole::Control, 2, 2, "8888888888", 0x00000000, clip);
   int inked = 0;

@@ -7,6 +7,7 @@
 
 #include "audio_effect.h"
 #include "editor/editor_effect.h"
+#include "editor/engine_levels.h"
 #include "editor/plugin_editor.h"
 #include "engine/delay_engine.h"
 #include "params/parameters.h"
@@ -37,7 +38,7 @@ public:
   int32_t getParameterStep(int32_t index) const override;
   void setParameterStepAutomated(int32_t index, int32_t step) override;
   void holdStep(int32_t index, int32_t step) override;
-  DelayEngine& levels() override { return engine; }
+  LevelSource& levels() override { return engineLevels; }
 
   DelayProgram* programs = nullptr;
   // Shared between the host's threads, the audio thread and the editor: each element is one
@@ -48,6 +49,7 @@ public:
 
   // Reads paramSteps and lowers gainsDirty; declared after both.
   DelayEngine engine{paramSteps, &gainsDirty};
+  EngineLevels engineLevels{engine};
 
 private:
   void storeParameter(int32_t index, float value, int32_t step);

@@ -15,7 +15,7 @@
 #include "controls/value_edit.h"
 #include "controls/value_edit_math.h"
 #include "editor_ids.h"
-#include "engine/delay_engine.h"
+#include "level_source.h"
 #include "help_logic.h"
 #include "help_viewer.h"
 #include "level_logic.h"
@@ -354,7 +354,7 @@ void DelayEditor::onTimer() {
     if (GetFocus() && GetFocus() == control(kBypassButton)) SetFocus(control(kFeedbkSliderL));
   }
   updateMeters();
-  if (delayEffect->levels().hostTempoUpdated.exchange(0) != 0) {
+  if (delayEffect->levels().takeHostTempoChange()) {
     binding.setReference(params::kDelayL, delayEffect->getParameterStep(params::kDelayL));
     binding.setReference(params::kDelayR, delayEffect->getParameterStep(params::kDelayR));
     refreshDelays();

@@ -128,6 +128,7 @@ private:
   HPALETTE skinPalette = nullptr;
   HFONT labelFont = nullptr;
   HBITMAP clipLampImages[3] = {};
+  int32_t clipShown[2] = {};  // the image each lamp shows
   int32_t firstTickPending = 1;
   int32_t eraseCheckPending = 0;
   // The change paths, holding the eight link references.

@@ -1,20 +1,22 @@
-#include "engine_levels.h"
+#include "editor/engine_levels.h"
 
 #include "editor/level_logic.h"
 #include "engine/delay_engine.h"
 
 void EngineLevels::takeLevels(int32_t& left, int32_t& right) {
-  left = peakToLevel(engine.peakL.load(std::memory_order_relaxed));
-  right = peakToLevel(engine.peakR.load(std::memory_order_relaxed));
-  engine.peakRestart.store(1, std::memory_order_relaxed);
+  const float peakL = engine.peakL;
+  const float peakR = engine.peakR;
+  engine.peakRestart = 1;
+  left = peakToLevel(peakL);
+  right = peakToLevel(peakR);
 }
 
 int32_t EngineLevels::clipHold(LevelSide side) {
-  return (side == LevelSide::Left ? engine.clipHoldL : engine.clipHoldR).load(std::memory_order_relaxed);
+  return side == LevelSide::Left ? engine.clipHoldL.load() : engine.clipHoldR.load();
 }
 
 void EngineLevels::setClipHold(LevelSide side, int32_t hold) {
-  (side == LevelSide::Left ? engine.clipHoldL : engine.clipHoldR).store(hold, std::memory_order_relaxed);
+  (side == LevelSide::Left ? engine.clipHoldL : engine.clipHoldR) = hold;
 }
 
 bool EngineLevels::takeHostTempoChange() { return engine.hostTempoUpdated.exchange(0) != 0; }

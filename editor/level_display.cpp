@@ -5,7 +5,7 @@
 #include "controls/meter.h"
 #include "delay_editor.h"
 #include "editor_ids.h"
-#include "engine/delay_engine.h"
+#include "level_source.h"
 #include "level_logic.h"
 #include "resources/resource_ids.h"
 
@@ -24,17 +24,14 @@ void DelayEditor::loadClipLamps(HINSTANCE module) {
   for (int lamp : {kClipLampL, kClipLampR})
     SendMessageA(control(lamp), STM_SETIMAGE, IMAGE_BITMAP,
                  reinterpret_cast<LPARAM>(clipLampImages[0]));
-  delayEffect->levels().clipShownL = 0;
-  delayEffect->levels().clipShownR = 0;
+  clipShown[0] = clipShown[1] = 0;
 }
 
 void DelayEditor::updateMeters() {
-  DelayEngine& engine = delayEffect->levels();
-  const float peakL = engine.peakL;
-  const float peakR = engine.peakR;
-  engine.peakRestart = 1;
-  SendMessageA(control(kMeterL), METERM_SETLEVELS, static_cast<WPARAM>(peakToLevel(peakL)), 0);
-  SendMessageA(control(kMeterR), METERM_SETLEVELS, static_cast<WPARAM>(peakToLevel(peakR)), 0);
+  int32_t levelL = kSilenceLevel, levelR = kSilenceLevel;
+  delayEffect->levels().takeLevels(levelL, levelR);
+  SendMessageA(control(kMeterL), METERM_SETLEVELS, static_cast<WPARAM>(levelL), 0);
+  SendMessageA(control(kMeterR), METERM_SETLEVELS, static_cast<WPARAM>(levelR), 0);
   int32_t maxL = kSilenceLevel, maxR = kSilenceLevel;
   SendMessageA(control(kMeterL), METERM_GETMAX, reinterpret_cast<WPARAM>(&maxL), 0);
   SendMessageA(control(kMeterR), METERM_GETMAX, reinterpret_cast<WPARAM>(&maxR), 0);
@@ -73,21 +70,18 @@ HDC DelayEditor::labelMeasureDC() {
 }
 
 void DelayEditor::updateClipLamps() {
-  DelayEngine& engine = delayEffect->levels();
-  struct Side {
-    std::atomic<int32_t>& hold;
-    std::atomic<int32_t>& shown;
-    int lamp;
-  } sides[] = {{engine.clipHoldL, engine.clipShownL, kClipLampL},
-               {engine.clipHoldR, engine.clipShownR, kClipLampR}};
-  for (Side& side : sides) {
-    ClipLampTick tick = clipLampTick(side.hold, side.shown);
+  LevelSource& levels = delayEffect->levels();
+  const LevelSide sides[] = {LevelSide::Left, LevelSide::Right};
+  const int lamps[] = {kClipLampL, kClipLampR};
+  for (int i = 0; i < 2; ++i) {
+    const int32_t hold = levels.clipHold(sides[i]);
+    ClipLampTick tick = clipLampTick(hold, clipShown[i]);
     if (tick.changeImage) {
-      SendMessageA(control(side.lamp), STM_SETIMAGE, IMAGE_BITMAP,
+      SendMessageA(control(lamps[i]), STM_SETIMAGE, IMAGE_BITMAP,
                    reinterpret_cast<LPARAM>(clipLampImages[tick.image]));
-      side.shown = tick.shown;
+      clipShown[i] = tick.shown;
     }
-    if (tick.hold != side.hold) side.hold = tick.hold;
+    if (tick.hold != hold) levels.setClipHold(sides[i], tick.hold);
   }
 }
 
@@ -97,6 +91,6 @@ void DelayEditor::onResetPeaks(int) {
 }
 
 void DelayEditor::onResetClipHolds(int) {
-  delayEffect->levels().clipHoldL = 0;
-  delayEffect->levels().clipHoldR = 0;
+  delayEffect->levels().setClipHold(LevelSide::Left, 0);
+  delayEffect->levels().setClipHold(LevelSide::Right, 0);
 }

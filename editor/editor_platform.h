@@ -70,6 +70,10 @@ public:
   // Presets menu offers no Add, Update or Preset Manager entries.
   virtual presets::ModuleHandle presetModule() = 0;
   virtual presets::WindowHandle presetOwner() = 0;
+  // The services the store is made with: the system's on Windows (its message boxes, the
+  // owner window's data request); a system whose editor draws its own message boxes gives one
+  // of its own.
+  virtual presets::PresetPlatform& presetPlatform() { return presets::systemPresetPlatform(); }
   virtual bool hasPresetDialogs() = 0;
   // The Preset Manager: gives the id of a preset to apply, or 0.
   virtual void runPresetManager(presets::PresetStore& store,

@@ -184,6 +184,7 @@ X11Window::~X11Window() {
   Display* d = connection.get();
   connection.remove(this);
   if (grabbed) XUngrabPointer(d, CurrentTime);
+  if (keyboardGrabbed) XUngrabKeyboard(d, CurrentTime);
   if (image) {
     if (shmInfo) {
       XShmSegmentInfo* info = static_cast<XShmSegmentInfo*>(shmInfo);
@@ -319,6 +320,20 @@ void X11Window::releasePointer() {
   if (!grabbed) return;
   XUngrabPointer(connection.get(), CurrentTime);
   grabbed = false;
+  connection.flush();
+}
+
+bool X11Window::grabKeyboard() {
+  keyboardGrabbed =
+      XGrabKeyboard(connection.get(), window, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+  connection.flush();
+  return keyboardGrabbed;
+}
+
+void X11Window::releaseKeyboard() {
+  if (!keyboardGrabbed) return;
+  XUngrabKeyboard(connection.get(), CurrentTime);
+  keyboardGrabbed = false;
   connection.flush();
 }
 

@@ -75,6 +75,9 @@ public:
   // The pointer held by this window (or let go), hidden (or shown), moved to a point of the screen.
   bool grabPointer();
   void releasePointer();
+  // The keyboard's keys to this window wherever the focus is (a popup menu's).
+  bool grabKeyboard();
+  void releaseKeyboard();
   void hidePointer(bool hidden);
   void warpPointer(int rootX, int rootY);
   void takeFocus();
@@ -105,6 +108,7 @@ private:
   bool nativeFormat = true;  // the image's words are 0x00RRGGBB
   std::vector<PixelRect> damage;
   bool grabbed = false;
+  bool keyboardGrabbed = false;
   bool pointerHidden = false;
   // The last left press, for double clicks.
   uint32_t lastPressTime = 0;

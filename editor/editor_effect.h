@@ -24,6 +24,11 @@ struct EditorState {
   std::atomic<int32_t> bypassed{0};
   int32_t currentPresetId = -1;
   presets::PresetKey currentPresetKey;
+  // The first tick of the first opening took the undo snapshot and copied the steps into the
+  // other setup; later openings find both as they were left. Kept here rather than by an editor
+  // object, since an editor that runs apart from its effect (an LV2 UI) is made anew at every
+  // opening, and its state may come back from the plug-in, already taken.
+  bool setupsTaken = false;
 };
 
 class EditorEffect {

@@ -61,6 +61,10 @@ public:
   void postUpdate() { updateFlag.store(1, std::memory_order_relaxed); }
   // The timer: clip lamps, meters and peak text, the host tempo's delays.
   void tick();
+  // The effect's editor state changed from outside the editor (an LV2 UI's plug-in gave back
+  // the state it keeps, the host switched the bypass): the Setup caption, the Bypass latch and
+  // every control show it.
+  void editorStateChanged();
 
   // A control's notification (ControlEvent), by the id of the control in the layout; the answer
   // for the control's system (0 when there is none).

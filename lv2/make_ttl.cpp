@@ -34,6 +34,7 @@ const char kPrefixes[] =
     "@prefix rsz: <http://lv2plug.in/ns/ext/resize-port#> .\n"
     "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
     "@prefix time: <http://lv2plug.in/ns/ext/time#> .\n"
+    "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
     "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
     "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n\n";
 
@@ -166,6 +167,7 @@ std::string pluginTurtle() {
        "    lv2:minorVersion 2 ;\n    lv2:microVersion 0 ;\n"
        "    lv2:requiredFeature urid:map ;\n    lv2:optionalFeature lv2:hardRTCapable ;\n"
        "    lv2:extensionData state:interface ;\n"
+       "    ui:ui <" + kUiUri + "> ;\n"
        "    pg:mainInput " + groupUri("in") + " ;\n    pg:mainOutput " + groupUri("out") + " ;\n    lv2:port ";
   std::vector<std::string> ports = {audioPort(kInLeft, true, true), audioPort(kInRight, true, false),
                                     audioPort(kOutLeft, false, true), audioPort(kOutRight, false, false)};
@@ -239,10 +241,27 @@ std::string presetsTurtle(const std::vector<FactoryPreset>& list) {
   return s;
 }
 
+// The editor: an X11 UI in the host's window, driven by its idle, told of the outputs it shows
+// (levels, clip lamps, the delays in use) and of the plug-in's messages.
+std::string uiTurtle() {
+  std::string s = std::string("<") + kUiUri + ">\n    a ui:X11UI ;\n    ui:binary <" + kUiBinary +
+                  "> ;\n    lv2:requiredFeature urid:map, ui:parent, ui:idleInterface ;\n"
+                  "    lv2:optionalFeature ui:touch, ui:resize ;\n    lv2:extensionData ui:idleInterface ;\n"
+                  "    ui:portNotification ";
+  const char* shown[] = {"peakl", "peakr", "clipl", "clipr", "delayl_used", "delayr_used"};
+  for (const char* symbol : shown)
+    s += std::string("[\n        ui:plugin <") + kQzDelayUri + "> ;\n        lv2:symbol \"" + symbol +
+         "\" ;\n        ui:protocol ui:floatProtocol\n    ] , ";
+  return s + "[\n        ui:plugin <" + kQzDelayUri +
+         "> ;\n        lv2:symbol \"notify\" ;\n        ui:notifyType atom:Object ;\n"
+         "        ui:protocol atom:eventTransfer\n    ] .\n\n";
+}
+
 std::string manifestTurtle(size_t presetCount) {
   std::string s = kPrefixes;
   s += std::string("<") + kQzDelayUri + ">\n    a lv2:Plugin ;\n    lv2:binary <" + kBundleBinary +
        "> ;\n    rdfs:seeAlso <qzDelay.ttl> .\n\n";
+  s += uiTurtle();
   for (size_t k = 1; k <= presetCount; ++k)
     s += "<" + presetUri(k) + ">\n    a pset:Preset ;\n    lv2:appliesTo <" + kQzDelayUri +
          "> ;\n    rdfs:seeAlso <presets.ttl> .\n\n";

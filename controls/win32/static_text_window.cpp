@@ -1,79 +1,51 @@
-// "qz:StaticText": text centred over the skin under the control.
+// "qz:StaticText": the window of a StaticTextControl; its font is the one WM_SETFONT gives.
 #include "controls/static_text.h"
 
-#include <cstdlib>
-
-#include "controls/control_classes.h"
-#include "controls/control_window.h"
-#include "controls/skin.h"
+#include "controls/static_controls.h"
+#include "controls/win32/control_window.h"
 
 namespace {
 
-struct StaticTextState {
-  HBITMAP skin;  // borrowed
-  HFONT font;    // not owned; null means the stock GUI font
-};
-
-StaticTextState* stateOf(HWND window) {
-  return static_cast<StaticTextState*>(controlState(window));
-}
-
 LRESULT onCreate(HWND window, const CREATESTRUCTA* create) {
-  StaticTextState* state = static_cast<StaticTextState*>(std::calloc(1, sizeof(StaticTextState)));
+  ControlWindowState* state =
+      makeControlState(window, create, std::make_unique<StaticTextControl>());
   if (!state) return -1;
-  state->skin = static_cast<HBITMAP>(create->lpCreateParams);
-  setControlState(window, state);
+  state->site->setTextFont(nullptr);
   return 0;
 }
 
-void paint(HWND window, StaticTextState* state) {
-  SkinPaint paint;
-  if (!BeginSkinPaint(window, state->skin, &paint)) return;
-  HFONT font = state->font ? state->font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-  HGDIOBJ previousFont = SelectObject(paint.dc, font);
-  SetBkMode(paint.dc, TRANSPARENT);
-  SetTextColor(paint.dc, RGB(0, 0, 0));
-  char text[256];
-  const int length = GetWindowTextA(window, text, sizeof text);
-  RECT area = paint.client;
-  DrawTextA(paint.dc, text, length, &area, DT_END_ELLIPSIS | DT_VCENTER | DT_CENTER);
-  SelectObject(paint.dc, previousFont);
-  EndSkinPaint(&paint);
-}
-
-void notifyClick(HWND window) {
-  const int id = GetDlgCtrlID(window);
-  PostMessageA(GetParent(window), WM_COMMAND, MAKEWPARAM(id, 0), reinterpret_cast<LPARAM>(window));
-}
-
 LRESULT CALLBACK staticTextProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  StaticTextState* state = stateOf(window);
   if (message == WM_CREATE) return onCreate(window, reinterpret_cast<CREATESTRUCTA*>(lParam));
+  ControlWindowState* state = controlState(window);
   if (!state) return DefWindowProcA(window, message, wParam, lParam);
+  StaticTextControl& text = static_cast<StaticTextControl&>(*state->control);
 
   switch (message) {
     case WM_NCDESTROY:
-      std::free(state);
-      setControlState(window, nullptr);
+      freeControlState(window);
+      break;
+    case WM_SIZE:
+      text.setSize(LOWORD(lParam), HIWORD(lParam));
       break;
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT: {
       PaintScope scope(window);
-      paint(window, state);
+      state->site->paint();
       return 0;
     }
     case WM_SETTEXT:
-      InvalidateRect(window, nullptr, FALSE);
-      break;
+      // The control stores the window text (its site's textChanged).
+      text.setText(reinterpret_cast<const char*>(lParam));
+      return TRUE;
     case WM_SETFONT:
-      state->font = reinterpret_cast<HFONT>(wParam);
+      state->site->setTextFont(reinterpret_cast<HFONT>(wParam));
       break;
     case WM_GETFONT:  // null: the stock GUI font
-      return reinterpret_cast<LRESULT>(state->font);
+      return reinterpret_cast<LRESULT>(state->site->textFont());
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-      notifyClick(window);
+      text.pointerDown(pointOf(lParam), message == WM_LBUTTONDBLCLK);
       break;
   }
   return DefWindowProcA(window, message, wParam, lParam);

@@ -103,7 +103,7 @@ private:
   class Site;
   Placed* placedAt(PixelPoint at, bool enabledOnly) const;
   Placed* placedOf(const Control* control) const;
-  void paintArea(PixelRect area);
+  PixelRect paintArea(PixelRect area);
 
   SurfaceHost& host;
   PixelBitmap canvasPixels;

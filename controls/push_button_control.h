@@ -29,12 +29,10 @@ public:
     releasedImage = released;
     pressedImage = pressed;
   }
-  // The focus frame's insets; the tight tint ring spares a narrower border (focus insets of
-  // PUSHBTNM_SETFOCUSINSETS).
-  void setFocusInsets(PixelRect insets, bool tightRing) {
-    focusInsets = insets;
-    this->tightRing = tightRing;
-  }
+  // The focus frame's insets (added to its edges), and the tight tint ring that spares a
+  // narrower border of a latched face.
+  void setFocusInsets(PixelRect insets) { focusInsets = insets; }
+  void setTightRing(bool on) { tightRing = on; }
   void setTint(uint32_t tint) { this->tint = tint; }
   // Ends a press that a popup menu held open, and drops the press that the menu's closing
   // click left for the button.

@@ -37,12 +37,11 @@ public:
   void pointerDown(PixelPoint at, bool doubleClick) override;
   void pointerMove(PixelPoint at) override;
   void pointerUp(PixelPoint at) override;
-  // Swallowed during a drag (returns 1), else left to the system (0).
-  intptr_t rightPointerDown(PixelPoint at) override;
   void wheel(int wheelDelta, uint32_t timeMs) override;
   bool keyDown(ControlKey key) override;
   void focusChanged(bool focused) override;
   void paint(Canvas& canvas) override;
+  // A right press is swallowed during a drag.
   bool dragging() const { return isDragging; }
 
 private:

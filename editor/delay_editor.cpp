@@ -7,7 +7,7 @@
 #include <string>
 
 #include "controls/control_classes.h"
-#include "controls/control_window.h"
+#include "controls/win32/control_window.h"
 #include "controls/meter.h"
 #include "controls/push_button.h"
 #include "controls/skin.h"

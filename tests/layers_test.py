@@ -33,10 +33,7 @@ def link_faults():
                 for name in ADD_LIBRARY.findall(f.read()):
                     owner[name] = layer
     owner["qz_resources"] = "resources"
-    for path in build_files("resources"):
-        with open(path, encoding="utf-8") as f:
-            for name in ADD_LIBRARY.findall(f.read()):
-                owner[name] = "resources"
+    owner["qz_art"] = "resources"
     faults = []
     for layer in RANK:
         for path in build_files(layer):

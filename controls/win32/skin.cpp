@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "controls/bitmap_file.h"
+
 SkinImage FindSkinImage(HINSTANCE instance, int id) {
   HRSRC resource = FindResourceA(instance, MAKEINTRESOURCEA(id), RT_RCDATA);
   if (!resource) return nullptr;
@@ -40,38 +42,6 @@ HPALETTE createRealizedPalette(HDC screen, const BITMAPINFOHEADER& header) {
   return palette;
 }
 
-// Expands an RLE8 stream into rows of `stride` bytes, bottom-up as the bitmap stores them.
-// Runs and literals that would leave the buffer are cut off; a stream ending early leaves zeros.
-void expandRle8(const BYTE* stream, size_t streamBytes, BYTE* bits, int width, int height,
-                int stride) {
-  int x = 0, y = 0;
-  size_t i = 0;
-  auto put = [&](BYTE value) {
-    if (x < width && y < height) bits[size_t(y) * stride + x] = value;
-    ++x;
-  };
-  while (i + 1 < streamBytes && y < height) {
-    const BYTE count = stream[i], value = stream[i + 1];
-    i += 2;
-    if (count > 0) {
-      for (int n = 0; n < count; ++n) put(value);
-    } else if (value == 0) {
-      x = 0;
-      ++y;
-    } else if (value == 1) {
-      break;
-    } else if (value == 2) {
-      if (i + 1 >= streamBytes) break;
-      x += stream[i];
-      y += stream[i + 1];
-      i += 2;
-    } else {
-      for (int n = 0; n < value && i < streamBytes; ++n) put(stream[i++]);
-      if (value & 1) ++i;
-    }
-  }
-}
-
 }  // namespace
 
 HBITMAP LoadSkinBitmap(HINSTANCE instance, int id, HPALETTE* palette) {
@@ -103,7 +73,7 @@ HBITMAP LoadSkinBitmap(HINSTANCE instance, int id, HPALETTE* palette) {
     const size_t streamStart = header.biSize + streamEntries * sizeof(RGBQUAD);
     if (streamStart < size)
       expandRle8(data + streamStart, size - streamStart, expandedBits.data(), width, height,
-                 stride);
+                 stride);  // rows bottom-up, as the bitmap stores them
     expandedInfo.assign(data, data + header.biSize + tableBytes);
     BITMAPINFOHEADER* copy = reinterpret_cast<BITMAPINFOHEADER*>(expandedInfo.data());
     copy->biCompression = BI_RGB;
@@ -128,14 +98,10 @@ struct KeptResources {
   HDC skinDC;
   HGDIOBJ skinPrevious;
   HDC bufferDC;
-  HBITMAP buffer;
+  HBITMAP buffer;  // a top-down 32-bit DIB section: the controls paint into its pixels
   HGDIOBJ bufferPrevious;
-  HDC blockDC;
-  HBITMAP block;  // a top-down 32-bit DIB section: its pixels are read and written in place
-  HGDIOBJ blockPrevious;
-  uint32_t* blockBits;
+  uint32_t* bufferBits;
   bool bufferInUse;
-  bool blockInUse;
 };
 
 // Top-down rows of 0x00RRGGBB words.
@@ -160,51 +126,19 @@ KeptResources* keptForSkin(HBITMAP skin) {
   return nullptr;
 }
 
-KeptResources* keptForBuffer(HDC bufferDC) {
-  for (KeptResources& k : keptSets)
-    if (k.skin && k.bufferDC == bufferDC) return &k;
-  return nullptr;
-}
-
 void releaseKept(KeptResources& k) {
   if (k.skinDC) SelectObject(k.skinDC, k.skinPrevious);
   if (k.bufferDC) SelectObject(k.bufferDC, k.bufferPrevious);
-  if (k.blockDC) SelectObject(k.blockDC, k.blockPrevious);
-  for (HDC dc : {k.skinDC, k.bufferDC, k.blockDC})
+  for (HDC dc : {k.skinDC, k.bufferDC})
     if (dc) DeleteDC(dc);
-  for (HBITMAP bitmap : {k.buffer, k.block})
-    if (bitmap) DeleteObject(bitmap);
+  if (k.buffer) DeleteObject(k.buffer);
   std::memset(&k, 0, sizeof k);
-}
-
-// The block through the kept 32-bit section: copied in, its rows gathered for `change` and
-// written back, then copied out. False when the kept block cannot take it.
-template <typename Change>
-bool changeKeptBlock(HDC dc, int x, int y, int width, int height, Change change) {
-  KeptResources* k = keptForBuffer(dc);
-  if (!k || k->blockInUse || width > kKeptWidth || height > kKeptHeight) return false;
-  k->blockInUse = true;
-  BitBlt(k->blockDC, 0, 0, width, height, dc, x, y, SRCCOPY);
-  GdiFlush();  // the section's pixels are read directly
-  std::vector<uint32_t> pixels(size_t(width) * height);
-  for (int row = 0; row < height; ++row)
-    std::memcpy(&pixels[size_t(row) * width], k->blockBits + size_t(row) * kKeptWidth,
-                size_t(width) * sizeof(uint32_t));
-  for (uint32_t& p : pixels) p &= 0x00FFFFFF;  // as GetDIBits gives them
-  change(pixels.data());
-  for (int row = 0; row < height; ++row)
-    std::memcpy(k->blockBits + size_t(row) * kKeptWidth, &pixels[size_t(row) * width],
-                size_t(width) * sizeof(uint32_t));
-  BitBlt(dc, x, y, width, height, k->blockDC, 0, 0, SRCCOPY);
-  k->blockInUse = false;
-  return true;
 }
 
 // Reads the block at (x, y) of dc as top-down 0x00RRGGBB words, lets `change` work on them,
 // and writes the block back.
 template <typename Change>
 void changeBlock(HDC dc, int x, int y, int width, int height, Change change) {
-  if (changeKeptBlock(dc, x, y, width, height, change)) return;
   HDC memory = CreateCompatibleDC(dc);
   HBITMAP block = CreateCompatibleBitmap(dc, width, height);
   if (!memory || !block) {
@@ -345,17 +279,14 @@ bool KeepSkinPaintResources(HBITMAP skin, HDC compatible) {
   void* bits = nullptr;
   k->skinDC = CreateCompatibleDC(compatible);
   k->bufferDC = CreateCompatibleDC(compatible);
-  k->blockDC = CreateCompatibleDC(compatible);
-  k->buffer = CreateCompatibleBitmap(compatible, kKeptWidth, kKeptHeight);
-  k->block = CreateDIBSection(compatible, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  k->blockBits = static_cast<uint32_t*>(bits);
-  if (!k->skinDC || !k->bufferDC || !k->blockDC || !k->buffer || !k->block || !bits) {
+  k->buffer = CreateDIBSection(compatible, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  k->bufferBits = static_cast<uint32_t*>(bits);
+  if (!k->skinDC || !k->bufferDC || !k->buffer || !bits) {
     releaseKept(*k);
     return false;
   }
   k->skinPrevious = SelectObject(k->skinDC, skin);
   k->bufferPrevious = SelectObject(k->bufferDC, k->buffer);
-  k->blockPrevious = SelectObject(k->blockDC, k->block);
   k->skin = skin;
   return true;
 }
@@ -364,11 +295,24 @@ void ReleaseSkinPaintResources(HBITMAP skin) {
   if (KeptResources* k = keptForSkin(skin)) releaseKept(*k);
 }
 
-namespace {
+bool TakeKeptPaintBuffer(HBITMAP skin, int width, int height, KeptPaintBuffer* buffer) {
+  KeptResources* k = keptForSkin(skin);
+  if (!k || k->bufferInUse || width > kKeptWidth || height > kKeptHeight) return false;
+  k->bufferInUse = true;
+  *buffer = {k->bufferDC, k->bufferBits, kKeptWidth};
+  return true;
+}
 
-// The width x height block at (sourceX, sourceY) of the skin, to (x, y) of dc.
-void copyFromSkin(HDC dc, int x, int y, int width, int height, HBITMAP skin, int sourceX,
-                  int sourceY) {
+void GiveBackKeptPaintBuffer(HBITMAP skin) {
+  if (KeptResources* k = keptForSkin(skin)) k->bufferInUse = false;
+}
+
+void CopySkinRect(HDC dc, HBITMAP skin, int x, int y, int width, int height) {
+  CopySkinBlockTo(dc, x, y, width, height, skin, x, y);
+}
+
+void CopySkinBlockTo(HDC dc, int x, int y, int width, int height, HBITMAP skin, int sourceX,
+                     int sourceY) {
   if (!skin || width <= 0 || height <= 0) return;
   if (KeptResources* k = keptForSkin(skin)) {
     BitBlt(dc, x, y, width, height, k->skinDC, sourceX, sourceY, SRCCOPY);
@@ -380,63 +324,4 @@ void copyFromSkin(HDC dc, int x, int y, int width, int height, HBITMAP skin, int
   BitBlt(dc, x, y, width, height, skinDC, sourceX, sourceY, SRCCOPY);
   SelectObject(skinDC, previous);
   DeleteDC(skinDC);
-}
-
-}  // namespace
-
-void CopySkinRect(HDC dc, HBITMAP skin, int x, int y, int width, int height) {
-  copyFromSkin(dc, x, y, width, height, skin, x, y);
-}
-
-void CopySkinBlock(HDC dc, HWND window, HBITMAP skin, int x, int y, int width, int height) {
-  if (!skin || width <= 0 || height <= 0) return;
-  RECT place;
-  GetChildRectInParent(window, &place);
-  copyFromSkin(dc, x, y, width, height, skin, place.left + x, place.top + y);
-}
-
-bool BeginSkinPaint(HWND window, HBITMAP skin, SkinPaint* paint) {
-  std::memset(paint, 0, sizeof *paint);
-  paint->window = window;
-  GetClientRect(window, &paint->client);
-  paint->width = paint->client.right - paint->client.left;
-  paint->height = paint->client.bottom - paint->client.top;
-  paint->windowDC = GetDC(window);
-  if (!paint->windowDC) return false;
-  KeptResources* k = keptForSkin(skin);
-  if (k && !k->bufferInUse && paint->width <= kKeptWidth && paint->height <= kKeptHeight) {
-    k->bufferInUse = true;
-    paint->kept = true;
-    paint->dc = k->bufferDC;
-    CopySkinBlock(paint->dc, window, skin, 0, 0, paint->width, paint->height);
-    return true;
-  }
-  paint->dc = CreateCompatibleDC(paint->windowDC);
-  paint->buffer = CreateCompatibleBitmap(paint->windowDC, paint->width, paint->height);
-  if (!paint->dc || !paint->buffer) {
-    EndSkinPaint(paint);
-    return false;
-  }
-  paint->previousBitmap = SelectObject(paint->dc, paint->buffer);
-  CopySkinBlock(paint->dc, window, skin, 0, 0, paint->width, paint->height);
-  return true;
-}
-
-void EndSkinPaint(SkinPaint* paint) {
-  if (paint->kept) {
-    BitBlt(paint->windowDC, 0, 0, paint->width, paint->height, paint->dc, 0, 0, SRCCOPY);
-    if (KeptResources* k = keptForBuffer(paint->dc)) k->bufferInUse = false;
-    ReleaseDC(paint->window, paint->windowDC);
-    std::memset(paint, 0, sizeof *paint);
-    return;
-  }
-  if (paint->dc && paint->buffer)
-    BitBlt(paint->windowDC, 0, 0, paint->width, paint->height, paint->dc, 0, 0, SRCCOPY);
-  if (paint->dc) {
-    if (paint->previousBitmap) SelectObject(paint->dc, paint->previousBitmap);
-    DeleteDC(paint->dc);
-  }
-  if (paint->buffer) DeleteObject(paint->buffer);
-  if (paint->windowDC) ReleaseDC(paint->window, paint->windowDC);
-  std::memset(paint, 0, sizeof *paint);
 }

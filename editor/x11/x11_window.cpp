@@ -1,5 +1,7 @@
 #include "x11_window.h"
 
+#include <X11/Xlib.h>
+
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -93,7 +95,7 @@ void X11Connection::remove(X11Window* window) {
   windows.erase(std::remove(windows.begin(), windows.end(), window), windows.end());
 }
 
-Cursor X11Connection::blankCursor() {
+unsigned long X11Connection::blankCursor() {
   if (blank || !display) return blank;
   static const char bits[1] = {0};
   Window root = DefaultRootWindow(display);
@@ -135,7 +137,7 @@ void X11Connection::flush() {
   if (display) XFlush(display);
 }
 
-X11Window::X11Window(X11Connection& connection, Window window, int width, int height, X11WindowEvents* events)
+X11Window::X11Window(X11Connection& connection, unsigned long window, int width, int height, X11WindowEvents* events)
     : connection(connection), window(window), w(width), h(height), events(events) {
   connection.add(this);
 }
@@ -380,7 +382,7 @@ void X11Window::requestClipboard() {
   connection.flush();
 }
 
-void X11Window::handle(XEvent& event) {
+void X11Window::handle(_XEvent& event) {
   if (!events) return;
   switch (event.type) {
     case Expose: {

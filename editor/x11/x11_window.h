@@ -6,7 +6,11 @@
 // nothing to read makes no X call. Window thread only: nothing here runs on a thread of its own.
 #pragma once
 
-#include <X11/Xlib.h>
+// Xlib's types by their own names, without Xlib's macros (None, Bool, Status...), which would
+// clash with the editor's names in the files that include this one.
+struct _XDisplay;
+union _XEvent;
+struct _XImage;
 
 #include <cstdint>
 #include <string>
@@ -61,7 +65,7 @@ public:
   X11Window(const X11Window&) = delete;
   X11Window& operator=(const X11Window&) = delete;
 
-  Window id() const { return window; }
+  unsigned long id() const { return window; }
   int width() const { return w; }
   int height() const { return h; }
 
@@ -89,20 +93,20 @@ public:
   void requestClipboard();
 
   // Called by the connection for each event of this window.
-  void handle(XEvent& event);
+  void handle(_XEvent& event);
   void shmDone() { shmBusy = false; }
 
 private:
-  X11Window(X11Connection& connection, Window window, int width, int height, X11WindowEvents* events);
+  X11Window(X11Connection& connection, unsigned long window, int width, int height, X11WindowEvents* events);
   bool makeImage();
   void putRect(const PixelRect& r, bool last);
   void copyPixels(const uint32_t* pixels, int stride, const PixelRect& r);
 
   X11Connection& connection;
-  Window window;
+  unsigned long window;
   int w, h;
   X11WindowEvents* events;
-  XImage* image = nullptr;
+  _XImage* image = nullptr;
   void* shmInfo = nullptr;  // XShmSegmentInfo when the image is shared
   bool shmBusy = false;
   bool nativeFormat = true;  // the image's words are 0x00RRGGBB
@@ -127,7 +131,7 @@ public:
   X11Connection& operator=(const X11Connection&) = delete;
 
   bool open() const { return display != nullptr; }
-  Display* get() const { return display; }
+  _XDisplay* get() const { return display; }
   // Reads and hands on every event that has arrived, for any of the editor's windows. Looks at
   // the connection's socket first and returns at once, without an X call, when nothing came.
   // Returns how many events were handled.
@@ -139,13 +143,13 @@ public:
   void add(X11Window* window);
   void remove(X11Window* window);
 
-  Cursor blankCursor();
-  Atom clipboardAtom, utf8Atom, pasteAtom, targetsAtom;
+  unsigned long blankCursor();
+  unsigned long clipboardAtom = 0, utf8Atom = 0, pasteAtom = 0, targetsAtom = 0;
 
 private:
-  Display* display = nullptr;
+  _XDisplay* display = nullptr;
   bool shm = false;
   int shmCompletion = -1;
-  Cursor blank = 0;
+  unsigned long blank = 0;
   std::vector<X11Window*> windows;
 };

@@ -1,12 +1,12 @@
-#include "ui_host.h"
-
-#include <X11/Xutil.h>
-#include <X11/keysym.h>
-#include <X11/extensions/XTest.h>
-#include <dlfcn.h>
+// The atom headers before Xlib's, which defines Bool.
 #include <lv2/atom/forge.h>
 #include <lv2/atom/util.h>
 #include <lv2/patch/patch.h>
+
+#include "test_host_lv2.h"
+#include "ui_host.h"
+
+#include <dlfcn.h>
 
 #include <chrono>
 #include <cmath>
@@ -15,7 +15,12 @@
 
 #include "editor/layout_logic.h"
 #include "lv2/lv2_uri.h"
-#include "test_host_lv2.h"
+
+// Xlib last: its macros (None, Bool) would clash with the names above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 using namespace params;
 using namespace lv2ports;
@@ -131,7 +136,7 @@ void UiHost::freePlugin() {
 void UiHost::writeFromUi(LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t format,
                          const void* buffer) {
   UiHost& host = *static_cast<UiHost*>(const_cast<void*>(controller));
-  Write w = {port, format, 0.0f, "", false};
+  Write w = {port, format, 0.0f, "", false, host.nextOrder++};
   if (format == 0 && size == sizeof(float)) {
     std::memcpy(&w.value, buffer, sizeof(float));
     if (port >= kFirstControl && port < kFirstControl + kNumParams) host.controls[port - kFirstControl] = w.value;
@@ -146,7 +151,8 @@ void UiHost::writeFromUi(LV2UI_Controller controller, uint32_t port, uint32_t si
 }
 
 void UiHost::touchFromUi(LV2UI_Feature_Handle handle, uint32_t port, bool grabbed) {
-  static_cast<UiHost*>(handle)->touches.push_back({port, grabbed});
+  UiHost& host = *static_cast<UiHost*>(handle);
+  host.touches.push_back({port, grabbed, host.nextOrder++});
 }
 
 bool UiHost::openUi() {
@@ -176,7 +182,7 @@ void UiHost::closeUi() {
   XSync(display, False);
 }
 
-Window UiHost::uiWindow() const { return static_cast<Window>(reinterpret_cast<uintptr_t>(widget)); }
+unsigned long UiHost::uiWindow() const { return static_cast<Window>(reinterpret_cast<uintptr_t>(widget)); }
 
 void UiHost::sendInputsToUi() {
   for (int32_t i = 0; i < kNumParams; ++i)
@@ -272,7 +278,7 @@ std::vector<float> UiHost::writesTo(uint32_t port) const {
   return values;
 }
 
-PixelBitmap UiHost::captureWindow(Window window, int width, int height) {
+PixelBitmap UiHost::captureWindow(unsigned long window, int width, int height) {
   PixelBitmap bitmap;
   XSync(display, False);
   XImage* image = XGetImage(display, window, 0, 0, width, height, AllPlanes, ZPixmap);
@@ -288,8 +294,8 @@ PixelBitmap UiHost::captureWindow(Window window, int width, int height) {
 
 PixelBitmap UiHost::capture() { return captureWindow(uiWindow(), kEditorWidth, kEditorHeight); }
 
-std::vector<Window> UiHost::popups() {
-  std::vector<Window> found;
+std::vector<unsigned long> UiHost::popups() {
+  std::vector<unsigned long> found;
   Window root, parentOut, *children = nullptr;
   unsigned count = 0;
   if (!XQueryTree(display, DefaultRootWindow(display), &root, &parentOut, &children, &count)) return found;

@@ -7,7 +7,6 @@
 // The test reads the screen with XGetImage and plays the pointer and keyboard with XTest.
 #pragma once
 
-#include <X11/Xlib.h>
 #include <lv2/core/lv2.h>
 #include <lv2/state/state.h>
 #include <lv2/ui/ui.h>
@@ -20,6 +19,8 @@
 #include "controls/canvas.h"
 #include "lv2/port_table.h"
 
+struct _XDisplay;  // Xlib's, without its macros
+
 class UiHost {
 public:
   struct Write {
@@ -28,10 +29,12 @@ public:
     float value;      // a float write's value
     std::string text;  // an atom message's editor state, when it carries one
     bool request;      // an atom message asking for the state
+    int order;         // among the writes and touches
   };
   struct Touch {
     uint32_t port;
     bool grabbed;
+    int order;
   };
   // The plug-in's saved state, as a host's project keeps it.
   struct Saved {
@@ -50,7 +53,7 @@ public:
   bool openUi();
   void closeUi();
   bool uiOpen() const { return ui != nullptr; }
-  Window uiWindow() const;
+  unsigned long uiWindow() const;
 
   // Host cycles, each `pauseMs` apart (the UI's timer counts real time).
   void cycle(int times = 1, int pauseMs = 0);
@@ -76,15 +79,16 @@ public:
     writes.clear();
     touches.clear();
   }
+  int nextOrder = 0;
   // The float writes to a port, in order.
   std::vector<float> writesTo(uint32_t port) const;
 
   // The screen: the UI's pixels, and input at points of the UI (its own coordinates).
   PixelBitmap capture();
   // The pixels of a window of ours given by id (a popup menu's).
-  PixelBitmap captureWindow(Window window, int width, int height);
+  PixelBitmap captureWindow(unsigned long window, int width, int height);
   // Override-redirect windows of the UI's shown on the screen (its menus), top last.
-  std::vector<Window> popups();
+  std::vector<unsigned long> popups();
   void move(int x, int y);
   void press(int button = 1);
   void release(int button = 1);
@@ -93,7 +97,7 @@ public:
   void key(unsigned long keysym, bool shift = false, bool control = false);
   void typeText(const std::string& text);
   void wheel(int x, int y, int notches);
-  Display* x() const { return display; }
+  _XDisplay* x() const { return display; }
 
 private:
   static void writeFromUi(LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t format,
@@ -115,8 +119,8 @@ private:
   const LV2UI_Idle_Interface* uiIdle = nullptr;
   LV2UI_Widget widget = nullptr;
 
-  Display* display = nullptr;
-  Window parent = 0;
+  _XDisplay* display = nullptr;
+  unsigned long parent = 0;
 
   float controls[params::kNumParams];
   float enabled = 1.0f;

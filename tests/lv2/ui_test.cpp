@@ -1,0 +1,168 @@
+// The bundle's UI in our LV2 UI host, on a display of its own: its first paint against the
+// Windows editor's screenshots of the same states (outside the texts, which the two systems draw
+// in their own fonts), what each way of playing the controls writes to the ports and the touches
+// around it, the host's values and the outputs shown, the editor's state kept by the plug-in
+// across closing the UI and a project's reload, the Presets menu, and a random run of host
+// changes and user actions that ends as a fresh UI paints the same state.
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "controls/push_button_math.h"
+#include "controls/value_edit_math.h"
+#include "editor/editor_ids.h"
+#include "editor/layout_logic.h"
+#include "lv2/port_table.h"
+#include "params/parameters.h"
+#include "png_file.h"
+#include "presets/data_line.h"
+#include "presets/preset_store.h"
+#include "ui_host.h"
+
+using namespace editor_ids;
+using namespace params;
+using namespace lv2ports;
+
+namespace {
+
+const std::string kBundle = QZ_LV2_BUNDLE_DIR;
+const std::string kReferences = QZ_UI_TEST_DATA "/";
+
+// Where screenshots of the runs go, to be looked at (QZ_UI_SHOTS), or nowhere.
+void keepShot(const std::string& name, const PixelBitmap& bitmap) {
+  if (const char* folder = std::getenv("QZ_UI_SHOTS")) writePng(std::string(folder) + "/" + name + ".png", bitmap);
+}
+
+uint32_t portOf(int32_t index) { return kFirstControl + static_cast<uint32_t>(index); }
+
+PixelPoint centreOf(int controlId) {
+  const LayoutRow* row = layoutRow(controlId);
+  return {row->x + row->width / 2, row->y + row->height / 2};
+}
+
+// The rectangles where the editor draws text (with a pixel of room for the shadow and the
+// glyphs' soft edges): the boxes' values, the buttons' captions, the peak text.
+std::vector<PixelRect> textAreas() {
+  std::vector<PixelRect> areas;
+  for (const LayoutRow& row : kLayout) {
+    PixelRect r = {0, 0, 0, 0};
+    if (row.kind == ::ControlKind::ValueBox) {
+      r = valueBoxTextRect(row.width, row.height);
+    } else if (row.kind == ::ControlKind::PushButton) {
+      const bool beside = row.style != 0;
+      const PixelRect up = pushButtonCaptionRect(pushButtonContentRect(row.width, row.height, false), beside);
+      const PixelRect down = pushButtonCaptionRect(pushButtonContentRect(row.width, row.height, true), beside);
+      r = {std::min(up.left, down.left), std::min(up.top, down.top), std::max(up.right, down.right),
+           std::max(up.bottom, down.bottom)};
+      if (row.id == kTempoModeButton || row.id == kSetupArrow || row.id == kPresetsButton ||
+          row.id == kFactorArrowL || row.id == kFactorArrowR)
+        r.right = std::min(r.right, row.width - 11);  // the glyph or the arrow stays compared
+    } else if (row.kind == ::ControlKind::StaticText) {
+      r = {0, 0, row.width, row.height};
+    } else {
+      continue;
+    }
+    areas.push_back({row.x + r.left - 1, row.y + r.top - 1, row.x + r.right + 1, row.y + r.bottom + 1});
+  }
+  return areas;
+}
+
+bool inAny(const std::vector<PixelRect>& areas, int x, int y) {
+  for (const PixelRect& r : areas)
+    if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
+  return false;
+}
+
+struct Difference {
+  int count = 0;
+  int x = -1, y = -1;
+  uint32_t a = 0, b = 0;
+};
+
+Difference compare(const PixelBitmap& a, const PixelBitmap& b, const std::vector<PixelRect>& skipped) {
+  Difference d;
+  if (a.width != b.width || a.height != b.height) {
+    d.count = -1;
+    return d;
+  }
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) {
+      const uint32_t p = a.pixels[size_t(y) * a.width + x], q = b.pixels[size_t(y) * b.width + x];
+      if (p == q || inAny(skipped, x, y)) continue;
+      if (d.count++ == 0) d = {1, x, y, p, q};
+    }
+  return d;
+}
+
+std::string describe(const Difference& d) {
+  char text[160];
+  std::snprintf(text, sizeof text, "%d pixels differ, the first at (%d, %d): %06X against %06X", d.count, d.x, d.y,
+                d.a, d.b);
+  return text;
+}
+
+class UiTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    // The UI's preset store in a folder of the test's own, seeded there from the bundle.
+    storeFolder = std::filesystem::temp_directory_path() / ("qz-ui-" + std::to_string(getpid()));
+    std::filesystem::remove_all(storeFolder);
+    setenv("QZ_PRESET_DIR", storeFolder.c_str(), 1);
+    host = std::make_unique<UiHost>(kBundle);
+    ASSERT_TRUE(host->ready()) << "the bundle's plug-in and UI at " << kBundle << ", and a display";
+  }
+  void TearDown() override {
+    host.reset();
+    std::filesystem::remove_all(storeFolder);
+  }
+  // Opens the UI and lets it settle: its first ticks, the plug-in's answer, the first paints.
+  void open() {
+    ASSERT_TRUE(host->openUi());
+    host->runFor(400);
+  }
+  // The settings of a state, through the host's ports (before the UI opens, as a project's).
+  void setSteps(const std::vector<std::pair<int32_t, int32_t>>& steps) {
+    for (const auto& s : steps) host->setControl(s.first, portValue(s.first, s.second));
+  }
+  float portStepValue(int32_t index, int32_t step) const { return portValue(index, step); }
+  int32_t stepOf(int32_t index) const { return stepFromPort(index, host->control(index)); }
+
+  std::filesystem::path storeFolder;
+  std::unique_ptr<UiHost> host;
+};
+
+struct StateCase {
+  const char* name;  // the Windows screenshot: windows-NAME.png
+  std::vector<std::pair<int32_t, int32_t>> steps;
+};
+
+TEST_F(UiTest, FirstPaintEqualsTheWindowsEditorOutsideTheTexts) {
+  const StateCase cases[] = {
+      {"default", {}},
+      {"cuts-no-tempo", {{kUseTempo, 0}, {kLowFreq, 120}, {kHighFreq, 200}}},
+      {"link-off-mute-silent", {{kLink, 0}, {kMuteInpt, 1}, {kOutput, -361}}},
+  };
+  const std::vector<PixelRect> texts = textAreas();
+  for (const StateCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    host = std::make_unique<UiHost>(kBundle);
+    setSteps(c.steps);
+    open();
+    const PixelBitmap shown = host->capture();
+    keepShot(std::string("linux-") + c.name, shown);
+    PixelBitmap windows;
+    ASSERT_TRUE(readPng(kReferences + "windows-" + c.name + ".png", windows));
+    const Difference d = compare(shown, windows, texts);
+    EXPECT_EQ(d.count, 0) << describe(d);
+  }
+}
+
+}  // namespace

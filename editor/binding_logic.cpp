@@ -147,8 +147,10 @@ void StepChange::set(int32_t index, int64_t wanted) {
   writes.push_back({index, clamped});
 }
 
-void StepChange::commit(EditorEffect& effect, BindingView& view) const {
+void StepChange::commit(EditorEffect& effect, BindingView& view, EditGestures& gestures) const {
+  for (const Write& w : writes) gestures.touch(w.index);
   for (const Write& w : writes) effect.setParameterStepAutomated(w.index, w.step);
+  gestures.settle();
   for (int id : redraws) view.refreshControls(id);
 }
 
@@ -377,6 +379,45 @@ void ControlBinding::valueBoxStepped(int boxId, int32_t stepCount) {
       break;
   }
   commit(change);
+}
+
+void ControlBinding::pressed(int controlId) {
+  gestures.press();
+  const int32_t index = controlParameter(controlId);
+  if (index < 0) return;
+  gestures.hold(index);
+  const bool linked = effect->getParameterStep(params::kLink) != 0;
+  const bool tempoOn = effect->getParameterStep(params::kUseTempo) != stepOf(params::TempoMode::Off);
+  switch (index) {
+    case params::kDelayL: case params::kDelayR:
+    case params::kFeedbkL: case params::kFeedbkR:
+    case params::kXfeedL: case params::kXfeedR:
+    case params::kMixL: case params::kMixR:
+      if (linked) gestures.hold(partnerOf(index));
+      break;
+    case params::kFactorL:
+    case params::kFactorR:
+      if (tempoOn) {
+        gestures.hold(params::kDelayL);
+        gestures.hold(params::kDelayR);
+      } else if (linked) {
+        gestures.hold(index == params::kFactorL ? params::kDelayL : params::kDelayR);
+      }
+      break;
+    case params::kTempo:
+      if (tempoOn) {
+        gestures.hold(params::kDelayL);
+        gestures.hold(params::kDelayR);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void ControlBinding::beginWholeChange(const int32_t incoming[params::kNumParams]) {
+  for (int32_t i = 0; i < kNumParams; ++i)
+    if (incoming[i] != effect->getParameterStep(i)) gestures.touch(i);
 }
 
 bool ControlBinding::textTyped(int boxId, const char* text) {

@@ -71,6 +71,7 @@ DelayEditor::~DelayEditor() {
 bool DelayEditor::open(void* parentWindow) {
   if (editorWindow) close();  // a second open without a close: start afresh
   systemWindow = parentWindow;
+  countedOpen = true;
   if (openEditorCount++ == 0) {
     InitCommonControls();
     registerWindowClass(&DelayEditor::windowProc);
@@ -130,10 +131,12 @@ void DelayEditor::createPresetStore() {
 void DelayEditor::close() {
   if (editorWindow) DestroyWindow(editorWindow);
   editorWindow = nullptr;
-  if (openEditorCount > 0 && --openEditorCount == 0) {
+  // A close without an open (a host closing twice) must not take another editor's count.
+  if (countedOpen && --openEditorCount == 0) {
     UnregisterClassA(kWindowClass, moduleInstance());
     UnregisterControlClasses(moduleInstance());
   }
+  countedOpen = false;
   systemWindow = nullptr;
 }
 
@@ -360,6 +363,7 @@ void DelayEditor::onTimer() {
 
 void DelayEditor::onDestroy() {
   KillTimer(editorWindow, kTimerId);
+  binding.released();  // a drag that the window's end cuts short ends with it
   for (HWND& window : controlWindows) window = nullptr;  // destroyed with the editor window
   ReleaseSkinPaintResources(skinBitmap);
   if (skinBitmap) DeleteObject(skinBitmap);
@@ -443,6 +447,14 @@ LRESULT DelayEditor::handleMessage(HWND window, UINT message, WPARAM wParam, LPA
       return 1;
     case SLIDERN_DBLCLK:
       if (int id = childId(lParam)) commands.sliderDefault(id);
+      return 1;
+    case SLIDERN_BEGINDRAG:
+    case VALBOXN_BEGINDRAG:
+      if (int id = childId(lParam)) binding.pressed(id);
+      return 1;
+    case SLIDERN_ENDDRAG:
+    case VALBOXN_ENDDRAG:
+      binding.released();
       return 1;
     case VALBOXN_STEP:
       if (int id = childId(lParam))

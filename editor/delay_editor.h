@@ -112,6 +112,7 @@ private:
   HDC labelMeasureDC();
 
   HWND editorWindow = nullptr;
+  bool countedOpen = false;  // this editor holds one of the process's open-window counts
   HWND controlWindows[kLayoutRows] = {};  // by table row, null for a control not created
   ShownState shownRows[kLayoutRows];  // what each control was last given
   int nextRow = 0;        // where the next slice of changed rows starts

@@ -38,6 +38,11 @@ public:
   virtual void holdStep(int32_t index, int32_t step) = 0;
   // The output's levels, the clip holds and the host-tempo news for the level display.
   virtual LevelSource& levels() = 0;
+  // A user's gesture on one parameter begins and ends: the changes between the two are one
+  // touch for the host's automation. Every begin is followed by its end. Formats whose hosts
+  // know no gestures leave them as they are.
+  virtual void beginEdit(int32_t /*index*/) {}
+  virtual void endEdit(int32_t /*index*/) {}
 
   EditorState editorState;
 

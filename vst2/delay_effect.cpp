@@ -33,6 +33,9 @@ DelayEffect::DelayEffect(audioMasterCallback host, EditorFactory makeEditor)
 }
 
 DelayEffect::~DelayEffect() {
+  // A window still open closes while the effect it edits is whole: its cleanup writes the
+  // editor's state and ends a gesture cut short.
+  if (editor) editor->close();
   delete programs;
   engine.releaseLines();
 }
@@ -80,6 +83,14 @@ void DelayEffect::setParameterStepAutomated(int32_t index, int32_t step) {
   setParameterStep(index, step);
   float value = getParameter(index);
   if (audioMaster) audioMaster(&cEffect, audioMasterAutomate, index, 0, nullptr, value);
+}
+
+void DelayEffect::beginEdit(int32_t index) {
+  if (audioMaster) audioMaster(&cEffect, audioMasterBeginEdit, index, 0, nullptr, 0.0f);
+}
+
+void DelayEffect::endEdit(int32_t index) {
+  if (audioMaster) audioMaster(&cEffect, audioMasterEndEdit, index, 0, nullptr, 0.0f);
 }
 
 void DelayEffect::setProgram(int32_t program) {

@@ -39,6 +39,9 @@ public:
   void setParameterStepAutomated(int32_t index, int32_t step) override;
   void holdStep(int32_t index, int32_t step) override;
   LevelSource& levels() override { return engineLevels; }
+  // audioMasterBeginEdit and audioMasterEndEdit with the parameter index.
+  void beginEdit(int32_t index) override;
+  void endEdit(int32_t index) override;
 
   DelayProgram* programs = nullptr;
   // Shared between the host's threads, the audio thread and the editor: each element is one

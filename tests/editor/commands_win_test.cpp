@@ -17,6 +17,7 @@
 #include "controls/slider.h"
 #include "editor/editor_ids.h"
 #include "resources/resource_ids.h"
+#include "tests/common/edit_calls.h"
 #include "tests/common/machine_key_override.h"
 #include "tests/common/plugin_dll.h"
 #include "tests/editor/ui_driver.h"
@@ -484,7 +485,8 @@ TEST_F(Commands, RealHelpFileNeverBlocksTheEditor) {
 }
 
 // What the host sees of every kind of user action: the exact sequence of automation, begin-edit
-// and end-edit calls, section by section, against a committed transcript. Run with
+// and end-edit calls, section by section, against a committed transcript, and in every
+// section each automation inside its parameter's gesture, each gesture ended. Run with
 // QZ_RECORD_TRANSCRIPT=1 to write the transcript instead of comparing with it.
 TEST_F(Commands, HostSeesTheSameEditCallsForEveryUserAction) {
   const std::string folder = tempFolder("qzcalls");
@@ -507,6 +509,7 @@ TEST_F(Commands, HostSeesTheSameEditCallsForEveryUserAction) {
     hostState().editCalls.clear();
     act();
     pumpMessages(30);
+    EXPECT_EQ(gestureBreach(hostState().editCalls), "") << name;
     transcript += std::string("# ") + name + "\n";
     for (const EditCall& call : hostState().editCalls) {
       char line[96];
@@ -578,4 +581,26 @@ TEST_F(Commands, HostSeesTheSameEditCallsForEveryUserAction) {
   ASSERT_TRUE(file) << path;
   const std::string expected((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   EXPECT_EQ(transcript, expected);
+}
+
+// A drag cut short by the host closing the editor (or by a press elsewhere before the release)
+// still ends every gesture it began, once.
+TEST_F(Commands, ClosingMidDragEndsTheGesture) {
+  open();
+  hostState().editCalls.clear();
+  HWND slider = control(kFeedbkSliderL);
+  SendMessageA(slider, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, 8));
+  SendMessageA(slider, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(70, 8));
+  HWND box = control(kMixBoxR);
+  SendMessageA(box, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  SendMessageA(box, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(5, 2));
+  pumpMessages(30);
+  closeEditorSession(session);
+  const std::vector<std::string> calls = editCallLines(hostState().editCalls);
+  EXPECT_EQ(gestureBreach(hostState().editCalls), "");
+  ASSERT_GE(calls.size(), 6u);
+  EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 2),
+            (std::vector<std::string>{"begin 2", "begin 7"}));
+  EXPECT_EQ(std::vector<std::string>(calls.end() - 2, calls.end()),
+            (std::vector<std::string>{"end 9", "end 4"}));
 }

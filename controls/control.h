@@ -24,10 +24,14 @@ enum class ControlEvent {
   SliderChanged,        // value: the new value
   SliderDoubleClicked,  // asks for the default value
   SliderChangeEnded,    // after a key, a wheel turn or a drag that moved
+  SliderDragBegan,      // a pointer drag's press, and its release (moved or not)
+  SliderDragEnded,
   // Value box.
   ValueStepped,  // value: a signed step count; 0 asks the owner to show the value again
   ValueJumped,   // value: +1 (to the maximum, Home) or -1 (to the minimum, End)
   TextTyped,     // the box's text was replaced by what the user typed (box.text())
+  ValueDragBegan,  // a pointer drag's press, and its end (the release, or the focus lost)
+  ValueDragEnded,
   // Static text and static image.
   StaticClicked,
 };

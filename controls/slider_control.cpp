@@ -149,6 +149,7 @@ void SliderControl::pointerDown(PixelPoint at, bool doubleClick) {
   downPos = site->toScreen(at);
   site->takeFocus();
   grabbedThumb = sliderInGrabZone(vertical, thumbPos, pointWord(at));
+  site->notify(ControlEvent::SliderDragBegan, 0, {0, 0});
 }
 
 // At the screen's edge the pointer goes back to the centre so that the drag can go on; the
@@ -197,6 +198,7 @@ void SliderControl::pointerUp(PixelPoint) {
     site->notify(ControlEvent::SliderChangeEnded, 0, {0, 0});
   }
   site->showPointer();
+  site->notify(ControlEvent::SliderDragEnded, 0, {0, 0});
 }
 
 void SliderControl::abandon() {

@@ -64,6 +64,7 @@ void ValueBoxControl::endDrag() {
   if (!isDragging) return;
   site->releasePointer();
   isDragging = false;
+  site->notify(ControlEvent::ValueDragEnded, 0, {0, 0});
   repaintNow();
 }
 
@@ -77,6 +78,7 @@ void ValueBoxControl::pointerDown(PixelPoint at, bool doubleClick) {
   isDragging = true;
   site->capturePointer();
   site->takeFocus();
+  site->notify(ControlEvent::ValueDragBegan, 0, {0, 0});
   repaintNow();
 }
 

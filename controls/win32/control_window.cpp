@@ -325,11 +325,19 @@ intptr_t WindowSite::notify(ControlEvent event, int32_t value, PixelPoint at) {
     case ControlEvent::SliderDoubleClicked:
       return SendMessageA(parent, SLIDERN_DBLCLK, WPARAM(id), self);
     case ControlEvent::SliderChangeEnded: return SendMessageA(parent, SLIDERN_ENDCHANGE, 0, self);
+    case ControlEvent::SliderDragBegan: return SendMessageA(parent, SLIDERN_BEGINDRAG, 0, self);
+    case ControlEvent::SliderDragEnded: return SendMessageA(parent, SLIDERN_ENDDRAG, 0, self);
     case ControlEvent::ValueStepped:
       PostMessageA(parent, VALBOXN_STEP, valueBoxNotifyWord(id, value), self);
       return 0;
     case ControlEvent::ValueJumped:
       PostMessageA(parent, VALBOXN_JUMP, valueBoxNotifyWord(id, value), self);
+      return 0;
+    case ControlEvent::ValueDragBegan:
+      PostMessageA(parent, VALBOXN_BEGINDRAG, valueBoxNotifyWord(id, 0), self);
+      return 0;
+    case ControlEvent::ValueDragEnded:
+      PostMessageA(parent, VALBOXN_ENDDRAG, valueBoxNotifyWord(id, 0), self);
       return 0;
     case ControlEvent::TextTyped:
       PostMessageA(parent, WM_COMMAND, MAKEWPARAM(id, EN_CHANGE), self);

@@ -31,7 +31,7 @@ if [ -n "$uninstall" ]; then
   exit 0
 fi
 
-for f in manifest.ttl qzDelay.ttl presets.ttl qzDelay.so; do
+for f in manifest.ttl qzDelay.ttl presets.ttl qzDelay.so qzDelay_ui.so qzDelayVST.ini help/index.html; do
   if [ ! -f "$bundle/$f" ]; then
     echo "install-lv2: $bundle/$f is missing: build the bundle first (cmake --build build/native)" >&2
     exit 1

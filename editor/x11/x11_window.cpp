@@ -67,12 +67,12 @@ uint32_t keysymCharacter(KeySym sym) {
 
 }  // namespace
 
-X11Connection::X11Connection() {
+X11Connection::X11Connection(bool sharedMemory) {
   display = XOpenDisplay(nullptr);
   if (!display) return;
   int major = 0, minor = 0;
   Bool pixmaps = False;
-  shm = XShmQueryExtension(display) && XShmQueryVersion(display, &major, &minor, &pixmaps);
+  shm = sharedMemory && XShmQueryExtension(display) && XShmQueryVersion(display, &major, &minor, &pixmaps);
   if (shm) shmCompletion = XShmGetEventBase(display) + ShmCompletion;
   // A held key repeats as presses alone, without a release before each.
   Bool supported = False;
@@ -132,6 +132,8 @@ int X11Connection::dispatch() {
   }
   return count;
 }
+
+unsigned long X11Connection::nextRequest() const { return display ? XNextRequest(display) : 0; }
 
 void X11Connection::flush() {
   if (display) XFlush(display);

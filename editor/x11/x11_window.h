@@ -74,6 +74,7 @@ public:
   // present: call again (with no new damage) until pending() is false.
   void present(const uint32_t* pixels, int stride, const PixelRect* rects, int count);
   bool pending() const { return !damage.empty(); }
+  bool sharedImage() const { return shmInfo != nullptr; }
 
   void show();
   // The pointer held by this window (or let go), hidden (or shown), moved to a point of the screen.
@@ -125,7 +126,8 @@ private:
 // One connection to the display per editor, shared by its windows.
 class X11Connection {
 public:
-  X11Connection();
+  // sharedMemory false: the images go by XPutImage even where the server offers XShm.
+  explicit X11Connection(bool sharedMemory = true);
   ~X11Connection();
   X11Connection(const X11Connection&) = delete;
   X11Connection& operator=(const X11Connection&) = delete;
@@ -139,6 +141,8 @@ public:
   void flush();
   bool shmAvailable() const { return shm; }
   int shmCompletionType() const { return shmCompletion; }
+  // The serial of the next request: unchanged across code that made no X call.
+  unsigned long nextRequest() const;
 
   void add(X11Window* window);
   void remove(X11Window* window);

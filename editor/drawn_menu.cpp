@@ -129,12 +129,15 @@ bool DrawnMenu::scrollBy(Level& level, int entries) {
 }
 
 void DrawnMenu::showEntry(Level& level, int entry) {
-  const int index = static_cast<int>(&level - levels.data());
   if (entry < level.first) {
     level.first = entry;
     return;
   }
-  while (entryRect(index, entry).bottom <= entryRect(index, entry).top && level.first < entry) ++level.first;
+  // Below the shown ones: the first is the one from which the entry just fits at the bottom.
+  int first = entry, h = entryHeight((*level.entries)[entry]);
+  while (first > level.first && h + entryHeight((*level.entries)[first - 1]) <= visibleHeight(level))
+    h += entryHeight((*level.entries)[--first]);
+  level.first = first;
 }
 
 int DrawnMenu::nextSelectable(const Level& level, int from, int direction) const {

@@ -55,6 +55,10 @@ public:
   const PixelBitmap& frame() const { return framePixels; }
   // How many pixels the paints since the last call put on the screen (benchmarks).
   int64_t takePaintedPixels();
+  // The whole editor painted anew at the next idle: the benchmarks' reference.
+  void repaintAll() { surface.invalidate({0, 0, kEditorWidth, kEditorHeight}); }
+  // The serial of the editor's connection's next X request (unchanged by an idle that made none).
+  unsigned long xRequests() const { return connection.nextRequest(); }
 
 private:
   // EditorPlatform.

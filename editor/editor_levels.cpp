@@ -1,12 +1,14 @@
-// The editor's level display: the meters and their peak text, and the clip lamps, fed by the
-// engine's readings on every timer tick. Window thread.
+// The editor's level display: the meters and their peak text, and the clip lamps, fed from the
+// level source on every timer tick. Window thread.
 #include <cstring>
 
-#include "controls/meter.h"
-#include "delay_editor.h"
-#include "editor_ids.h"
-#include "level_source.h"
-#include "level_logic.h"
+#include "controls/meter_control.h"
+#include "controls/static_controls.h"
+#include "controls/text_painter.h"
+#include "editor/editor_core.h"
+#include "editor/editor_ids.h"
+#include "editor/level_logic.h"
+#include "editor/level_source.h"
 #include "resources/resource_ids.h"
 
 using namespace editor_ids;
@@ -18,79 +20,81 @@ const int kClipLampBitmaps[3] = {IDB_CLIP_LAMP_OFF, IDB_CLIP_LAMP_DIM, IDB_CLIP_
 
 }  // namespace
 
-void DelayEditor::loadClipLamps(HINSTANCE module) {
-  for (int i = 0; i < 3; ++i)
-    clipLampImages[i] = LoadBitmapA(module, MAKEINTRESOURCEA(kClipLampBitmaps[i]));
+void EditorCore::tick() {
+  if (!opened) return;
+  updateClipLamps();
+  if (firstTickPending) {
+    firstTickPending = false;
+    binding.takeUndoSnapshot();
+    for (int i = 0; i < params::kNumParams; ++i)
+      delayEffect.editorState.otherSetupSteps[i] = delayEffect.getParameterStep(i);
+    Control* bypass = control(kBypassButton);
+    if (bypass && bypass->hasFocus())
+      if (Control* feedback = control(kFeedbkSliderL)) feedback->takeFocus();
+  }
+  updateMeters();
+  if (delayEffect.levels().takeHostTempoChange()) {
+    binding.setReference(params::kDelayL, delayEffect.getParameterStep(params::kDelayL));
+    binding.setReference(params::kDelayR, delayEffect.getParameterStep(params::kDelayR));
+    refreshDelays();
+  }
+}
+
+void EditorCore::loadClipLamps() {
   for (int lamp : {kClipLampL, kClipLampR})
-    SendMessageA(control(lamp), STM_SETIMAGE, IMAGE_BITMAP,
-                 reinterpret_cast<LPARAM>(clipLampImages[0]));
+    if (StaticImageControl* image = clipLamp(lamp)) image->setBitmap(kClipLampBitmaps[0]);
   clipShown[0] = clipShown[1] = 0;
 }
 
-void DelayEditor::updateMeters() {
+void EditorCore::updateMeters() {
   int32_t levelL = kSilenceLevel, levelR = kSilenceLevel;
-  delayEffect->levels().takeLevels(levelL, levelR);
-  SendMessageA(control(kMeterL), METERM_SETLEVELS, static_cast<WPARAM>(levelL), 0);
-  SendMessageA(control(kMeterR), METERM_SETLEVELS, static_cast<WPARAM>(levelR), 0);
-  int32_t maxL = kSilenceLevel, maxR = kSilenceLevel;
-  SendMessageA(control(kMeterL), METERM_GETMAX, reinterpret_cast<WPARAM>(&maxL), 0);
-  SendMessageA(control(kMeterR), METERM_GETMAX, reinterpret_cast<WPARAM>(&maxR), 0);
+  delayEffect.levels().takeLevels(levelL, levelR);
+  MeterControl* left = meter(kMeterL);
+  MeterControl* right = meter(kMeterR);
+  if (left) left->setLevels(levelL, 0);
+  if (right) right->setLevels(levelR, 0);
+  const int32_t maxL = left ? left->maximumA() : kSilenceLevel;
+  const int32_t maxR = right ? right->maximumA() : kSilenceLevel;
   char text[64];
   formatPeakText(maxL, maxR, text, sizeof text);
   // The static text repaints whatever it is given: it is given only a text it does not show.
   if (std::strcmp(text, shownPeakText) == 0) return;
   std::strcpy(shownPeakText, text);
-  SetWindowTextA(control(kPeakText), text);
+  if (StaticTextControl* peak = staticText(kPeakText)) peak->setText(text);
 }
 
-void DelayEditor::formatPeakText(int32_t left, int32_t right, char* text, size_t size) {
+void EditorCore::formatPeakText(int32_t left, int32_t right, char* text, size_t size) {
   char a[16], b[16];
   formatPeakValue(left, a, sizeof a);
   formatPeakValue(right, b, sizeof b);
-  SIZE widthA = {0, 0}, widthB = {0, 0};
-  if (HDC dc = labelMeasureDC()) {
-    GetTextExtentPoint32A(dc, a, static_cast<int>(strlen(a)), &widthA);
-    GetTextExtentPoint32A(dc, b, static_cast<int>(strlen(b)), &widthB);
-  }
-  composePeakText(a, peakTextBlanks(widthA.cx, widthB.cx), b, text, size);
+  TextPainter& painter = platform.textPainter();
+  const int widthA = painter.textWidth(FontRole::PeakText, a, int(std::strlen(a)));
+  const int widthB = painter.textWidth(FontRole::PeakText, b, int(std::strlen(b)));
+  composePeakText(a, peakTextBlanks(widthA, widthB), b, text, size);
 }
 
-// A memory DC of the window's kind with the label font selected, kept while the window is
-// open: the meter tick measures two texts every 75 ms, and taking the window's DC and
-// selecting the font afresh each time costs far more than the measuring.
-HDC DelayEditor::labelMeasureDC() {
-  if (!labelDC) {
-    HDC windowDC = GetDC(editorWindow);
-    if (!windowDC) return nullptr;
-    labelDC = CreateCompatibleDC(windowDC);
-    ReleaseDC(editorWindow, windowDC);
-    if (labelDC) labelDCFont = SelectObject(labelDC, labelFont);
-  }
-  return labelDC;
-}
-
-void DelayEditor::updateClipLamps() {
-  LevelSource& levels = delayEffect->levels();
+void EditorCore::updateClipLamps() {
+  LevelSource& levels = delayEffect.levels();
   const LevelSide sides[] = {LevelSide::Left, LevelSide::Right};
   const int lamps[] = {kClipLampL, kClipLampR};
   for (int i = 0; i < 2; ++i) {
     const int32_t hold = levels.clipHold(sides[i]);
-    ClipLampTick tick = clipLampTick(hold, clipShown[i]);
+    const ClipLampTick tick = clipLampTick(hold, clipShown[i]);
     if (tick.changeImage) {
-      SendMessageA(control(lamps[i]), STM_SETIMAGE, IMAGE_BITMAP,
-                   reinterpret_cast<LPARAM>(clipLampImages[tick.image]));
+      if (StaticImageControl* image = clipLamp(lamps[i]))
+        image->setBitmap(kClipLampBitmaps[tick.image]);
       clipShown[i] = tick.shown;
     }
     if (tick.hold != hold) levels.setClipHold(sides[i], tick.hold);
   }
 }
 
-void DelayEditor::onResetPeaks(int) {
-  SendMessageA(control(kMeterL), METERM_RESETMAX, 0, 0);
-  SendMessageA(control(kMeterR), METERM_RESETMAX, 0, 0);
+void EditorCore::onResetPeaks(int) {
+  for (int id : {kMeterL, kMeterR})
+    if (MeterControl* m = meter(id)) m->resetMaxima();
 }
 
-void DelayEditor::onResetClipHolds(int) {
-  delayEffect->levels().setClipHold(LevelSide::Left, 0);
-  delayEffect->levels().setClipHold(LevelSide::Right, 0);
+void EditorCore::onResetClipHolds(int) {
+  delayEffect.levels().setClipHold(LevelSide::Left, 0);
+  delayEffect.levels().setClipHold(LevelSide::Right, 0);
 }

@@ -1,4 +1,4 @@
-#include "delay_editor.h"
+#include "editor/win32/delay_editor.h"
 
 #include <commctrl.h>
 
@@ -7,21 +7,17 @@
 #include <string>
 
 #include "controls/control_classes.h"
-#include "controls/win32/control_window.h"
 #include "controls/meter.h"
 #include "controls/push_button.h"
 #include "controls/skin.h"
 #include "controls/slider.h"
 #include "controls/value_edit.h"
-#include "controls/value_edit_math.h"
-#include "editor_ids.h"
-#include "level_source.h"
-#include "help_logic.h"
-#include "help_viewer.h"
-#include "level_logic.h"
-#include "plugin_module.h"
-#include "presets/data_line.h"
+#include "editor/editor_ids.h"
+#include "editor/help_logic.h"
+#include "editor/win32/help_viewer.h"
+#include "editor/win32/popup_menu.h"
 #include "presets/preset_store.h"
+#include "editor/presets_ui/presets_ui.h"
 #include "resources/resource_ids.h"
 
 using namespace editor_ids;
@@ -29,9 +25,7 @@ using namespace editor_ids;
 namespace {
 
 const char kWindowClass[] = "qzDelayWindowClass";
-const char kStoreFileName[] = "qzDelayVST.ini";
 constexpr UINT_PTR kTimerId = 1;
-constexpr UINT kTimerPeriod = 75;  // milliseconds
 constexpr int kLabelFontHeight = 11;  // the peak text's Arial
 
 // Editor windows open in this process: the classes live while it is above 0.
@@ -51,14 +45,16 @@ bool hasToolWindowStyle(HWND window) {
   return window && (GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0;
 }
 
+// The lamp's images for off, dim and lit.
+const int kClipLampBitmaps[3] = {IDB_CLIP_LAMP_OFF, IDB_CLIP_LAMP_DIM, IDB_CLIP_LAMP_LIT};
+
 }  // namespace
 
 PluginEditor* newDelayEditor(EditorEffect& effect) {
   return new (std::nothrow) DelayEditor(&effect);
 }
 
-DelayEditor::DelayEditor(EditorEffect* effect)
-    : delayEffect(effect), binding(effect, this), commands(effect, &binding, this) {}
+DelayEditor::DelayEditor(EditorEffect* effect) : delayEffect(effect), core(*effect, *this) {}
 
 DelayEditor::~DelayEditor() {
   // A host that deletes the effect with the window still open must not leave a window
@@ -86,46 +82,35 @@ bool DelayEditor::open(void* parentWindow) {
   if (!editorWindow) return true;  // nothing to show; close() still balances the count
   SetWindowLongPtrA(editorWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 
-  // One size below 12: two values of up to five characters and a blank fit the 52-pixel text.
-  labelFont = CreateFontA(kLabelFontHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
-  labelFontCreated = labelFont != nullptr;
-  if (!labelFont) labelFont = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  loadLabelFont();
   skinBitmap = LoadSkinBitmap(moduleInstance(), IDB_SKIN, &skinPalette);
   skinBand = LoadBitmapA(moduleInstance(), MAKEINTRESOURCEA(IDB_SKIN_BAND));
   if (HDC dc = GetDC(editorWindow)) {
     KeepSkinPaintResources(skinBitmap, dc);
     ReleaseDC(editorWindow, dc);
   }
-  for (ShownState& shown : shownRows) shown = ShownState();
-  nextRow = 0;
-  rowsLeft = false;
-  hostRefresh = RefreshAllowance();
-  shownPeakText[0] = '\0';
-  createControls();
-  refreshControls(0);
-
-  loadClipLamps(moduleInstance());
-
-  createPresetStore();
-  setSliderRanges();
-  binding.captureLinkRefs();
-  refreshControls(0);
-  updateMeters();
-  SetTimer(editorWindow, kTimerId, kTimerPeriod, nullptr);
+  for (int i = 0; i < 3; ++i)
+    clipLampImages[i] = LoadBitmapA(moduleInstance(), MAKEINTRESOURCEA(kClipLampBitmaps[i]));
+  core.open();
   eraseCheckPending = 1;
   ShowWindow(editorWindow, SW_SHOW);
   return true;
 }
 
-// The editor opens without presets when the store cannot be made.
-void DelayEditor::createPresetStore() {
-  try {
-    presetStore.reset(new presets::PresetStore(moduleInstance(), editorWindow, presets::kPluginName));
-    presetStore->load(presets::kIdentifier, kStoreFileName);
-    presetStore->restoreCurrent(delayEffect->editorState.currentPresetId, delayEffect->editorState.currentPresetKey);
-  } catch (...) {
-    presetStore.reset();
+// The peak text's font, and a memory DC of the window's kind that measures in it for the
+// window's life: the meter tick measures two texts every 75 ms, and taking the window's DC and
+// selecting the font afresh each time costs far more than the measuring.
+void DelayEditor::loadLabelFont() {
+  // One size below 12: two values of up to five characters and a blank fit the 52-pixel text.
+  labelFont = CreateFontA(kLabelFontHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+  labelFontCreated = labelFont != nullptr;
+  if (!labelFont) labelFont = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  if (HDC windowDC = GetDC(editorWindow)) {
+    labelDC = CreateCompatibleDC(windowDC);
+    ReleaseDC(editorWindow, windowDC);
   }
+  labelPainter.reset(new GdiTextPainter(labelDC));
+  labelPainter->setRoleFont(FontRole::PeakText, labelFont);
 }
 
 void DelayEditor::close() {
@@ -140,17 +125,68 @@ void DelayEditor::close() {
   systemWindow = nullptr;
 }
 
-// --- Layout ---------------------------------------------------------------------------------
-
-// A control image of the table, 0 for none.
-SkinImage DelayEditor::skinImage(int id) const {
-  return id != 0 ? FindSkinImage(moduleInstance(), id) : nullptr;
+void DelayEditor::onDestroy() {
+  core.close();
+  for (HWND& window : controlWindows) window = nullptr;  // destroyed with the editor window
+  for (Lamp& lamp : lamps) lamp = Lamp();
+  ReleaseSkinPaintResources(skinBitmap);
+  if (skinBitmap) DeleteObject(skinBitmap);
+  if (skinPalette) DeleteObject(skinPalette);
+  if (skinBand) DeleteObject(skinBand);
+  skinBand = nullptr;
+  for (HBITMAP& image : clipLampImages) {
+    if (image) DeleteObject(image);
+    image = nullptr;
+  }
+  labelPainter.reset();  // selects the DC's own font back
+  if (labelDC) DeleteDC(labelDC);
+  labelDC = nullptr;
+  if (labelFont && labelFontCreated) DeleteObject(labelFont);
+  skinBitmap = nullptr;
+  skinPalette = nullptr;
+  labelFont = nullptr;
+  labelFontCreated = false;
 }
 
-void DelayEditor::createControls() {
-  for (const LayoutRow& row : kLayout) createControl(row);
-  giveOverlapsToLaterControls();
+// --- The controls ---------------------------------------------------------------------------
+
+// A control image of the module.
+SkinImage DelayEditor::skinImage(int id) { return FindSkinImage(moduleInstance(), id); }
+
+// The portable table names the standard static styles itself.
+static_assert(kStaticCenter == SS_CENTER && kStaticBitmap == SS_BITMAP &&
+                  kStaticNotify == SS_NOTIFY,
+              "the layout's static styles");
+
+Control* DelayEditor::createControl(const LayoutRow& row) {
+  DWORD style = WS_CHILD | WS_VISIBLE | row.style | (takesTabStop(row.kind) ? WS_TABSTOP : 0);
+  const char* text = row.kind == ControlKind::StaticText ? row.caption : nullptr;
+  void* creation = takesSkin(row.kind) ? skinBitmap : nullptr;
+  HWND window = CreateWindowExA(0, controlClassName(row.kind), text, style, row.x, row.y,
+                                row.width, row.height, editorWindow,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.id)),
+                                moduleInstance(), creation);
+  if (!window) return nullptr;
+  controlWindows[&row - kLayout] = window;
+  if (row.setup == ControlSetup::PeakText)
+    SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(labelFont), 0);
+  if (row.kind != ControlKind::ClipLamp) return controlOfWindow(window);
+  Lamp& lamp = lamps[row.id == kClipLampL ? 0 : 1];
+  lamp.control.reset(new (std::nothrow) StaticImageControl(true));
+  if (!lamp.control) return nullptr;
+  lamp.site.reset(new (std::nothrow) LampSite(window, *lamp.control, clipLampImages));
+  if (!lamp.site) return nullptr;
+  lamp.control->attach(lamp.site.get());
+  return lamp.control.get();
 }
+
+void DelayEditor::LampSite::invalidate() {
+  for (int i = 0; i < 3; ++i)
+    if (kClipLampBitmaps[i] == lamp.bitmapId())
+      SendMessageA(handle(), STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(images[i]));
+}
+
+void DelayEditor::controlsCreated() { giveOverlapsToLaterControls(); }
 
 // A few controls overlap by a column or two (a factor box and its menu arrow). Whichever
 // painted last would own those pixels; instead each control leaves the pixels that a control
@@ -183,94 +219,9 @@ void DelayEditor::giveOverlapsToLaterControls() {
   }
 }
 
-// The portable table names the standard static styles itself.
-static_assert(kStaticCenter == SS_CENTER && kStaticBitmap == SS_BITMAP &&
-                  kStaticNotify == SS_NOTIFY,
-              "the layout's static styles");
-
-void DelayEditor::createControl(const LayoutRow& row) {
-  DWORD style = WS_CHILD | WS_VISIBLE | row.style | (takesTabStop(row.kind) ? WS_TABSTOP : 0);
-  const char* text = row.kind == ControlKind::StaticText ? row.caption : nullptr;
-  void* creation = takesSkin(row.kind) ? skinBitmap : nullptr;
-  HWND window = CreateWindowExA(0, controlClassName(row.kind), text, style, row.x, row.y,
-                                row.width, row.height, editorWindow,
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.id)),
-                                moduleInstance(), creation);
-  if (!window) return;
-  controlWindows[&row - kLayout] = window;
-
-  switch (row.kind) {
-    case ControlKind::PushButton: {
-      SendMessageA(window, PUSHBTNM_SETIMAGES, reinterpret_cast<WPARAM>(skinImage(row.image)),
-                   reinterpret_cast<LPARAM>(skinImage(row.pressedImage)));
-      const char* caption = row.caption;
-      if (row.setup == ControlSetup::SetupCaption)
-        caption = setupCaption(delayEffect->editorState.activeSetup);
-      SendMessageA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(caption ? caption : ""));
-      break;
-    }
-    case ControlKind::ValueBox:
-      SendMessageA(window, VALBOXM_SETIMAGE, reinterpret_cast<WPARAM>(skinImage(row.image)), 0);
-      break;
-    case ControlKind::Slider:
-      SendMessageA(window, SLIDERM_SETTHUMBIMAGE, reinterpret_cast<WPARAM>(skinImage(row.image)), 0);
-      break;
-    case ControlKind::Meter:
-      SendMessageA(window, METERM_SETIMAGES, reinterpret_cast<WPARAM>(skinImage(row.image)),
-                   reinterpret_cast<LPARAM>(skinImage(row.pressedImage)));
-      break;
-    case ControlKind::StaticText:
-    case ControlKind::ClipLamp:
-      break;
-  }
-
-  RECT insets = {0, 0, 0, 0};
-  switch (row.setup) {
-    case ControlSetup::None:
-      break;
-    case ControlSetup::BypassLatch:
-      SendMessageA(window, PUSHBTNM_SETLATCH, delayEffect->editorState.bypassed.load() ? 1 : 0, 0);
-      break;
-    case ControlSetup::SetupCaption:
-      insets = {0, 0, 1, 0};
-      SendMessageA(window, PUSHBTNM_SETFOCUSINSETS, reinterpret_cast<WPARAM>(&insets), 0);
-      break;
-    case ControlSetup::ArrowFocusInsets:
-      insets = {-2, 0, 0, 0};
-      SendMessageA(window, PUSHBTNM_SETFOCUSINSETS, reinterpret_cast<WPARAM>(&insets), 0);
-      break;
-    case ControlSetup::DelaySlider:
-      SendMessageA(window, SLIDERM_SETACCEL, 1, 0);
-      SendMessageA(window, SLIDERM_SETPAGESTEP, 1000, 0);
-      SendMessageA(window, SLIDERM_SETTICKSTEP, 1000, 0);
-      break;
-    case ControlSetup::PercentSlider:
-      SendMessageA(window, SLIDERM_SETTICKSTEP, 5, 0);
-      break;
-    case ControlSetup::FilterSlider:
-      SendMessageA(window, SLIDERM_SETTICKSTEP, 20, 0);
-      break;
-    case ControlSetup::LevelMeter:
-      SendMessageA(window, METERM_SETRANGE, static_cast<WPARAM>(-600), 0);
-      SendMessageA(window, METERM_SETDECAY, 20, 0);
-      break;
-    case ControlSetup::PeakText:
-      SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(labelFont), 0);
-      break;
-  }
-}
-
-void DelayEditor::setSliderRanges() {
-  for (const LayoutRow& row : kLayout) {
-    if (row.kind != ControlKind::Slider) continue;
-    const SliderRange r = sliderRange(row);
-    SendMessageA(control(row.id), SLIDERM_SETRANGE, static_cast<WPARAM>(r.minimum), r.maximum);
-  }
-}
-
 // The windows are kept as they are created: looking a child up by id asks the window manager
-// each time, and the idle and the meter tick ask for dozens.
-HWND DelayEditor::control(int controlId) const {
+// each time.
+HWND DelayEditor::controlWindow(int controlId) const {
   const LayoutRow* row = layoutRow(controlId);
   return editorWindow && row ? controlWindows[row - kLayout] : nullptr;
 }
@@ -282,18 +233,16 @@ int DelayEditor::childId(LPARAM childWindow) const {
   return GetDlgCtrlID(child);
 }
 
-// --- Binding --------------------------------------------------------------------------------
-
 // The system's dialog-item reader, as for any edit text.
-uint32_t DelayEditor::readUnsignedNumber(int controlId) {
-  return GetDlgItemInt(editorWindow, controlId, nullptr, FALSE);
+uint32_t DelayEditor::readUnsignedNumber(int boxId, const char*) {
+  return GetDlgItemInt(editorWindow, boxId, nullptr, FALSE);
 }
 
-void DelayEditor::onTypedText(int boxId) {
-  char text[30] = {};
-  GetWindowTextA(control(boxId), text, sizeof text);
-  binding.textTyped(boxId, text);
+void DelayEditor::startTimer(int periodMs) {
+  SetTimer(editorWindow, kTimerId, static_cast<UINT>(periodMs), nullptr);
 }
+
+void DelayEditor::stopTimer() { KillTimer(editorWindow, kTimerId); }
 
 // The preset store asks for the current steps: wParam is the address of a text pointer that
 // receives a new[] buffer with the data line, which the store then owns. The answer writes
@@ -301,9 +250,7 @@ void DelayEditor::onTypedText(int boxId) {
 // sent from another thread or process.
 void DelayEditor::onDataRequest(WPARAM target) {
   if (InSendMessage() || !target) return;
-  int32_t steps[params::kNumParams];
-  for (int i = 0; i < params::kNumParams; ++i) steps[i] = binding.getControlValue(parameterControl(i));
-  const std::string line = presets::formatDataLine(steps);
+  const std::string line = core.currentDataLine();
   constexpr size_t kBufferChars = 1024;
   char* text = new (std::nothrow) char[kBufferChars];
   if (!text) return;
@@ -344,75 +291,19 @@ void DelayEditor::paintSkin(HDC dc) {
   DeleteDC(memory);
 }
 
-void DelayEditor::onTimer() {
-  updateClipLamps();
-  if (firstTickPending) {
-    firstTickPending = 0;
-    binding.takeUndoSnapshot();
-    for (int i = 0; i < params::kNumParams; ++i)
-      delayEffect->editorState.otherSetupSteps[i] = delayEffect->getParameterStep(i);
-    if (GetFocus() && GetFocus() == control(kBypassButton)) SetFocus(control(kFeedbkSliderL));
-  }
-  updateMeters();
-  if (delayEffect->levels().takeHostTempoChange()) {
-    binding.setReference(params::kDelayL, delayEffect->getParameterStep(params::kDelayL));
-    binding.setReference(params::kDelayR, delayEffect->getParameterStep(params::kDelayR));
-    refreshDelays();
-  }
-}
-
-void DelayEditor::onDestroy() {
-  KillTimer(editorWindow, kTimerId);
-  binding.released();  // a drag that the window's end cuts short ends with it
-  for (HWND& window : controlWindows) window = nullptr;  // destroyed with the editor window
-  ReleaseSkinPaintResources(skinBitmap);
-  if (skinBitmap) DeleteObject(skinBitmap);
-  if (skinPalette) DeleteObject(skinPalette);
-  if (skinBand) DeleteObject(skinBand);
-  skinBand = nullptr;
-  for (HBITMAP& image : clipLampImages) {
-    if (image) DeleteObject(image);
-    image = nullptr;
-  }
-  if (labelDC) {
-    SelectObject(labelDC, labelDCFont);
-    DeleteDC(labelDC);
-  }
-  labelDC = nullptr;
-  labelDCFont = nullptr;
-  if (labelFont && labelFontCreated) DeleteObject(labelFont);
-  skinBitmap = nullptr;
-  skinPalette = nullptr;
-  labelFont = nullptr;
-  labelFontCreated = false;
-  // Closed from inside a loop of our own: a menu ends with the editor; a dialog or message box
-  // runs on until it is answered (nothing of the window is left for it to use).
-  if (modalDepth > 0) EndMenu();
-  if (presetStore) {
-    delayEffect->editorState.currentPresetId = presetStore->currentId();
-    delayEffect->editorState.currentPresetKey = presetStore->currentKey();
-    if (modalDepth > 0)
-      retiredStores.push_back(std::move(presetStore));  // a dialog still works on it
-    presetStore.reset();
-  }
-}
-
-DelayEditor::ModalScope::~ModalScope() {
-  if (--editor.modalDepth > 0) return;
-  for (const auto& store : editor.retiredStores) {
-    editor.delayEffect->editorState.currentPresetId = store->currentId();
-    editor.delayEffect->editorState.currentPresetKey = store->currentKey();
-  }
-  editor.retiredStores.clear();
-}
-
 LRESULT CALLBACK DelayEditor::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* editor = reinterpret_cast<DelayEditor*>(GetWindowLongPtrA(window, GWLP_USERDATA));
   if (!editor) return DefWindowProcA(window, message, wParam, lParam);
   return editor->handleMessage(window, message, wParam, lParam);
 }
 
+// The controls' notifications as the classes send them, each given to the core as the event
+// it stands for.
 LRESULT DelayEditor::handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto tell = [this, lParam](ControlEvent event, int32_t value) {
+    if (int id = childId(lParam)) core.controlEvent(id, event, value);
+    return 1;
+  };
   switch (message) {
     case WM_ERASEBKGND:
       eraseBackground(reinterpret_cast<HDC>(wParam));
@@ -434,7 +325,7 @@ LRESULT DelayEditor::handleMessage(HWND window, UINT message, WPARAM wParam, LPA
     }
     case WM_TIMER:
       if (wParam != kTimerId) break;
-      onTimer();
+      core.tick();
       return 0;
     case WM_LBUTTONDOWN:
       CloseValueEditor();
@@ -442,32 +333,115 @@ LRESULT DelayEditor::handleMessage(HWND window, UINT message, WPARAM wParam, LPA
     case WM_COMMAND:
       onCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
       break;
-    case SLIDERN_CHANGED:
-      if (int id = childId(lParam)) binding.sliderMoved(id, static_cast<int32_t>(wParam));
-      return 1;
-    case SLIDERN_DBLCLK:
-      if (int id = childId(lParam)) commands.sliderDefault(id);
-      return 1;
-    case SLIDERN_BEGINDRAG:
-    case VALBOXN_BEGINDRAG:
-      if (int id = childId(lParam)) binding.pressed(id);
-      return 1;
+    case SLIDERN_CHANGED: return tell(ControlEvent::SliderChanged, static_cast<int32_t>(wParam));
+    case SLIDERN_DBLCLK: return tell(ControlEvent::SliderDoubleClicked, 0);
+    case SLIDERN_BEGINDRAG: return tell(ControlEvent::SliderDragBegan, 0);
+    case VALBOXN_BEGINDRAG: return tell(ControlEvent::ValueDragBegan, 0);
     case SLIDERN_ENDDRAG:
-    case VALBOXN_ENDDRAG:
-      binding.released();
+    case VALBOXN_ENDDRAG:  // ends whatever drag there is, whoever tells it
+      core.controlEvent(0, ControlEvent::SliderDragEnded, 0);
       return 1;
     case VALBOXN_STEP:
-      if (int id = childId(lParam))
-        binding.valueBoxStepped(id, static_cast<int16_t>(HIWORD(wParam)));
-      return 1;
+      return tell(ControlEvent::ValueStepped, static_cast<int16_t>(HIWORD(wParam)));
     case VALBOXN_JUMP:
-      if (int id = childId(lParam))
-        binding.valueBoxStepped(id, static_cast<int16_t>(HIWORD(wParam)) < 0 ? -kValueBoxJumpStep
-                                                                               : kValueBoxJumpStep);
-      return 1;
+      return tell(ControlEvent::ValueJumped, static_cast<int16_t>(HIWORD(wParam)) < 0 ? -1 : 1);
     default:
       if (message == presets::kEditorGetDataMessage) onDataRequest(wParam);
       break;
   }
   return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// WM_COMMAND: a push button's notification code, a value box's typed text (from the box
+// itself), any word from the peak text or a clip lamp.
+void DelayEditor::onCommand(int id, int code, HWND from) {
+  const LayoutRow* row = layoutRow(id);
+  if (!row) return;
+  static const ControlEvent kButtonEvents[] = {
+      ControlEvent::Clicked, ControlEvent::Pressed, ControlEvent::DoubleClicked,
+      ControlEvent::PointerEntered, ControlEvent::PointerLeft};
+  switch (row->kind) {
+    case ControlKind::PushButton:
+      if (code >= 0 && code <= PUSHBTNN_LEAVE) core.controlEvent(id, kButtonEvents[code], 0);
+      break;
+    case ControlKind::ValueBox:
+      if (code == EN_CHANGE && from == controlWindow(id))
+        core.controlEvent(id, ControlEvent::TextTyped, 0);
+      break;
+    case ControlKind::StaticText:
+    case ControlKind::ClipLamp:
+      core.controlEvent(id, ControlEvent::StaticClicked, 0);
+      break;
+    default:
+      break;
+  }
+}
+
+// --- Menus, questions, dialogs and help -----------------------------------------------------
+
+// Tracks the menu and returns the chosen command, 0 for none.
+void DelayEditor::popupMenu(const MenuModel& model, PixelPoint at,
+                            std::function<void(int command)> chosen) {
+  HMENU menu = CreatePopupMenu();
+  if (!menu) {
+    chosen(0);
+    return;
+  }
+  appendMenuEntries(menu, model.entries);
+  POINT corner = {at.x, at.y};
+  ClientToScreen(editorWindow, &corner);
+  const int command = static_cast<int>(
+      TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON | TPM_RETURNCMD,
+                     corner.x, corner.y, 0, editorWindow, nullptr));
+  DestroyMenu(menu);
+  chosen(command);
+}
+
+// The presets' own message boxes (the store's caption, their icons and buttons).
+void DelayEditor::ask(const std::string& text, const std::string& title,
+                      presets::MessageKind kind, std::function<void(presets::Reply)> answered) {
+  answered(presets::systemPresetPlatform().showMessage(editorWindow, text.c_str(), title.c_str(),
+                                                       kind));
+}
+
+void DelayEditor::runPresetManager(presets::PresetStore& store,
+                                   std::function<void(int32_t presetId)> done) {
+  done(presets::presetManager(store));
+}
+
+void DelayEditor::runAddPreset(presets::PresetStore& store, std::function<void()> done) {
+  presets::addPresetFromEditor(store);
+  done();
+}
+
+// The help file is the one beside the plug-in, found as the store file is. The viewer runs on
+// a thread of its own (help_viewer.h); what it cannot show comes back as kHelpFailedMessage.
+void DelayEditor::showHelp() {
+  const std::string path = helpFilePath(
+      presets::systemPresetPlatform().storeLocation(presets::kIdentifier, moduleInstance()));
+  // A path longer than the buffer is never cut to a different file's name: it is reported.
+  const DWORD attributes = helpPathFits(path) ? GetFileAttributesA(path.c_str())
+                                              : INVALID_FILE_ATTRIBUTES;
+  const bool isFile =
+      attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  if (!isFile) {
+    showHelpError(helpErrorText(path));
+    return;
+  }
+  // Under Wine the help viewer shows empty pages unless Wine's HTML engine is installed, which
+  // it seldom is: the plain pages go to the Linux desktop's browser instead.
+  const std::string page = runningUnderWine() ? helpPagePath(path) : "";
+  const bool pageThere =
+      !page.empty() && GetFileAttributesA(page.c_str()) != INVALID_FILE_ATTRIBUTES;
+  if (!startHelpViewer(editorWindow, path, pageThere ? page : ""))
+    showHelpError(helpViewerErrorText(path));
+}
+
+bool DelayEditor::runningUnderWine() {
+  return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+void DelayEditor::showHelpError(const std::string& text) {
+  EditorCore::ModalScope modal(core);
+  MessageBoxA(editorWindow, text.c_str(), "Error", MB_OK | MB_ICONEXCLAMATION);
 }

@@ -104,6 +104,11 @@ public:
   void setEnabled(bool enabled);
   // Whether the pointer or Tab gives the control the keyboard focus.
   virtual bool takesFocus() const { return false; }
+  // The keyboard focus, as its host has it.
+  bool hasFocus() const { return site && site->hasFocus(); }
+  void takeFocus() {
+    if (site) site->takeFocus();
+  }
 
   // Input, in the control's coordinates. A second press within the system's double-click time
   // and distance comes as pointerDown(at, true) instead of a plain press.

@@ -1,5 +1,6 @@
 #include "binding_logic.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -64,6 +65,20 @@ int32_t parseFixedPoint(const char* text, int decimals) {
     value += fraction;
   }
   return saturate32(negative ? -value : value);
+}
+
+uint32_t readUnsignedDecimal(const char* text) {
+  const char* p = text;
+  while (*p && std::isspace(static_cast<unsigned char>(*p))) ++p;
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  if (*p < '0' || *p > '9') return 0;
+  uint64_t value = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    value = value * 10 + uint64_t(*p - '0');
+    if (value > UINT32_MAX) return 0;
+  }
+  return negative ? 0u - uint32_t(value) : uint32_t(value);
 }
 
 int32_t findFactorRow(const char* text) {

@@ -22,6 +22,12 @@ void formatOutputGain(char* text, int32_t step, int32_t floorStep);
 // times 10^n; text without digits reads 0. Values beyond 32 bits saturate.
 int32_t parseFixedPoint(const char* text, int decimals);
 
+// A text read as Windows' dialog-item reader reads an unsigned number (GetDlgItemInt of a
+// 32-bit system, which reads with strtoul): leading blanks, an optional sign (a "-" negates
+// modulo 2^32), decimal digits up to the first other character; 0 without digits or beyond
+// 32 bits.
+uint32_t readUnsignedDecimal(const char* text);
+
 // The tempoFactors row whose text (params::formatFactor) equals `text` exactly, or -1.
 int32_t findFactorRow(const char* text);
 

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,8 +67,9 @@ public:
   // every control show it.
   void editorStateChanged();
 
-  // A control's notification (ControlEvent), by the id of the control in the layout; the answer
-  // for the control's system (0 when there is none).
+  // A control's notification (ControlEvent), by the id of the control in the layout (the end
+  // of a drag ends whatever drag there is, whichever id comes with it); the answer for the
+  // control's system (0 when there is none).
   intptr_t controlEvent(int controlId, ControlEvent event, int32_t value);
 
   // The current steps as a preset data line (what the store asks the owner window for).
@@ -81,10 +83,10 @@ public:
   presets::PresetStore* presetStore() const { return store.get(); }
   EditorEffect& effect() const { return delayEffect; }
 
-private:
   // Menus, dialogs and message boxes may run loops of their own (Windows), inside which the
   // host may close the editor. While one runs, closing ends the menus and keeps the preset
-  // stores that the dialogs work on until the last loop has returned.
+  // stores that the dialogs work on until the last loop has returned. The platform opens one
+  // around a loop of its own making (a message box of the help).
   class ModalScope {
   public:
     explicit ModalScope(EditorCore& core) : core(core) { ++core.modalDepth; }
@@ -96,6 +98,7 @@ private:
     EditorCore& core;
   };
 
+private:
   uint32_t readUnsignedNumber(int controlId) override;
 
   // Opening (editor_core.cpp).
@@ -117,14 +120,22 @@ private:
   void askRows(int controlId);
 
   // Commands (editor_commands.cpp).
-  void runCommand(Command command, int controlId);
+  void runCommand(const LayoutRow& row, ControlEvent event);
   void onTypedText(int boxId);
   void onBypass(int controlId);
+  void onUndo(int controlId);
   void onSwitchSetup(int controlId);
   void onSetupMenu(int controlId);
+  void onReset(int controlId);
   void onPresetsMenu(int controlId);
+  void onHelp(int controlId);
   void onFactorMenu(int arrowId);
-  void presetCommand(int command);
+  void onTempoMode(int controlId);
+  void onLink(int controlId);
+  void onMute(int controlId);
+  // The Presets menu's command; `done` when all it leads to is over (at once, or after a
+  // dialog or question answered later).
+  void presetCommand(int command, std::function<void()> done);
   void choosePreset(int32_t presetId);
   void releaseButton(int buttonId);
   void setSetupCaption();
@@ -133,6 +144,7 @@ private:
   // The level display (editor_levels.cpp).
   void loadClipLamps();
   void updateMeters();
+  void formatPeakText(int32_t left, int32_t right, char* text, size_t size);
   void updateClipLamps();
   void onResetClipHolds(int controlId);
   void onResetPeaks(int controlId);

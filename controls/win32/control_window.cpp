@@ -5,6 +5,8 @@
 #include "controls/control_names.h"
 #include "controls/push_button.h"
 #include "controls/skin.h"
+#include "controls/static_controls.h"
+#include "controls/value_box_control.h"
 #include "controls/slider.h"
 #include "controls/static_image.h"
 #include "controls/value_edit.h"
@@ -52,6 +54,13 @@ ControlWindowState* makeControlState(HWND window, const CREATESTRUCTA* create,
   return state;
 }
 
+void initialText(ControlWindowState& state, const CREATESTRUCTA* create) {
+  const char* name = create->lpszName;
+  if (!name || IS_INTRESOURCE(name) || !*name) return;
+  if (auto* text = dynamic_cast<StaticTextControl*>(state.control.get())) text->setText(name);
+  if (auto* box = dynamic_cast<ValueBoxControl*>(state.control.get())) box->setText(name);
+}
+
 void freeControlState(HWND window) {
   ControlWindowState* state = controlState(window);
   SetWindowLongPtrA(window, 0, 0);
@@ -97,6 +106,7 @@ PixelPoint pointOf(LPARAM mouseLParam) {
 // --- GDI text -------------------------------------------------------------------------------
 
 GdiTextPainter::~GdiTextPainter() {
+  if (measureDC && measureFont) SelectObject(measureDC, measurePrevious);
   if (ruleFontMade) ReleaseControlFont(ruleFont);
 }
 
@@ -112,14 +122,25 @@ HFONT GdiTextPainter::fontFor(FontRole role, HDC dc) {
   return ruleFont;
 }
 
+// A kept measuring DC keeps the font selected: the peak text measures two texts every tick.
 int GdiTextPainter::textWidth(FontRole role, const char* text, int length) {
-  HDC dc = measureDC ? measureDC : GetDC(nullptr);
-  if (!dc) return 0;
-  HGDIOBJ previous = SelectObject(dc, fontFor(role, dc));
   SIZE extent = {0, 0};
-  GetTextExtentPoint32A(dc, text, length, &extent);
-  SelectObject(dc, previous);
-  if (!measureDC) ReleaseDC(nullptr, dc);
+  if (measureDC) {
+    HFONT font = fontFor(role, measureDC);
+    if (font != measureFont) {
+      HGDIOBJ previous = SelectObject(measureDC, font);
+      if (!measureFont) measurePrevious = previous;
+      measureFont = font;
+    }
+    GetTextExtentPoint32A(measureDC, text, length, &extent);
+    return extent.cx;
+  }
+  HDC screen = GetDC(nullptr);
+  if (!screen) return 0;
+  HGDIOBJ previous = SelectObject(screen, fontFor(role, screen));
+  GetTextExtentPoint32A(screen, text, length, &extent);
+  SelectObject(screen, previous);
+  ReleaseDC(nullptr, screen);
   return extent.cx;
 }
 

@@ -21,7 +21,8 @@ bool RegisterControlClass(HINSTANCE instance, const char* name, WNDPROC procedur
 // for the painter's life.
 class GdiTextPainter : public TextPainter {
 public:
-  // measure: a DC to measure on (null: the screen's).
+  // measure: a DC to measure on (null: the screen's); the painter selects its fonts into it and
+  // selects the first font back when it goes.
   explicit GdiTextPainter(HDC measure = nullptr) : measureDC(measure) {}
   ~GdiTextPainter() override;
   GdiTextPainter(const GdiTextPainter&) = delete;
@@ -40,6 +41,8 @@ private:
   HFONT fontFor(FontRole role, HDC dc);
 
   HDC measureDC;
+  HFONT measureFont = nullptr;  // selected into measureDC, which keeps it until the painter goes
+  HGDIOBJ measurePrevious = nullptr;
   HFONT fixedFont = nullptr;
   HFONT roleFonts[3] = {};
   HFONT ruleFont = nullptr;  // made by the control font rule
@@ -92,6 +95,9 @@ public:
   void openTextEntry(const char* text, PixelRect place) override;
   bool textEntryOpen() override;
 
+protected:
+  HWND handle() const { return window; }
+
 private:
   struct Buffer {
     HDC dc = nullptr;
@@ -128,6 +134,8 @@ ControlWindowState* controlState(HWND window);
 // -1), its site given the window and the skin of the creation parameter.
 ControlWindowState* makeControlState(HWND window, const CREATESTRUCTA* create,
                                      std::unique_ptr<Control> control);
+// The text a window is created with, given to a control that shows its window's text.
+void initialText(ControlWindowState& state, const CREATESTRUCTA* create);
 // Frees the record at WM_NCDESTROY.
 void freeControlState(HWND window);
 

@@ -11,6 +11,7 @@ LRESULT onCreate(HWND window, const CREATESTRUCTA* create) {
       makeControlState(window, create, std::make_unique<StaticTextControl>());
   if (!state) return -1;
   state->site->setTextFont(nullptr);
+  initialText(*state, create);
   return 0;
 }
 

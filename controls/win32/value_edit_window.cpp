@@ -75,6 +75,7 @@ LRESULT onCreate(HWND window, const CREATESTRUCTA* create) {
   ControlWindowState* state = makeControlState(window, create, std::move(box));
   if (!state) return -1;
   state->site->keepEntryOnTop();
+  initialText(*state, create);
   return DefWindowProcA(window, WM_CREATE, 0, reinterpret_cast<LPARAM>(create));
 }
 

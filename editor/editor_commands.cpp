@@ -97,6 +97,14 @@ void EditorCore::trackMenu(const MenuModel& menu, int anchorId,
   platform.popupMenu(menu, at, std::move(chosen));
 }
 
+void EditorCore::editorStateChanged() {
+  if (!opened) return;
+  setSetupCaption();
+  if (PushButtonControl* button = pushButton(kBypassButton))
+    button->setLatch(delayEffect.editorState.bypassed.load() != 0);
+  refreshControls(0);
+}
+
 void EditorCore::setSetupCaption() {
   if (PushButtonControl* button = pushButton(kSetupButton))
     button->setCaption(setupCaption(delayEffect.editorState.activeSetup));

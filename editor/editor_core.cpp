@@ -82,7 +82,7 @@ void EditorCore::open() {
 void EditorCore::createPresetStore() {
   try {
     store.reset(new presets::PresetStore(platform.presetModule(), platform.presetOwner(),
-                                         presets::kPluginName));
+                                         presets::kPluginName, platform.presetPlatform()));
     store->load(presets::kIdentifier, kStoreFileName);
     store->restoreCurrent(delayEffect.editorState.currentPresetId,
                           delayEffect.editorState.currentPresetKey);

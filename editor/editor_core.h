@@ -158,7 +158,6 @@ private:
   bool rowsLeft = false;  // the last slice left changed rows for the next idle
   RefreshAllowance hostRefresh;  // how many controls the host's changes may repaint
   std::atomic<int32_t> updateFlag{0};
-  bool firstTickPending = true;
   int32_t clipShown[2] = {};  // the image each lamp shows
   char shownPeakText[64] = {};
   std::unique_ptr<presets::PresetStore> store;

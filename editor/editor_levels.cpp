@@ -23,8 +23,10 @@ const int kClipLampBitmaps[3] = {IDB_CLIP_LAMP_OFF, IDB_CLIP_LAMP_DIM, IDB_CLIP_
 void EditorCore::tick() {
   if (!opened) return;
   updateClipLamps();
-  if (firstTickPending) {
-    firstTickPending = false;
+  // Once in the effect's life: its state says whether an earlier opening (or an earlier UI whose
+  // state the plug-in kept) took the setups already.
+  if (!delayEffect.editorState.setupsTaken) {
+    delayEffect.editorState.setupsTaken = true;
     binding.takeUndoSnapshot();
     for (int i = 0; i < params::kNumParams; ++i)
       delayEffect.editorState.otherSetupSteps[i] = delayEffect.getParameterStep(i);

@@ -8,6 +8,7 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -162,6 +163,131 @@ TEST_F(UiTest, FirstPaintEqualsTheWindowsEditorOutsideTheTexts) {
     ASSERT_TRUE(readPng(kReferences + "windows-" + c.name + ".png", windows));
     const Difference d = compare(shown, windows, texts);
     EXPECT_EQ(d.count, 0) << describe(d);
+  }
+}
+
+// Every write to a port inside a touch of it (a grab before it, its release after), and every
+// grab released: a press that writes nothing may touch and release too, as on Windows.
+void expectTouchedAround(const UiHost& host, uint32_t port, const char* what) {
+  struct Event {
+    int order;
+    int kind;  // 0 write, 1 grab, 2 release
+  };
+  std::vector<Event> events;
+  for (const UiHost::Write& w : host.writes)
+    if (w.port == port && w.format == 0) events.push_back({w.order, 0});
+  for (const UiHost::Touch& t : host.touches)
+    if (t.port == port) events.push_back({t.order, t.grabbed ? 1 : 2});
+  std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.order < b.order; });
+  bool grabbed = false, wrote = false;
+  for (const Event& e : events) {
+    if (e.kind == 0) {
+      EXPECT_TRUE(grabbed) << what << ": a write to port " << port << " outside a touch";
+      wrote = true;
+    } else {
+      EXPECT_NE(grabbed, e.kind == 1) << what << ": port " << port << (e.kind == 1 ? " grabbed twice" : " released twice");
+      grabbed = e.kind == 1;
+    }
+  }
+  EXPECT_TRUE(wrote) << what << ": no write to port " << port;
+  EXPECT_FALSE(grabbed) << what << ": port " << port << " left grabbed";
+}
+
+float lastWrite(const UiHost& host, uint32_t port) {
+  const std::vector<float> values = host.writesTo(port);
+  return values.empty() ? std::nanf("") : values.back();
+}
+
+TEST_F(UiTest, ADragWritesItsPortsWithinATouch) {
+  open();
+  host->forget();
+  const PixelPoint at = centreOf(kFeedbkSliderL);
+  host->move(at.x, at.y);
+  host->press();
+  for (int dx = 2; dx <= 10; dx += 2) host->move(at.x + dx, at.y);
+  host->release();
+  host->cycle(2);
+  // 40 % and 10 pixels to the right; Link holds the right side 0 apart.
+  EXPECT_EQ(lastWrite(*host, portOf(kFeedbkL)), 50.0f);
+  EXPECT_EQ(lastWrite(*host, portOf(kFeedbkR)), 50.0f);
+  EXPECT_EQ(host->writesTo(portOf(kFeedbkL)).size(), 5u) << "a write each move";
+  expectTouchedAround(*host, portOf(kFeedbkL), "FeedbkL");
+  expectTouchedAround(*host, portOf(kFeedbkR), "FeedbkR, Link's partner");
+  EXPECT_EQ(host->control(kFeedbkL), 50.0f) << "the plug-in's port";
+}
+
+TEST_F(UiTest, WheelDoubleClickAndTypedValuesWriteTheirPorts) {
+  setSteps({{kXfeedL, 70}, {kXfeedR, 70}});
+  open();
+  host->forget();
+  const PixelPoint box = centreOf(kFeedbkBoxL);
+  host->wheel(box.x, box.y, 1);
+  host->cycle(2);
+  EXPECT_EQ(lastWrite(*host, portOf(kFeedbkL)), 41.0f) << "a notch after a pause: one step";
+  expectTouchedAround(*host, portOf(kFeedbkL), "the wheel");
+
+  host->forget();
+  const PixelPoint slider = centreOf(kXfeedSliderL);
+  host->doubleClick(slider.x, slider.y);
+  host->cycle(2);
+  EXPECT_EQ(lastWrite(*host, portOf(kXfeedL)), 40.0f) << "a double click gives the default";
+  EXPECT_EQ(lastWrite(*host, portOf(kXfeedR)), 40.0f);
+
+  host->forget();
+  const PixelPoint output = centreOf(kOutputBox);
+  host->doubleClick(output.x, output.y);
+  host->typeText("-7.25");
+  host->key(XK_Return);
+  host->cycle(2);
+  EXPECT_EQ(lastWrite(*host, portOf(kOutput)), -7.2f) << "typed in dB, read to the tenth";
+  expectTouchedAround(*host, portOf(kOutput), "the typed value");
+
+  // Escape leaves the value as it was (the box shows it again, as it does on Windows when its
+  // entry goes: the same value written once more).
+  host->forget();
+  host->doubleClick(output.x, output.y);
+  host->typeText("3");
+  host->key(XK_Escape);
+  host->cycle(2);
+  for (float v : host->writesTo(portOf(kOutput))) EXPECT_EQ(v, -7.2f);
+  EXPECT_EQ(host->control(kOutput), -7.2f);
+}
+
+TEST_F(UiTest, ButtonsWriteWhatTheyStandFor) {
+  open();
+  struct Case {
+    int button;
+    uint32_t port;
+    float value;
+  };
+  const Case cases[] = {
+      {kBypassButton, kEnabled, 0.0f},  // bypassed: the host's enabled port off
+      {kBypassButton, kEnabled, 1.0f},
+      {kLinkButton, portOf(kLink), 0.0f},
+      {kMuteButton, portOf(kMuteInpt), 1.0f},
+      {kTempoModeButton, portOf(kUseTempo), 0.0f},  // Host, then Off
+      {kUndoButton, portOf(kUseTempo), 2.0f},       // the tempo mode's change undone
+  };
+  for (const Case& c : cases) {
+    host->forget();
+    const PixelPoint at = centreOf(c.button);
+    host->click(at.x, at.y);
+    host->cycle(2);
+    EXPECT_EQ(lastWrite(*host, c.port), c.value) << "button " << c.button;
+    expectTouchedAround(*host, c.port, "a button");
+  }
+  EXPECT_EQ(host->enabledPort(), 1.0f);
+  // Reset writes every parameter but Tempo, at its default (with the tempo mode Host, Link on).
+  host->setControl(kFeedbkL, 77.0f);
+  host->cycle(2);
+  host->forget();
+  const PixelPoint reset = centreOf(kResetButton);
+  host->click(reset.x, reset.y);
+  host->cycle(2);
+  for (int32_t i = 0; i < kNumParams; ++i) {
+    if (i == kTempo) continue;
+    const int32_t wanted = i == kUseTempo ? 2 : i == kLink ? 1 : i == kXfeedL || i == kXfeedR ? 10 : kTable[i].defaultStep;
+    EXPECT_EQ(stepOf(i), wanted) << kTable[i].key;
   }
 }
 

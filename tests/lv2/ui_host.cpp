@@ -281,6 +281,14 @@ std::vector<float> UiHost::writesTo(uint32_t port) const {
 PixelBitmap UiHost::captureWindow(unsigned long window, int width, int height) {
   PixelBitmap bitmap;
   XSync(display, False);
+  if (width <= 0 || height <= 0) {
+    Window root;
+    int x, y;
+    unsigned w, h, border, depth;
+    if (!XGetGeometry(display, window, &root, &x, &y, &w, &h, &border, &depth)) return bitmap;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+  }
   XImage* image = XGetImage(display, window, 0, 0, width, height, AllPlanes, ZPixmap);
   if (!image) return bitmap;
   bitmap.pixels.resize(size_t(width) * height);

@@ -85,7 +85,7 @@ public:
 
   // The screen: the UI's pixels, and input at points of the UI (its own coordinates).
   PixelBitmap capture();
-  // The pixels of a window of ours given by id (a popup menu's).
+  // The pixels of a window given by id (a popup menu's); its whole size for a size of 0.
   PixelBitmap captureWindow(unsigned long window, int width, int height);
   // Override-redirect windows of the UI's shown on the screen (its menus), top last.
   std::vector<unsigned long> popups();

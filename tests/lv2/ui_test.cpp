@@ -291,4 +291,116 @@ TEST_F(UiTest, ButtonsWriteWhatTheyStandFor) {
   }
 }
 
+// The setups: B taken while the UI is open, then the UI closed and opened again, then the project
+// saved and loaded into a new plug-in: the UI still knows B and the steps A holds.
+TEST_F(UiTest, SetupsAndUndoSurviveTheUiAndTheProject) {
+  open();
+  host->setControl(kFeedbkL, 77.0f);  // after the first tick: A differs from the copy B holds
+  host->cycle(2);
+  const PixelPoint setup = centreOf(kSetupButton);
+  host->click(setup.x, setup.y);
+  host->runFor(100);
+  EXPECT_EQ(host->control(kFeedbkL), 40.0f) << "Setup B: the copy the first tick made";
+  bool sent = false;
+  for (const UiHost::Write& w : host->writes) sent = sent || w.text.find("activeSetup 1") != std::string::npos;
+  EXPECT_TRUE(sent) << "the plug-in hears of the state";
+  const PixelBitmap withB = host->capture();
+
+  // What the new UI shows: the same as the one that took B, but for the focus frame around the
+  // Setup button that the click left; its caption the same "Setup B".
+  const LayoutRow* button = layoutRow(kSetupButton);
+  const PixelRect buttonRect = {button->x, button->y, button->x + button->width, button->y + button->height};
+  // The caption's box less the two pixels the focus frame may cross.
+  const PixelRect caption =
+      insetRect(pushButtonCaptionRect(pushButtonContentRect(button->width, button->height, false), false), 2);
+  const std::vector<PixelRect> outsideCaption = {{0, 0, kEditorWidth, button->y + caption.top},
+                                                 {0, button->y + caption.bottom, kEditorWidth, kEditorHeight},
+                                                 {0, 0, button->x + caption.left, kEditorHeight},
+                                                 {button->x + caption.right, 0, kEditorWidth, kEditorHeight}};
+  auto expectSetupB = [&](const char* when) {
+    const PixelBitmap shown = host->capture();
+    Difference d = compare(shown, withB, {buttonRect});
+    EXPECT_EQ(d.count, 0) << when << ", outside the Setup button: " << describe(d);
+    d = compare(shown, withB, outsideCaption);
+    EXPECT_EQ(d.count, 0) << when << ", the Setup button's caption: " << describe(d);
+  };
+  host->closeUi();
+  host->cycle(3);
+  open();
+  expectSetupB("reopened");
+
+  const UiHost::Saved saved = host->save();
+  ASSERT_TRUE(host->reload(saved));
+  open();
+  expectSetupB("after the project's reload");
+  host->click(setup.x, setup.y);
+  host->runFor(100);
+  EXPECT_EQ(host->control(kFeedbkL), 77.0f) << "back to A, as the project kept it";
+  // Undo takes back the switch's... nothing: the switch takes no snapshot; Undo exchanges with
+  // the first tick's snapshot, which holds FeedbkL 40.
+  const PixelPoint undo = centreOf(kUndoButton);
+  host->click(undo.x, undo.y);
+  host->runFor(100);
+  EXPECT_EQ(host->control(kFeedbkL), 40.0f);
+}
+
+TEST_F(UiTest, TheHostsBypassShowsOnTheButton) {
+  open();
+  const PixelBitmap enabled = host->capture();
+  host->setEnabled(0.0f);
+  host->runFor(100);
+  const PixelBitmap bypassed = host->capture();
+  const LayoutRow* bypass = layoutRow(kBypassButton);
+  const Difference d = compare(enabled, bypassed, {});
+  ASSERT_GT(d.count, 0) << "the latch shows";
+  EXPECT_GE(d.x, bypass->x);
+  EXPECT_LT(d.x, bypass->x + bypass->width);
+  EXPECT_TRUE(host->writesTo(kEnabled).empty()) << "the host's own change is not written back";
+}
+
+// The Presets menu over the user's store (seeded from the bundle's factory file): the first
+// bank's first preset by keys, applied through the ports, then undone.
+TEST_F(UiTest, ThePresetsMenuAppliesAPresetThroughThePorts) {
+  open();
+  host->setControl(kFeedbkL, 11.0f);
+  host->cycle(2);
+  presets::PresetStore store(nullptr, nullptr, presets::kPluginName);
+  store.load(presets::kIdentifier, presets::kStoreFileName);
+  ASSERT_FALSE(store.presets.empty()) << "the UI seeded the store in " << storeFolder;
+  const presets::Preset& first = *store.presets.front();
+  int32_t steps[kNumParams];
+  for (int32_t i = 0; i < kNumParams; ++i) steps[i] = kTable[i].defaultStep;
+  presets::readDataLine(first.data.c_str(), steps);
+
+  const PixelPoint button = centreOf(kPresetsButton);
+  host->move(button.x, button.y);
+  host->press();
+  host->cycle(3);
+  ASSERT_EQ(host->popups().size(), 1u) << "the menu opens on the press";
+  host->release();
+  keepShot("presets-menu", host->captureWindow(host->popups()[0], 0, 0));
+  host->key(XK_Down);
+  host->key(XK_Right);
+  host->cycle(3);
+  ASSERT_EQ(host->popups().size(), 2u) << "the first bank's submenu";
+  host->key(XK_Return);
+  host->runFor(100);
+  EXPECT_TRUE(host->popups().empty());
+  for (int32_t i = 0; i < kNumParams; ++i)
+    if (i != kDelayL && i != kDelayR) EXPECT_EQ(stepOf(i), steps[i]) << first.name << ": " << kTable[i].key;
+  const PixelPoint undo = centreOf(kUndoButton);
+  host->click(undo.x, undo.y);
+  host->runFor(100);
+  EXPECT_EQ(host->control(kFeedbkL), 11.0f) << "Undo takes the preset back";
+  // Escape closes the menu without a choice, and the button comes up again.
+  host->forget();
+  host->move(button.x, button.y);
+  host->press();
+  host->release();
+  host->key(XK_Escape);
+  host->runFor(100);
+  EXPECT_TRUE(host->popups().empty());
+  EXPECT_TRUE(host->writesTo(portOf(kFeedbkL)).empty());
+}
+
 }  // namespace

@@ -403,4 +403,56 @@ TEST_F(UiTest, ThePresetsMenuAppliesAPresetThroughThePorts) {
   EXPECT_TRUE(host->writesTo(portOf(kFeedbkL)).empty());
 }
 
+// The host's values and the plug-in's outputs show: a host change of every kind of control
+// paints as a UI opened on the same values paints; a loud tone lights the meters and the clip
+// lamps, and the delays in use of a tempo mode stand in the delay boxes.
+TEST_F(UiTest, HostValuesAndOutputsShow) {
+  const std::vector<std::pair<int32_t, int32_t>> changes = {
+      {kFeedbkL, 77}, {kMixR, 12}, {kLowFreq, 150}, {kHighQ, 71}, {kOutput, -55}, {kLink, 0}, {kMuteInpt, 1},
+      {kUseTempo, 0}, {kDelayL, 3333}, {kFactorR, 15}, {kDiffAmnt, 64}};
+  open();
+  for (const auto& c : changes) host->setControl(c.first, portValue(c.first, c.second));
+  host->runFor(200);
+  const PixelBitmap changed = host->capture();
+  keepShot("host-changes", changed);
+  host = std::make_unique<UiHost>(kBundle);
+  setSteps(changes);
+  open();
+  const Difference d = compare(host->capture(), changed, {});
+  EXPECT_EQ(d.count, 0) << "the changes against a fresh UI: " << describe(d);
+
+  // A tone above full scale (+6 dB, the dry part at the default mix): the meters lit to the
+  // top, both lamps bright.
+  host = std::make_unique<UiHost>(kBundle);
+  open();
+  const PixelBitmap quiet = host->capture();
+  host->setTone(2.0f);
+  host->runFor(300);
+  const PixelBitmap loud = host->capture();
+  keepShot("loud", loud);
+  auto lit = [&](int id) {
+    const LayoutRow* r = layoutRow(id);
+    const size_t at = size_t(r->y + 4) * loud.width + r->x + r->width / 2;
+    return loud.pixels[at] != quiet.pixels[at];
+  };
+  EXPECT_TRUE(lit(kMeterL) && lit(kMeterR)) << "the meters' tops";
+  EXPECT_TRUE(lit(kClipLampL) && lit(kClipLampR)) << "the lamps";
+  // In the manual tempo the delays shown are those the plug-in uses: 120 BPM, factors 1/1 and
+  // 3/2 (rows 12 and 15) give 500.0 and 750.0 ms; the boxes and sliders stand as a fresh UI's
+  // do on the delays set by hand.
+  host->setTone(0.0f);
+  for (const auto& c : changes) host->setControl(c.first, portValue(c.first, c.second));
+  host->setControl(kUseTempo, 1.0f);
+  host->setControl(kTempo, 120.0f);
+  host->runFor(300);
+  const PixelBitmap manual = host->capture();
+  host = std::make_unique<UiHost>(kBundle);
+  setSteps(changes);
+  setSteps({{kUseTempo, 1}, {kTempo, 1200}, {kDelayL, 5000}, {kDelayR, 7500}});
+  open();
+  const std::vector<PixelRect> meters = {{226, 85, 278, 230}};  // the silence fell differently
+  const Difference m = compare(host->capture(), manual, meters);
+  EXPECT_EQ(m.count, 0) << "the delays in use: " << describe(m);
+}
+
 }  // namespace

@@ -455,4 +455,65 @@ TEST_F(UiTest, HostValuesAndOutputsShow) {
   EXPECT_EQ(m.count, 0) << "the delays in use: " << describe(m);
 }
 
+// A random run of host changes and user actions (drags, wheel turns, switches) ends as a fresh
+// UI paints the same values: what the editor repainted by parts equals its whole first paint.
+// Both end with a click of Undo twice (a change and its redo), so the focus is on the same button.
+TEST_F(UiTest, ARandomRunEndsAsAFreshPaint) {
+  std::mt19937 random(20270102);
+  open();
+  const int sliders[] = {kDelaySliderL, kFeedbkSliderL, kXfeedSliderR, kMixSliderL, kLowFreqSlider, kHighFreqSlider};
+  const int boxes[] = {kFeedbkBoxR, kMixBoxR, kDiffTimeBox, kLowQBox, kOutputBox, kTempoBox, kFactorBoxL};
+  const int switches[] = {kLinkButton, kMuteButton, kTempoModeButton};
+  for (int step = 0; step < 40; ++step) {
+    switch (random() % 4) {
+      case 0: {  // the host sets a parameter anywhere in its range
+        const int32_t index = static_cast<int32_t>(random() % kNumParams);
+        const ParamInfo& info = kTable[index];
+        const int32_t value = info.minStep + static_cast<int32_t>(random() % (info.maxStep - info.minStep + 1));
+        host->setControl(index, portValue(index, value));
+        break;
+      }
+      case 1: {  // a drag
+        const PixelPoint at = centreOf(sliders[random() % 6]);
+        const int dx = static_cast<int>(random() % 41) - 20;
+        host->move(at.x, at.y);
+        host->press();
+        host->move(at.x + dx / 2, at.y);
+        host->move(at.x + dx, at.y);
+        host->release();
+        break;
+      }
+      case 2: {  // a wheel turn of one or two notches
+        const PixelPoint at = centreOf(boxes[random() % 7]);
+        host->wheel(at.x, at.y, random() % 2 ? 1 : -2);
+        break;
+      }
+      default: {
+        const PixelPoint at = centreOf(switches[random() % 3]);
+        host->click(at.x, at.y);
+        break;
+      }
+    }
+    host->cycle(1, 10);
+  }
+  const PixelPoint undo = centreOf(kUndoButton);
+  host->click(undo.x, undo.y);
+  host->click(undo.x, undo.y);
+  host->runFor(300);
+  const PixelBitmap ran = host->capture();
+  keepShot("random-run", ran);
+  float values[kNumParams];
+  for (int32_t i = 0; i < kNumParams; ++i) values[i] = host->control(i);
+
+  host = std::make_unique<UiHost>(kBundle);
+  for (int32_t i = 0; i < kNumParams; ++i) host->setControl(i, values[i]);
+  open();
+  host->click(undo.x, undo.y);
+  host->click(undo.x, undo.y);
+  host->runFor(300);
+  const std::vector<PixelRect> meters = {{226, 85, 278, 230}};  // the level display's own time
+  const Difference d = compare(host->capture(), ran, meters);
+  EXPECT_EQ(d.count, 0) << describe(d);
+}
+
 }  // namespace

@@ -151,6 +151,7 @@ TEST(X11Window, DoubleClicksAndKeyRepeatsAsWindowsCountsThem) {
 TEST(X11Window, APopupStandsWhereItWasPut) {
   X11Connection connection;
   Recorder events;
+  ASSERT_TRUE(connection.open());
   std::unique_ptr<X11Window> popup(X11Window::createPopup(connection, 300, 200, 40, 30, &events));
   ASSERT_TRUE(popup);
   settle(connection);

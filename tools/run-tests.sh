@@ -15,10 +15,12 @@ cmake -S . -B build/native-asan -DQZ_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/
 cmake --build build/native-asan -j"$jobs" >/dev/null
 ctest --test-dir build/native-asan -j"$jobs" --output-on-failure --timeout 600
 
-echo "== LV2 bundle, release build: validation, our lilv host, jalv and lv2apply, no allocation in run()"
+echo "== LV2 bundle, release build: validation, our lilv host, jalv and lv2apply, no allocation in run(),"
+echo "   the UI in our UI host, in jalv.gtk3 and in Ardour"
 cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/native -j"$jobs" --target qzrender qzDelay_lv2_bundle lilv_host descriptor_runner >/dev/null
-ctest --test-dir build/native -R '^lv2_(validate|lilv_host|real_hosts|runs_allocate_nothing)$' --output-on-failure --timeout 600
+cmake --build build/native -j"$jobs" --target qzrender qzDelay_lv2_bundle lilv_host descriptor_runner lv2_ui_tests >/dev/null
+ctest --test-dir build/native -R '^lv2_(validate|lilv_host|real_hosts|runs_allocate_nothing|ui_tests|real_host_uis)$' \
+  --output-on-failure --timeout 600
 
 echo "== the engine's plain C++ sections: natively, and for aarch64 under qemu-user"
 QZ_JOBS="$jobs" tools/check-portable.sh build/native

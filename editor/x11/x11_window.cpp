@@ -160,6 +160,8 @@ X11Window* X11Window::createChild(X11Connection& connection, unsigned long paren
   hints.min_width = hints.max_width = width;
   hints.min_height = hints.max_height = height;
   XSetWMNormalHints(d, id, &hints);
+  // A name for tools that look for the editor's window (a host's window is named by the host).
+  XStoreName(d, id, "qz:Delay editor");
   X11Window* w = new X11Window(connection, id, width, height, events);
   w->makeImage();
   return w;

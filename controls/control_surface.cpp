@@ -85,9 +85,16 @@ private:
 };
 
 ControlSurface::ControlSurface(SurfaceHost& host, int width, int height) : host(host) {
-  canvasPixels.resize(width, height);
+  ownPixels.resize(width, height);
+  target = ownPixels.canvas();
   background.resize(width, height);
   damage.push_back({0, 0, width, height});
+}
+
+void ControlSurface::paintInto(const Canvas& pixels) {
+  if (pixels.width != width() || pixels.height != height()) return;
+  target = pixels;
+  invalidate({0, 0, width(), height()});
 }
 
 // A surface that goes mid-drag leaves the pointer neither hidden nor held.
@@ -267,7 +274,7 @@ PixelRect ControlSurface::paintArea(PixelRect area) {
       }
     }
   }
-  Canvas all = canvasPixels.canvas();
+  Canvas all = target;
   copyImage(all, area.left, area.top, PixelImage::of(background), area);
   for (const auto& p : placed) {
     if (rectIsEmpty(intersectRects(p->place, area))) continue;

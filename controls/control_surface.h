@@ -94,9 +94,14 @@ public:
   // it, whole, in order (with whatever overlaps those, so that each keeps its own pixels).
   // Returns the rectangles painted, to be put on the screen.
   std::vector<PixelRect> paintDamage();
-  const PixelBitmap& pixels() const { return canvasPixels; }
-  int width() const { return canvasPixels.width; }
-  int height() const { return canvasPixels.height; }
+  // Paints into pixels the window gives instead of the surface's own (a shared-memory image, a
+  // DIB section whose DC a GDI text painter draws into): the surface's size, alive while used.
+  // The whole surface is damaged.
+  void paintInto(const Canvas& target);
+  // Where the surface paints.
+  const Canvas& canvas() const { return target; }
+  int width() const { return target.width; }
+  int height() const { return target.height; }
 
 private:
   struct Placed;
@@ -106,7 +111,8 @@ private:
   PixelRect paintArea(PixelRect area);
 
   SurfaceHost& host;
-  PixelBitmap canvasPixels;
+  PixelBitmap ownPixels;
+  Canvas target;
   PixelBitmap background;
   std::vector<std::unique_ptr<Placed>> placed;
   std::vector<PixelRect> damage;

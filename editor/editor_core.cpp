@@ -11,6 +11,7 @@
 #include "controls/static_controls.h"
 #include "controls/value_box_control.h"
 #include "editor/editor_ids.h"
+#include "editor/level_logic.h"
 #include "editor/level_source.h"
 #include "presets/data_line.h"
 #include "presets/preset_store.h"
@@ -21,7 +22,6 @@ namespace {
 
 // Levels that fall already need no fall of the meter's own: it drops to each new level at once.
 constexpr int32_t kFallToEachLevel = 2000000000;
-constexpr int32_t kMeterDecay = 20;
 constexpr int32_t kMeterFloorLevel = -600;
 
 }  // namespace

@@ -20,7 +20,9 @@
 #include "editor/editor_effect.h"
 #include "editor/editor_platform.h"
 #include "editor/layout_logic.h"
+#include "editor/level_logic.h"
 #include "editor/refresh_logic.h"
+#include "presets/preset_format.h"
 
 class MeterControl;
 class PushButtonControl;
@@ -39,8 +41,8 @@ std::unique_ptr<Control> newSurfaceControl(const LayoutRow& row);
 
 class EditorCore : private BindingView {
 public:
-  static constexpr int kTimerPeriodMs = 75;
-  static constexpr const char* kStoreFileName = "qzDelayVST.ini";
+  static constexpr int kTimerPeriodMs = kEditorTickMs;
+  static constexpr const char* kStoreFileName = presets::kStoreFileName;
 
   EditorCore(EditorEffect& effect, EditorPlatform& platform);
   ~EditorCore() override;

@@ -45,7 +45,10 @@ void EditorCore::tick() {
 void EditorCore::loadClipLamps() {
   for (int lamp : {kClipLampL, kClipLampR})
     if (StaticImageControl* image = clipLamp(lamp)) image->setBitmap(kClipLampBitmaps[0]);
-  clipShown[0] = clipShown[1] = 0;
+  for (LevelSide side : {LevelSide::Left, LevelSide::Right}) {
+    clipShown[int(side)] = 0;
+    delayEffect.levels().setClipShown(side, 0);
+  }
 }
 
 void EditorCore::updateMeters() {
@@ -86,6 +89,7 @@ void EditorCore::updateClipLamps() {
       if (StaticImageControl* image = clipLamp(lamps[i]))
         image->setBitmap(kClipLampBitmaps[tick.image]);
       clipShown[i] = tick.shown;
+      levels.setClipShown(sides[i], tick.shown);
     }
     if (tick.hold != hold) levels.setClipHold(sides[i], tick.hold);
   }

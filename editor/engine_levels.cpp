@@ -19,4 +19,8 @@ void EngineLevels::setClipHold(LevelSide side, int32_t hold) {
   (side == LevelSide::Left ? engine.clipHoldL : engine.clipHoldR) = hold;
 }
 
+void EngineLevels::setClipShown(LevelSide side, int32_t shown) {
+  (side == LevelSide::Left ? engine.clipShownL : engine.clipShownR) = shown;
+}
+
 bool EngineLevels::takeHostTempoChange() { return engine.hostTempoUpdated.exchange(0) != 0; }

@@ -14,6 +14,7 @@ public:
   void takeLevels(int32_t& left, int32_t& right) override;
   int32_t clipHold(LevelSide side) override;
   void setClipHold(LevelSide side, int32_t hold) override;
+  void setClipShown(LevelSide side, int32_t shown) override;
   bool takeHostTempoChange() override;
 
 private:

@@ -23,6 +23,9 @@ public:
   // down once a tick to 1, and a click on a lamp sets both to 0.
   virtual int32_t clipHold(LevelSide side) = 0;
   virtual void setClipHold(LevelSide side, int32_t hold) = 0;
+  // What a side's lamp shows as the editor changes it (0 off, 1 dim, 2 or more lit; 0 at each
+  // opening), for a source that keeps it (the VST 2 effect's engine); none need to.
+  virtual void setClipShown(LevelSide side, int32_t shown) {}
 
   // True once after the audio side set both delays from the host's tempo.
   virtual bool takeHostTempoChange() = 0;

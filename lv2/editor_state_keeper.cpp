@@ -4,7 +4,6 @@
 #include <lv2/patch/patch.h>
 
 #include <cstring>
-#include <string>
 #include <thread>
 
 #include "lv2_uri.h"
@@ -130,13 +129,14 @@ void EditorStateKeeper::writeReplies(LV2_Atom_Sequence* out) {
 
 LV2_State_Status EditorStateKeeper::save(LV2_State_Store_Function store, LV2_State_Handle handle) {
   if (!mapped()) return LV2_STATE_SUCCESS;
-  std::string text;
+  char text[kEditorStateMax];
   while (keptLock.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
-  text = kept;
+  std::memcpy(text, kept, sizeof text);
   keptLock.clear(std::memory_order_release);
-  if (text.empty()) return LV2_STATE_SUCCESS;
-  return store(handle, urid.editorState, text.c_str(), text.size() + 1, urid.atomString,
-               LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
+  const size_t length = strnlen(text, sizeof text - 1);
+  if (length == 0) return LV2_STATE_SUCCESS;
+  text[length] = 0;
+  return store(handle, urid.editorState, text, length + 1, urid.atomString, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
 }
 
 LV2_State_Status EditorStateKeeper::restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle) {

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,17 +40,33 @@ std::string userStoreFolder() {
 
 namespace {
 
+// Plain stat() rather than std::filesystem: the modules that link the presets take in nothing of
+// the C++ library they do not need (its filesystem part needs a newer C library than the rest).
+bool isDirectory(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool isRegularFile(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool pathExists(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
+}
+
 // Each missing folder of path made in turn, readable by the user alone as the base directory
 // specification asks for new folders.
 bool makeFolders(const std::string& path) {
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error)) return true;
+  if (isDirectory(path)) return true;
   for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
     const std::string part = path.substr(0, slash);
     if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
     if (slash == std::string::npos) break;
   }
-  return std::filesystem::is_directory(path, error);
+  return isDirectory(path);
 }
 
 }  // namespace
@@ -59,8 +74,7 @@ bool makeFolders(const std::string& path) {
 SeedResult seedStoreFile(const std::string& folder, const std::string& factoryFile) {
   if (folder.empty()) return SeedResult::Failed;
   const std::string store = folder + "/" + kStoreFileName;
-  std::error_code error;
-  if (std::filesystem::exists(store, error)) return SeedResult::AlreadyThere;
+  if (pathExists(store)) return SeedResult::AlreadyThere;
   if (!makeFolders(folder)) return SeedResult::Failed;
   SystemPresetPlatform files;
   std::string contents;
@@ -77,12 +91,11 @@ SeedResult seedStoreFile(const std::string& folder, const std::string& factoryFi
   const bool linked = link(temporary.c_str(), store.c_str()) == 0;
   files.removeFile(temporary);
   if (linked) return SeedResult::Seeded;
-  return std::filesystem::exists(store, error) ? SeedResult::AlreadyThere : SeedResult::Failed;
+  return pathExists(store) ? SeedResult::AlreadyThere : SeedResult::Failed;
 }
 
 bool SystemPresetPlatform::fileExists(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::is_regular_file(path, error);
+  return isRegularFile(path);
 }
 
 // rename replaces an existing file in one step on the systems the native build runs on.

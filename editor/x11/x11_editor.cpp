@@ -3,12 +3,12 @@
 #include <X11/keysym.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 
 #include "controls/bitmap_file.h"
 #include "controls/value_box_control.h"
@@ -143,10 +143,9 @@ void X11Editor::idle() {
 }
 
 void X11Editor::compose(const PixelRect& r) {
-  const PixelBitmap& from = surface.pixels();
+  const Canvas& from = surface.canvas();
   for (int y = r.top; y < r.bottom; ++y)
-    std::memcpy(&framePixels.pixels[size_t(y) * kEditorWidth + r.left], &from.pixels[size_t(y) * from.width + r.left],
-                size_t(r.width()) * 4);
+    std::memcpy(&framePixels.pixels[size_t(y) * kEditorWidth + r.left], from.row(y) + r.left, size_t(r.width()) * 4);
   Canvas frame = framePixels.canvas();
   if (entry && !rectIsEmpty(intersectRects(r, entry->place()))) {
     Canvas part = frame.part(entry->place());
@@ -190,8 +189,8 @@ SkinImage X11Editor::skinImage(int id) {
 }
 
 void X11Editor::showHelp() {
-  std::error_code error;
-  if (files.helpPage.empty() || !std::filesystem::is_regular_file(files.helpPage, error)) {
+  struct stat file;
+  if (files.helpPage.empty() || stat(files.helpPage.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) {
     ask(helpErrorText(files.helpPage), "Error", presets::MessageKind::Error, [](presets::Reply) {});
     return;
   }

@@ -1,7 +1,7 @@
 // Writes the bundle's Turtle files from the parameter table, the port table (port_table.h says
 // how steps become port values) and the factory preset file: manifest.ttl, qzDelay.ttl (the
 // plug-in and its ports) and presets.ttl.
-//   qz_lv2_ttl <bundle folder> <factory preset file>
+//   qz_lv2_ttl <bundle folder> <factory preset file> [--with-ui]   (the UI in manifest.ttl)
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -170,7 +170,6 @@ std::string pluginTurtle() {
        "    lv2:minorVersion 2 ;\n    lv2:microVersion 0 ;\n"
        "    lv2:requiredFeature urid:map ;\n    lv2:optionalFeature lv2:hardRTCapable ;\n"
        "    lv2:extensionData state:interface ;\n"
-       "    ui:ui <" + kUiUri + "> ;\n"
        "    pg:mainInput " + groupUri("in") + " ;\n    pg:mainOutput " + groupUri("out") + " ;\n    lv2:port ";
   std::vector<std::string> ports = {audioPort(kInLeft, true, true), audioPort(kInRight, true, false),
                                     audioPort(kOutLeft, false, true), audioPort(kOutRight, false, false)};
@@ -268,11 +267,13 @@ std::string uiTurtle() {
          "        ui:protocol atom:eventTransfer\n    ] .\n\n";
 }
 
-std::string manifestTurtle(size_t presetCount) {
+// The UI is told of in the manifest alone, so that a bundle built without it (a cross build
+// lacking the target's X11 libraries) differs from the others there only.
+std::string manifestTurtle(size_t presetCount, bool withUi) {
   std::string s = kPrefixes;
   s += std::string("<") + kQzDelayUri + ">\n    a lv2:Plugin ;\n    lv2:binary <" + kBundleBinary +
-       "> ;\n    rdfs:seeAlso <qzDelay.ttl> .\n\n";
-  s += uiTurtle();
+       (withUi ? std::string("> ;\n    ui:ui <") + kUiUri : std::string()) + "> ;\n    rdfs:seeAlso <qzDelay.ttl> .\n\n";
+  if (withUi) s += uiTurtle();
   for (size_t k = 1; k <= presetCount; ++k)
     s += "<" + presetUri(k) + ">\n    a pset:Preset ;\n    lv2:appliesTo <" + kQzDelayUri +
          "> ;\n    rdfs:seeAlso <presets.ttl> .\n\n";
@@ -289,8 +290,9 @@ bool writeFile(const std::string& path, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: qz_lv2_ttl <bundle folder> <factory preset file>\n");
+  const bool withUi = argc == 4 && std::string(argv[3]) == "--with-ui";
+  if (argc != 3 && !withUi) {
+    std::fprintf(stderr, "usage: qz_lv2_ttl <bundle folder> <factory preset file> [--with-ui]\n");
     return 2;
   }
   const std::string folder = argv[1];
@@ -300,7 +302,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!writeFile(folder + "/qzDelay.ttl", pluginTurtle()) || !writeFile(folder + "/presets.ttl", presetsTurtle(list)) ||
-      !writeFile(folder + "/manifest.ttl", manifestTurtle(list.size()))) {
+      !writeFile(folder + "/manifest.ttl", manifestTurtle(list.size(), withUi))) {
     std::fprintf(stderr, "qz_lv2_ttl: cannot write into %s\n", folder.c_str());
     return 1;
   }

@@ -273,21 +273,6 @@ void activate(LV2_Handle instance) {
 // The host's bypass (lv2:enabled, a toggle: off at 0 and below) is the editor's Bypass.
 bool bypassed(const QzDelayLv2& self) { return self.enabled && *self.enabled <= 0.0f; }
 
-// The input passes through untouched, as the Windows plug-in's bypass gives it.
-void runBypassed(QzDelayLv2& self, float** inputs, uint32_t frames) {
-  constexpr uint32_t kLongestPiece = 1u << 30;
-  uint32_t done = 0;
-  do {
-    const uint32_t n = frames - done > kLongestPiece ? kLongestPiece : frames - done;
-    float* in[2] = {inputs[0] + done, inputs[1] + done};
-    float* out[2] = {self.audioOut[0] + done, self.audioOut[1] + done};
-    self.engine.passThrough(in, out, static_cast<int32_t>(n), OutputMode::Replace);
-    done += n;
-  } while (done < frames);
-  reportLevels(self, frames);
-  self.editorState.writeReplies(self.editorOut);
-}
-
 void run(LV2_Handle instance, uint32_t frames) {
   QzDelayLv2& self = *static_cast<QzDelayLv2*>(instance);
   if (!self.audioIn[0] || !self.audioIn[1] || !self.audioOut[0] || !self.audioOut[1]) return;
@@ -297,12 +282,10 @@ void run(LV2_Handle instance, uint32_t frames) {
   readSteps(self, wanted);
   storeSteps(self, wanted);
   DelayEngine& engine = self.engine;
+  // Bypassed, the input passes through untouched, as the Windows plug-in's bypass gives it.
+  const bool through = bypassed(self);
+  if (!through && self.gainsDirty.load(std::memory_order_acquire)) engine.recomputeGains();
   float* inputs[2] = {const_cast<float*>(self.audioIn[0]), const_cast<float*>(self.audioIn[1])};
-  if (bypassed(self)) {
-    runBypassed(self, inputs, frames);
-    return;
-  }
-  if (self.gainsDirty.load(std::memory_order_acquire)) engine.recomputeGains();
   // The engine counts frames in 32 bits; a longer run goes through in pieces.
   constexpr uint32_t kLongestPiece = 1u << 30;
   uint32_t done = 0;
@@ -310,7 +293,8 @@ void run(LV2_Handle instance, uint32_t frames) {
     const uint32_t n = frames - done > kLongestPiece ? kLongestPiece : frames - done;
     float* in[2] = {inputs[0] + done, inputs[1] + done};
     float* out[2] = {self.audioOut[0] + done, self.audioOut[1] + done};
-    engine.runBlock(in, out, static_cast<int32_t>(n), self.sampleRate, OutputMode::Replace);
+    if (through) engine.passThrough(in, out, static_cast<int32_t>(n), OutputMode::Replace);
+    else engine.runBlock(in, out, static_cast<int32_t>(n), self.sampleRate, OutputMode::Replace);
     done += n;
   } while (done < frames);
   reportLevels(self, frames);

@@ -32,13 +32,13 @@ constexpr uint16_t kWindows1252High[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 // The file of the best match for a family, when fontconfig's match is that family.
-bool findFace(const char* family, std::string& file, int& index) {
+bool findFace(FcConfig* config, const char* family, std::string& file, int& index) {
   FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
   if (!pattern) return false;
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPattern* match = FcFontMatch(config, pattern, &result);
   FcPatternDestroy(pattern);
   if (!match) return false;
   FcChar8* path = nullptr;
@@ -102,14 +102,17 @@ FreeTypeText::FreeTypeText() {
   FT_Library ft = nullptr;
   if (FT_Init_FreeType(&ft) != 0) return;
   library = ft;
+  // A configuration of our own, let go once the faces are found: fontconfig's shared one would
+  // live on in the host's process after the editor (and its module) are gone.
+  FcConfig* config = FcInitLoadConfigAndFonts();
   for (int role = 0; role < kFontRoles; ++role) {
     const RoleFont& want = kRoleFonts[role];
     std::string file;
     int index = 0;
     const char* family = want.family;
-    if (!findFace(family, file, index)) {
+    if (!findFace(config, family, file, index)) {
       family = kStandInFamily;
-      if (!findFace(family, file, index)) continue;
+      if (!findFace(config, family, file, index)) continue;
     }
     auto face = std::make_unique<Face>();
     if (FT_New_Face(ft, file.c_str(), index, &face->face) != 0) continue;
@@ -118,6 +121,7 @@ FreeTypeText::FreeTypeText() {
     face->cell = want.cell;
     faces[role] = std::move(face);
   }
+  if (config) FcConfigDestroy(config);
 }
 
 FreeTypeText::~FreeTypeText() {

@@ -9,59 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "controls/control_names.h"
 #include "controls/linux/freetype_text.h"
-#include "controls/push_button_math.h"
-#include "controls/value_edit_math.h"
 #include "editor/binding_logic.h"
 #include "editor/editor_ids.h"
 #include "editor/layout_logic.h"
 #include "editor/level_logic.h"
 #include "params/parameters.h"
+#include "tests/editor/text_boxes.h"
 
 using namespace editor_ids;
 
 namespace {
-
-struct TextBox {
-  int left, right;  // the pixels a text may cover, in the control's client coordinates
-  int height;       // rows available from the text's top
-};
-
-TextBox valueBoxText(int width, int height) {
-  const PixelRect r = valueBoxTextRect(width, height);
-  return {r.left, r.right, r.bottom - r.top};
-}
-
-// As the button lays its caption out; beside the menu arrow or the cycle glyph a caption keeps
-// one blank column before the arrow's widest line or the glyph.
-TextBox buttonCaption(int width, int height, uint32_t style) {
-  const bool beside = (style & (PUSHBTNS_MENUARROW | PUSHBTNS_CYCLEGLYPH)) != 0;
-  const PixelRect r = pushButtonCaptionRect(pushButtonContentRect(width, height, false), beside);
-  int right = r.right;
-  if (style & PUSHBTNS_MENUARROW) {
-    PixelLine lines[4];
-    pushButtonArrowLines(r, lines);
-    right = lines[3].x1 - 1;
-  }
-  if (style & PUSHBTNS_CYCLEGLYPH) right = pushButtonGlyphOrigin(r).x - 1;
-  return {r.left, right, r.bottom - r.top};
-}
-
-struct Misfit {
-  int control;
-  std::string text;
-  int width;
-  int room;
-};
-
-std::string describe(const std::vector<Misfit>& misfits, const std::string& face) {
-  std::string out = "in " + face + ", " + std::to_string(misfits.size()) + " texts do not fit, the first ones:";
-  for (size_t i = 0; i < misfits.size() && i < 8; ++i)
-    out += "\n  control " + std::to_string(misfits[i].control) + " \"" + misfits[i].text + "\": " +
-           std::to_string(misfits[i].width) + " px in " + std::to_string(misfits[i].room);
-  return out;
-}
 
 const LayoutRow* rowOf(int id) { return layoutRow(id); }
 
@@ -95,7 +53,7 @@ TEST_F(TextFitLinux, EveryValueOfEveryBoxFits) {
     if (widestWidth > room.right - room.left) misfits.push_back({row.id, widest, widestWidth, room.right - room.left});
   }
   std::printf("value boxes measured in the control font, %s\n", text.family(FontRole::Control).c_str());
-  EXPECT_TRUE(misfits.empty()) << describe(misfits, text.family(FontRole::Control));
+  EXPECT_TRUE(misfits.empty()) << describeMisfits(misfits, text.family(FontRole::Control));
 }
 
 TEST_F(TextFitLinux, EveryButtonCaptionFits) {
@@ -125,7 +83,7 @@ TEST_F(TextFitLinux, EveryButtonCaptionFits) {
       if (w > room.right - room.left) misfits.push_back({c.id, caption, w, room.right - room.left});
     }
   }
-  EXPECT_TRUE(misfits.empty()) << describe(misfits, text.family(FontRole::Control));
+  EXPECT_TRUE(misfits.empty()) << describeMisfits(misfits, text.family(FontRole::Control));
 }
 
 TEST_F(TextFitLinux, EveryPeakPairFitsWithABlankBetween) {

@@ -180,6 +180,16 @@ close_session()
     with open(os.path.join(home, ".config", "ardour7", "config"), "w") as f:
         f.write(ARDOUR_CONFIG)
 
+    def ardour_key(keys):
+        """Keys to Ardour's main window: the keyboard's focus given to it (a host that ran before
+        may have left it nowhere) and the pointer over it (no window manager)."""
+        main = run(["xdotool", "search", "--onlyvisible", "--name", " - Ardour$"], env).stdout.split()
+        if main:
+            run(["xdotool", "windowfocus", main[0]], env)
+        run(["xdotool", "mousemove", "600", "500"], env)
+        time.sleep(1)
+        run(["xdotool", "key", keys], env)
+
     def open_editor(name):
         ardour = start(["ardour", "-n", "-a", os.path.join(session, "qz.ardour")], env,
                        stdout=open(path(name + ".log"), "w"))
@@ -188,14 +198,8 @@ close_session()
                                                              " - Ardour$", "getwindowname"], env).stdout:
             time.sleep(0.3)
         time.sleep(5)  # the window is there before Ardour takes keys
-        # The mixer (keys go where the pointer is: no window manager), then the strip's qz:Delay.
-        # The keyboard's focus to Ardour (a host that ran before may have left it nowhere).
-        main = run(["xdotool", "search", "--onlyvisible", "--name", " - Ardour$"], env).stdout.split()
-        if main:
-            run(["xdotool", "windowfocus", main[0]], env)
-        run(["xdotool", "mousemove", "600", "500"], env)
-        time.sleep(1)
-        run(["xdotool", "key", "alt+m"], env)
+        # The mixer, then the strip's qz:Delay.
+        ardour_key("alt+m")
         time.sleep(3)
         run(["xdotool", "mousemove", str(MIXER_PLUGIN[0]), str(MIXER_PLUGIN[1]), "click", "--repeat", "2",
              "--delay", "80", "1"], env)
@@ -219,12 +223,7 @@ close_session()
     run(["import", "-window", window, path("ardour-editor-before.png")], env)
     shot("ardour-setup-b-bypass.png")
     # Saved and quit, then the session loaded anew.
-    main = run(["xdotool", "search", "--onlyvisible", "--name", " - Ardour$"], env).stdout.split()
-    if main:
-        run(["xdotool", "windowfocus", main[0]], env)
-    run(["xdotool", "mousemove", "600", "600"], env)
-    time.sleep(0.5)
-    run(["xdotool", "key", "ctrl+s"], env)
+    ardour_key("ctrl+s")
     time.sleep(2)
     stop(ardour)
     states = [os.path.join(d, f) for d, _, fs in os.walk(os.path.join(session, "plugins")) for f in fs]

@@ -449,6 +449,10 @@ void X11Window::handle(_XEvent& event) {
       events->key(key);
       break;
     }
+    case LeaveNotify:
+      // Another client took the pointer (only popups ask for crossings).
+      if (event.xcrossing.mode == NotifyGrab) events->grabLost();
+      break;
     case FocusIn:
     case FocusOut:
       if (event.xfocus.detail == NotifyPointer || event.xfocus.detail == NotifyInferior) break;

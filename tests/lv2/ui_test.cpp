@@ -516,4 +516,56 @@ TEST_F(UiTest, ARandomRunEndsAsAFreshPaint) {
   EXPECT_EQ(d.count, 0) << describe(d);
 }
 
+// The editor's own message boxes: a store file of another plug-in is reported over the editor
+// on opening (the controls wait meanwhile), Return closes the box; Help opens the bundle's first
+// help page with the desktop's opener (a stand-in on the PATH that notes what it was given).
+TEST_F(UiTest, MessagesShowOverTheEditorAndHelpOpensThePages) {
+  std::filesystem::create_directories(storeFolder);
+  {
+    std::FILE* f = std::fopen((storeFolder / "qzDelayVST.ini").c_str(), "wb");
+    std::fputs("[Plug-in]\r\nCLSID=another plug-in\r\n", f);
+    std::fclose(f);
+  }
+  open();
+  const PixelBitmap withBox = host->capture();
+  keepShot("message-box", withBox);
+  const PixelPoint middle = {kEditorWidth / 2, kEditorHeight / 2};
+  host->forget();
+  const PixelPoint mute = centreOf(kMuteButton);
+  host->click(mute.x, mute.y);
+  EXPECT_TRUE(host->writesTo(portOf(kMuteInpt)).empty()) << "the controls wait while the box is shown";
+  host->move(middle.x, middle.y);
+  host->key(XK_Return);
+  host->runFor(100);
+  const PixelBitmap closed = host->capture();
+  EXPECT_NE(withBox.pixels[size_t(middle.y) * kEditorWidth + middle.x],
+            closed.pixels[size_t(middle.y) * kEditorWidth + middle.x])
+      << "the box stood in the middle, and went";
+  host->click(mute.x, mute.y);
+  EXPECT_EQ(lastWrite(*host, portOf(kMuteInpt)), 1.0f);
+
+  const std::filesystem::path stub = storeFolder / "bin";
+  std::filesystem::create_directories(stub);
+  const std::filesystem::path noted = storeFolder / "opened.txt";
+  {
+    std::FILE* f = std::fopen((stub / "xdg-open").c_str(), "wb");
+    std::fprintf(f, "#!/bin/sh\nprintf '%%s' \"$1\" > '%s'\n", noted.c_str());
+    std::fclose(f);
+  }
+  std::filesystem::permissions(stub / "xdg-open", std::filesystem::perms::owner_all);
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", (stub.string() + ":" + path).c_str(), 1);
+  const PixelPoint help = centreOf(kHelpButton);
+  host->click(help.x, help.y);
+  host->runFor(300);
+  setenv("PATH", path.c_str(), 1);
+  std::string opened;
+  if (std::FILE* f = std::fopen(noted.c_str(), "rb")) {
+    char text[512] = {};
+    opened = std::string(text, std::fread(text, 1, sizeof text - 1, f));
+    std::fclose(f);
+  }
+  EXPECT_EQ(opened, kBundle + "/help/index.html");
+}
+
 }  // namespace

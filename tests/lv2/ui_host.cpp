@@ -383,3 +383,11 @@ void UiHost::typeText(const std::string& text) {
     key(sym, c == '/' ? false : (c >= 'A' && c <= 'Z'));
   }
 }
+
+bool UiHost::pointerFree() {
+  const int status = XGrabPointer(display, parent, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None,
+                                  CurrentTime);
+  if (status == GrabSuccess) XUngrabPointer(display, CurrentTime);
+  XSync(display, False);
+  return status == GrabSuccess;
+}

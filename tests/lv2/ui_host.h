@@ -96,6 +96,8 @@ public:
   void doubleClick(int x, int y);
   void key(unsigned long keysym, bool shift = false, bool control = false);
   void typeText(const std::string& text);
+  // Whether the test's own client can take the pointer (no one else holds it).
+  bool pointerFree();
   void wheel(int x, int y, int notches);
   _XDisplay* x() const { return display; }
 

@@ -568,4 +568,33 @@ TEST_F(UiTest, MessagesShowOverTheEditorAndHelpOpensThePages) {
   EXPECT_EQ(opened, kBundle + "/help/index.html");
 }
 
+// Closed in the middle of a drag, or with a menu open: every touch released, no popup left on
+// the screen, the pointer free for others.
+TEST_F(UiTest, ClosingMidGestureLeavesNothingBehind) {
+  open();
+  host->forget();
+  const PixelPoint slider = centreOf(kFeedbkSliderL);
+  host->move(slider.x, slider.y);
+  host->press();
+  host->move(slider.x + 6, slider.y);
+  host->closeUi();
+  int grabbed = 0;
+  for (const UiHost::Touch& t : host->touches) grabbed += t.grabbed ? 1 : -1;
+  EXPECT_GT(host->touches.size(), 0u);
+  EXPECT_EQ(grabbed, 0) << "every grab released";
+  host->release();
+
+  open();
+  const PixelPoint presets = centreOf(kPresetsButton);
+  host->move(presets.x, presets.y);
+  host->press();
+  host->cycle(3);
+  ASSERT_EQ(host->popups().size(), 1u);
+  host->closeUi();
+  host->release();
+  host->cycle(2);
+  EXPECT_TRUE(host->popups().empty()) << "the menu went with the editor";
+  EXPECT_TRUE(host->pointerFree()) << "another client can take the pointer";
+}
+
 }  // namespace

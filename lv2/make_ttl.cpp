@@ -127,8 +127,8 @@ std::string controlPort(int32_t index) {
                   number(portValue(index, info.maxStep));
   if (port.unit) s += std::string(" ;\n        units:unit units:") + port.unit;
   s += properties(index) + scalePoints(index);
-  // Link acts in the qz:Delay editor alone, which the LV2 plug-in does not have yet: generic
-  // host windows leave it out rather than show a switch that changes nothing.
+  // Link acts in the qz:Delay editor alone (the bundle's UI), never on the sound: generic host
+  // windows leave it out rather than show a switch that changes nothing there.
   if (index == kLink) s += " ;\n        lv2:portProperty pprops:notOnGUI";
   s += " ;\n        rdfs:comment " + quoted(port.comment) + "\n    ]";
   return s;

@@ -568,6 +568,47 @@ TEST_F(UiTest, MessagesShowOverTheEditorAndHelpOpensThePages) {
   EXPECT_EQ(opened, kBundle + "/help/index.html");
 }
 
+// The factor menus and the setup menu by keys: a factor chosen writes its port (and the tempo's
+// delays follow in the plug-in); the setup menu's "Setup B" switches, its check then on B.
+TEST_F(UiTest, TheFactorAndSetupMenusChooseByKeys) {
+  open();
+  struct Case {
+    int arrow;
+    int downs;
+    uint32_t port;
+    float value;
+  };
+  // The factor menu opens with nothing highlighted: n Downs land on row n - 1 (1/32 is row 0).
+  const Case cases[] = {{kFactorArrowL, 10, portOf(kFactorL), 9.0f}, {kFactorArrowR, 16, portOf(kFactorR), 15.0f}};
+  for (const Case& c : cases) {
+    host->forget();
+    const PixelPoint at = centreOf(c.arrow);
+    host->move(at.x, at.y);
+    host->press();
+    host->release();
+    ASSERT_EQ(host->popups().size(), 1u) << c.arrow;
+    for (int i = 0; i < c.downs; ++i) host->key(XK_Down);
+    host->key(XK_Return);
+    host->runFor(100);
+    EXPECT_TRUE(host->popups().empty());
+    EXPECT_EQ(lastWrite(*host, c.port), c.value) << c.arrow;
+    expectTouchedAround(*host, c.port, "a factor from its menu");
+  }
+  host->setControl(kFeedbkL, 70.0f);
+  host->cycle(2);
+  const PixelPoint setupArrow = centreOf(kSetupArrow);
+  host->move(setupArrow.x, setupArrow.y);
+  host->press();
+  host->release();
+  ASSERT_EQ(host->popups().size(), 1u);
+  keepShot("setup-menu", host->captureWindow(host->popups()[0], 0, 0));
+  host->key(XK_Down);
+  host->key(XK_Down);  // "Setup B"
+  host->key(XK_Return);
+  host->runFor(100);
+  EXPECT_EQ(host->control(kFeedbkL), 40.0f) << "Setup B holds the first tick's copy";
+}
+
 // Closed in the middle of a drag, or with a menu open: every touch released, no popup left on
 // the screen, the pointer free for others.
 TEST_F(UiTest, ClosingMidGestureLeavesNothingBehind) {

@@ -256,6 +256,8 @@ void X11Editor::exposed(const PixelRect& rect) {
 }
 
 void X11Editor::pointer(const PointerEvent& event) {
+  // A press in the editor gives it the keyboard, whatever it lands on.
+  if (event.kind == PointerEvent::Press && editorWindow) editorWindow->takeFocus();
   if (!boxes.empty()) {
     boxPointer(event);
     return;
@@ -285,7 +287,6 @@ void X11Editor::pointer(const PointerEvent& event) {
   }
   switch (event.kind) {
     case PointerEvent::Press:
-      if (editorWindow) editorWindow->takeFocus();
       if (event.button == 1) surface.pointerDown(at, event.doubleClick);
       else if (event.button == 3) surface.rightPointerDown(at);
       break;

@@ -534,7 +534,8 @@ TEST_F(UiTest, MessagesShowOverTheEditorAndHelpOpensThePages) {
   const PixelPoint mute = centreOf(kMuteButton);
   host->click(mute.x, mute.y);
   EXPECT_TRUE(host->writesTo(portOf(kMuteInpt)).empty()) << "the controls wait while the box is shown";
-  host->move(middle.x, middle.y);
+  // A press on the box (not on its button) gives the editor the keyboard; Return takes OK.
+  host->click(middle.x, middle.y - 20);
   host->key(XK_Return);
   host->runFor(100);
   const PixelBitmap closed = host->capture();

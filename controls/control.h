@@ -122,6 +122,9 @@ public:
   virtual bool keyDown(ControlKey key) { return false; }
   virtual void keyUp(ControlKey key) {}
   virtual void focusChanged(bool focused) {}
+  // The control goes (its window or its surface ends), maybe in the middle of a press: it
+  // leaves nothing behind (the slider shows the pointer it hid).
+  virtual void abandon() {}
 
   // The whole control into a canvas of its size.
   virtual void paint(Canvas& canvas) = 0;

@@ -99,9 +99,8 @@ void ControlSurface::paintInto(const Canvas& pixels) {
 
 // A surface that goes mid-drag leaves the pointer neither hidden nor held.
 ControlSurface::~ControlSurface() {
-  if (!pointerHolder) return;
-  host.showPointer();
-  host.ungrabPointer();
+  for (auto& p : placed) p->control->abandon();
+  if (pointerHolder) host.ungrabPointer();
 }
 
 void ControlSurface::setBackground(const PixelImage& image) {

@@ -12,6 +12,10 @@
 
 constexpr COLORREF kGlyphKeyColour = RGB(255, 0, 255);
 
+// The format of a 32-bit top-down DIB of width x height: rows of 0x00RRGGBB words, as the
+// canvas lays them out.
+BITMAPINFO TopDown32BitmapInfo(int width, int height);
+
 // First pixel of RCDATA image `id` in the module, or null when it is missing.
 SkinImage FindSkinImage(HINSTANCE instance, int id);
 

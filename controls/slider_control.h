@@ -40,8 +40,8 @@ public:
   bool keyDown(ControlKey key) override;
   void focusChanged(bool focused) override;
   void paint(Canvas& canvas) override;
-  // Ends a drag the control is destroyed in: the pointer is never left hidden.
-  void abandon();
+  // Never leaves the pointer hidden.
+  void abandon() override;
 
 private:
   void applyChange(int64_t change);

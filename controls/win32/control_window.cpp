@@ -67,6 +67,40 @@ void freeControlState(HWND window) {
   delete state;
 }
 
+bool handleCommonMessage(HWND window, ControlWindowState* state, UINT message, WPARAM wParam,
+                         LPARAM lParam, LRESULT* result) {
+  Control& control = *state->control;
+  switch (message) {
+    case WM_NCDESTROY:
+      control.abandon();
+      freeControlState(window);
+      break;
+    case WM_SIZE:
+      control.setSize(LOWORD(lParam), HIWORD(lParam));
+      break;
+    case WM_ENABLE:
+      noteEnabling(control, wParam != 0);
+      break;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      control.focusChanged(message == WM_SETFOCUS);
+      break;
+    case WM_ERASEBKGND:
+      *result = 1;
+      return true;
+    case WM_PAINT: {
+      PaintScope scope(window);
+      state->site->paint(state->site->paintsThroughPaintDC() ? scope.dc : nullptr);
+      *result = 0;
+      return true;
+    }
+    default:
+      return false;
+  }
+  *result = DefWindowProcA(window, message, wParam, lParam);
+  return true;
+}
+
 // Only a window of one of the seven classes holds a state record in its extra bytes.
 Control* controlOfWindow(HWND window) {
   char name[32] = {};
@@ -174,13 +208,7 @@ void WindowSite::setTextFont(HFONT font) {
 }
 
 bool WindowSite::makeBuffer(HDC compatible, int width, int height, Buffer& buffer) {
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  const BITMAPINFO info = TopDown32BitmapInfo(width, height);
   void* bits = nullptr;
   buffer.dc = CreateCompatibleDC(compatible);
   buffer.bitmap = CreateDIBSection(compatible, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
@@ -273,13 +301,7 @@ bool WindowSite::loadBitmap(int id, PixelBitmap& bitmap) {
   bool read = false;
   if (info.bmWidth > 0 && info.bmHeight > 0) {
     bitmap.resize(info.bmWidth, info.bmHeight);
-    BITMAPINFO format = {};
-    format.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    format.bmiHeader.biWidth = info.bmWidth;
-    format.bmiHeader.biHeight = -info.bmHeight;
-    format.bmiHeader.biPlanes = 1;
-    format.bmiHeader.biBitCount = 32;
-    format.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO format = TopDown32BitmapInfo(info.bmWidth, info.bmHeight);
     HDC screen = GetDC(nullptr);
     read = GetDIBits(screen, loaded, 0, info.bmHeight, bitmap.pixels.data(), &format,
                      DIB_RGB_COLORS) != 0;

@@ -66,6 +66,10 @@ public:
   void keepEntryOnTop() { entryChild = true; }
   // The meter keeps a buffer of its own, as it kept its pixels before they were portable.
   void keepOwnBuffer() { ownBuffer = true; }
+  // The meter and the static image copy their paint through WM_PAINT's own DC, clipped to
+  // what is invalid; the other classes through the window's DC, as they paint outside WM_PAINT.
+  void paintThroughPaintDC() { paintDC = true; }
+  bool paintsThroughPaintDC() const { return paintDC; }
 
   // Paints the control whole into a DIB section and copies it to `target` (null: the window's
   // own DC, as every paint of these classes takes it, also during WM_PAINT).
@@ -119,6 +123,7 @@ private:
   bool imageClicks = false;
   bool entryChild = false;
   bool ownBuffer = false;
+  bool paintDC = false;
   Buffer kept;  // the meter's own
 };
 
@@ -138,6 +143,12 @@ ControlWindowState* makeControlState(HWND window, const CREATESTRUCTA* create,
 void initialText(ControlWindowState& state, const CREATESTRUCTA* create);
 // Frees the record at WM_NCDESTROY.
 void freeControlState(HWND window);
+
+// The messages every control window answers alike: its end (WM_NCDESTROY: the control is
+// abandoned and the record freed), its size, its enabling, its focus, the erase it needs none
+// of and its paint. False for any other message; else `result` is the answer.
+bool handleCommonMessage(HWND window, ControlWindowState* state, UINT message, WPARAM wParam,
+                         LPARAM lParam, LRESULT* result);
 
 // The portable control inside a window of one of the classes, or null (another class, or
 // not yet or no longer made).

@@ -11,6 +11,7 @@ LRESULT onCreate(HWND window, const CREATESTRUCTA* create) {
   ControlWindowState* state = makeControlState(window, create, std::move(meter));
   if (!state) return -1;
   state->site->keepOwnBuffer();
+  state->site->paintThroughPaintDC();
   return 0;
 }
 
@@ -19,21 +20,10 @@ LRESULT CALLBACK meterProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
   ControlWindowState* state = controlState(window);
   if (!state) return DefWindowProcA(window, message, wParam, lParam);
   MeterControl& meter = static_cast<MeterControl&>(*state->control);
+  LRESULT result;
+  if (handleCommonMessage(window, state, message, wParam, lParam, &result)) return result;
 
   switch (message) {
-    case WM_NCDESTROY:
-      freeControlState(window);
-      break;
-    case WM_SIZE:
-      meter.setSize(LOWORD(lParam), HIWORD(lParam));
-      break;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PaintScope scope(window);
-      state->site->paint(scope.dc);
-      return 0;
-    }
     case METERM_SETRANGE:
       meter.setRange(int32_t(wParam), int32_t(lParam));
       return 0;

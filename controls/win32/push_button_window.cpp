@@ -19,30 +19,12 @@ LRESULT CALLBACK pushButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM
   ControlWindowState* state = controlState(window);
   if (!state) return DefWindowProcA(window, message, wParam, lParam);
   PushButtonControl& button = static_cast<PushButtonControl&>(*state->control);
+  LRESULT result;
+  if (handleCommonMessage(window, state, message, wParam, lParam, &result)) return result;
 
   switch (message) {
-    case WM_NCDESTROY:
-      freeControlState(window);
-      break;
-    case WM_SIZE:
-      button.setSize(LOWORD(lParam), HIWORD(lParam));
-      break;
-    case WM_ENABLE:
-      noteEnabling(button, wParam != 0);
-      break;
-    case WM_PAINT: {
-      PaintScope scope(window);
-      state->site->paint();
-      return 0;
-    }
-    case WM_ERASEBKGND:
-      return 1;
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_UNDEFPUSHBUTTON;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-      button.focusChanged(message == WM_SETFOCUS);
-      break;
     case WM_SETTEXT:
       // The control stores the window text when it takes a new caption (its site's
       // textChanged); the same caption is done with.

@@ -6,6 +6,17 @@
 
 #include "controls/bitmap_file.h"
 
+BITMAPINFO TopDown32BitmapInfo(int width, int height) {
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  return info;
+}
+
 SkinImage FindSkinImage(HINSTANCE instance, int id) {
   HRSRC resource = FindResourceA(instance, MAKEINTRESOURCEA(id), RT_RCDATA);
   if (!resource) return nullptr;
@@ -104,18 +115,6 @@ struct KeptResources {
   bool bufferInUse;
 };
 
-// Top-down rows of 0x00RRGGBB words.
-BITMAPINFO topDown32(int width, int height) {
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  return info;
-}
-
 // Each thread's own: the editor and its controls paint on its window's thread.
 thread_local KeptResources keptSets[kKeptSets];
 
@@ -149,7 +148,7 @@ void changeBlock(HDC dc, int x, int y, int width, int height, Change change) {
   HGDIOBJ previous = SelectObject(memory, block);
   BitBlt(memory, 0, 0, width, height, dc, x, y, SRCCOPY);
 
-  BITMAPINFO info = topDown32(width, height);
+  BITMAPINFO info = TopDown32BitmapInfo(width, height);
   std::vector<uint32_t> pixels(size_t(width) * height);
   SelectObject(memory, previous);  // GetDIBits wants the bitmap out of any DC
   if (GetDIBits(memory, block, 0, height, pixels.data(), &info, DIB_RGB_COLORS)) {
@@ -275,7 +274,7 @@ bool KeepSkinPaintResources(HBITMAP skin, HDC compatible) {
   for (KeptResources& each : keptSets)
     if (!each.skin && !k) k = &each;
   if (!k) return false;
-  BITMAPINFO info = topDown32(kKeptWidth, kKeptHeight);
+  BITMAPINFO info = TopDown32BitmapInfo(kKeptWidth, kKeptHeight);
   void* bits = nullptr;
   k->skinDC = CreateCompatibleDC(compatible);
   k->bufferDC = CreateCompatibleDC(compatible);

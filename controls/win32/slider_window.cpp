@@ -26,31 +26,12 @@ LRESULT CALLBACK sliderProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   ControlWindowState* state = controlState(window);
   if (!state) return DefWindowProcA(window, message, wParam, lParam);
   SliderControl& slider = sliderOf(state);
+  LRESULT result;
+  if (handleCommonMessage(window, state, message, wParam, lParam, &result)) return result;
 
   switch (message) {
-    case WM_NCDESTROY:
-      slider.abandon();  // never leave the pointer hidden
-      freeControlState(window);
-      break;
-    case WM_SIZE:
-      slider.setSize(LOWORD(lParam), HIWORD(lParam));
-      break;
-    case WM_ENABLE:
-      noteEnabling(slider, wParam != 0);
-      break;
-    case WM_PAINT: {
-      PaintScope scope(window);
-      state->site->paint();
-      return 0;
-    }
-    case WM_ERASEBKGND:
-      return 1;
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-      slider.focusChanged(message == WM_SETFOCUS);
-      break;
     case WM_KEYDOWN:
       if (slider.keyDown(controlKeyOf(wParam))) return 0;
       break;

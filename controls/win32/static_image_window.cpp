@@ -12,6 +12,7 @@ LRESULT onCreate(HWND window, const CREATESTRUCTA* create, bool reportsClicks) {
       makeControlState(window, create, std::make_unique<StaticImageControl>(reportsClicks));
   if (!state) return -1;
   state->site->reportClicksAsImage();
+  state->site->paintThroughPaintDC();
   return 0;
 }
 
@@ -21,25 +22,16 @@ LRESULT handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool rep
   ControlWindowState* state = controlState(window);
   if (!state) return DefWindowProcA(window, message, wParam, lParam);
   StaticImageControl& image = static_cast<StaticImageControl&>(*state->control);
+  if (message == WM_PAINT) {
+    // Where the bitmap does not reach, the button-face colour of the standard static controls
+    // beside it.
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    image.setBackground(rgbPixel(GetRValue(face), GetGValue(face), GetBValue(face)));
+  }
+  LRESULT result;
+  if (handleCommonMessage(window, state, message, wParam, lParam, &result)) return result;
 
   switch (message) {
-    case WM_NCDESTROY:
-      freeControlState(window);
-      break;
-    case WM_SIZE:
-      image.setSize(LOWORD(lParam), HIWORD(lParam));
-      break;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      // Where the bitmap does not reach, the button-face colour of the standard static
-      // controls beside it.
-      PaintScope scope(window);
-      const COLORREF face = GetSysColor(COLOR_BTNFACE);
-      image.setBackground(rgbPixel(GetRValue(face), GetGValue(face), GetBValue(face)));
-      state->site->paint(scope.dc);
-      return 0;
-    }
     case STATICIMGM_SETBITMAP:
       image.setBitmap(int32_t(wParam));
       return 0;

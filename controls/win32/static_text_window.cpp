@@ -20,21 +20,10 @@ LRESULT CALLBACK staticTextProc(HWND window, UINT message, WPARAM wParam, LPARAM
   ControlWindowState* state = controlState(window);
   if (!state) return DefWindowProcA(window, message, wParam, lParam);
   StaticTextControl& text = static_cast<StaticTextControl&>(*state->control);
+  LRESULT result;
+  if (handleCommonMessage(window, state, message, wParam, lParam, &result)) return result;
 
   switch (message) {
-    case WM_NCDESTROY:
-      freeControlState(window);
-      break;
-    case WM_SIZE:
-      text.setSize(LOWORD(lParam), HIWORD(lParam));
-      break;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PaintScope scope(window);
-      state->site->paint();
-      return 0;
-    }
     case WM_SETTEXT:
       // The control stores the window text (its site's textChanged).
       text.setText(reinterpret_cast<const char*>(lParam));

@@ -84,30 +84,12 @@ LRESULT CALLBACK valueEditProc(HWND window, UINT message, WPARAM wParam, LPARAM 
   ControlWindowState* state = controlState(window);
   if (!state) return DefWindowProcA(window, message, wParam, lParam);
   ValueBoxControl& box = static_cast<ValueBoxControl&>(*state->control);
+  LRESULT result;
+  if (handleCommonMessage(window, state, message, wParam, lParam, &result)) return result;
 
   switch (message) {
-    case WM_NCDESTROY:
-      freeControlState(window);
-      break;
-    case WM_SIZE:
-      box.setSize(LOWORD(lParam), HIWORD(lParam));
-      break;
-    case WM_ENABLE:
-      noteEnabling(box, wParam != 0);
-      break;
-    case WM_PAINT: {
-      PaintScope scope(window);
-      state->site->paint();
-      return 0;
-    }
-    case WM_ERASEBKGND:
-      return 1;
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-      box.focusChanged(message == WM_SETFOCUS);
-      break;
     case WM_KEYDOWN:
       if (box.keyDown(controlKeyOf(wParam))) return 0;
       break;

@@ -427,11 +427,9 @@ LRESULT DelayEditor::handleMessage(HWND window, UINT message, WPARAM wParam, LPA
     case WM_DESTROY:
       onDestroy();
       break;
-    case kHelpFailedMessage: {
-      const std::string path = takeHelpFailure();
-      if (!path.empty()) showHelpError(helpViewerErrorText(path));
+    case kHelpFailedMessage:
+      showHelpFailure(takeHelpFailure());
       return 0;
-    }
     case WM_TIMER:
       if (wParam != kTimerId) break;
       onTimer();

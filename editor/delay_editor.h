@@ -24,6 +24,7 @@
 namespace presets {
 class PresetStore;
 }
+struct HelpFailure;
 
 // The module whose resources the editor loads.
 inline HINSTANCE moduleInstance() { return static_cast<HINSTANCE>(pluginModule()); }
@@ -102,6 +103,7 @@ private:
   // Opens the help file in the system's help viewer, or says why it cannot.
   void showHelp();
   void showHelpError(const std::string& text);
+  void showHelpFailure(const HelpFailure& failure);
   static bool runningUnderWine();
 
   // The level display (level_display.cpp).

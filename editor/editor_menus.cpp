@@ -10,6 +10,7 @@
 #include "presets/preset_store.h"
 #include "presets_ui/presets_ui.h"
 #include "resources/resource_ids.h"
+#include "wine_browser.h"
 
 using namespace editor_ids;
 
@@ -153,6 +154,17 @@ void DelayEditor::showHelp() {
 
 bool DelayEditor::runningUnderWine() {
   return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+// Wine's launcher found no browser: the page is named in the Linux form a browser there takes.
+void DelayEditor::showHelpFailure(const HelpFailure& failure) {
+  if (failure.path.empty()) return;
+  if (!failure.noBrowser) {
+    showHelpError(helpViewerErrorText(failure.path));
+    return;
+  }
+  const std::string unixPage = unixPathOf(failure.path);
+  showHelpError(helpNoBrowserText(unixPage.empty() ? failure.path : unixPage, wineLauncherPrograms()));
 }
 
 void DelayEditor::showHelpError(const std::string& text) {

@@ -6,10 +6,17 @@
 
 #include <string>
 
-// Posted to the window given to startHelpViewer when the viewer could not show the file:
-// the system has no HTML Help control, HtmlHelpA returned no window, or the viewer has no
-// page view to render the file with. takeHelpFailure gives the path that was tried.
+// Posted to the window given to startHelpViewer when the help could not be shown: the viewer
+// could not show the file (the system has no HTML Help control, HtmlHelpA returned no window,
+// or the viewer has no page view to render the file with), or, under Wine, its browser
+// launcher found no program to show the page with. takeHelpFailure says which and gives the
+// path that was tried.
 constexpr UINT kHelpFailedMessage = WM_APP + 0x3A5;
+
+struct HelpFailure {
+  bool noBrowser = false;  // path is the page that Wine's launcher could not show
+  std::string path;        // empty when no failure waits
+};
 
 // Starts the viewer for a help file that exists. False when no thread could be started.
 // While a viewer runs, a further call brings its window to the front. With a page (a plain HTML
@@ -17,5 +24,5 @@ constexpr UINT kHelpFailedMessage = WM_APP + 0x3A5;
 // the fallback when no program takes it.
 bool startHelpViewer(HWND reportTo, const std::string& path, const std::string& page = "");
 
-// The path of the last failure reported with kHelpFailedMessage, once; empty when none waits.
-std::string takeHelpFailure();
+// The last failure reported with kHelpFailedMessage, once.
+HelpFailure takeHelpFailure();

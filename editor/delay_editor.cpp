@@ -83,7 +83,11 @@ bool DelayEditor::open(void* parentWindow) {
   editorWindow = CreateWindowExA(0, kWindowClass, "Window", WS_CHILD | WS_CLIPCHILDREN, 0, 0,
                                  kWidth, kHeight, static_cast<HWND>(parentWindow), nullptr,
                                  moduleInstance(), nullptr);
-  if (!editorWindow) return true;  // nothing to show; close() still balances the count
+  if (!editorWindow) {
+    releaseClasses();
+    systemWindow = nullptr;
+    return false;
+  }
   SetWindowLongPtrA(editorWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 
   // One size below 12: two values of up to five characters and a blank fit the 52-pixel text.
@@ -131,13 +135,19 @@ void DelayEditor::createPresetStore() {
 void DelayEditor::close() {
   if (editorWindow) DestroyWindow(editorWindow);
   editorWindow = nullptr;
-  // A close without an open (a host closing twice) must not take another editor's count.
-  if (countedOpen && --openEditorCount == 0) {
+  releaseClasses();
+  systemWindow = nullptr;
+}
+
+// This editor's share of the open-window count; the last one out unregisters the classes. A
+// close without an open (a host closing twice) takes no other editor's share.
+void DelayEditor::releaseClasses() {
+  if (!countedOpen) return;
+  countedOpen = false;
+  if (--openEditorCount == 0) {
     UnregisterClassA(kWindowClass, moduleInstance());
     UnregisterControlClasses(moduleInstance());
   }
-  countedOpen = false;
-  systemWindow = nullptr;
 }
 
 // --- Layout ---------------------------------------------------------------------------------

@@ -85,6 +85,7 @@ private:
   void giveOverlapsToLaterControls();
   void setSliderRanges();
   void createPresetStore();
+  void releaseClasses();
   void eraseBackground(HDC dc);
   void paintSkin(HDC dc);
   void onTimer();

@@ -164,7 +164,8 @@ void DelayEditor::showHelpFailure(const HelpFailure& failure) {
     return;
   }
   const std::string unixPage = unixPathOf(failure.path);
-  showHelpError(helpNoBrowserText(unixPage.empty() ? failure.path : unixPage, wineLauncherPrograms()));
+  const std::string& shown = unixPage.empty() ? failure.path : unixPage;
+  showHelpError(helpNoBrowserText(shown, wineLauncherPrograms()));
 }
 
 void DelayEditor::showHelpError(const std::string& text) {

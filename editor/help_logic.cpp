@@ -64,13 +64,15 @@ std::vector<std::string> wineBrowserPrograms(const std::string* registryValue) {
   return programs;
 }
 
-std::string helpNoBrowserText(const std::string& pagePath, const std::vector<std::string>& programs) {
+std::string helpNoBrowserText(const std::string& pagePath,
+                              const std::vector<std::string>& programs) {
   std::string names;
   for (const std::string& program : programs) {
     if (program.empty()) continue;
     names += (names.empty() ? "" : ", ") + program;
   }
+  if (names.empty()) names = "none listed";
   return "No web browser was found to show the Orvane:qz Delay help: Wine's browser launcher "
-         "found none of the programs it tries (" + (names.empty() ? std::string("none listed") : names) +
-         "). Open this page in your browser:\n" + pagePath;
+         "found none of the programs it tries (" + names + "). Open this page in your browser:\n" +
+         pagePath;
 }

@@ -38,4 +38,5 @@ std::string helpPagePath(const std::string& helpFile);
 // list. Each entry is a command line whose first blank-separated word is the program.
 std::vector<std::string> wineBrowserPrograms(const std::string* registryValue);
 // Wine's launcher found none of `programs`: the help page's path, for the user to open by hand.
-std::string helpNoBrowserText(const std::string& pagePath, const std::vector<std::string>& programs);
+std::string helpNoBrowserText(const std::string& pagePath,
+                              const std::vector<std::string>& programs);

@@ -21,7 +21,8 @@ struct HelpFailure {
 // Starts the viewer for a help file that exists. False when no thread could be started.
 // While a viewer runs, a further call brings its window to the front. With a page (a plain HTML
 // page that exists), the page is handed to the desktop's browser instead, and the viewer is
-// the fallback when no program takes it.
+// the fallback when no program takes it; when Wine's launcher finds no browser, that is
+// reported (an empty viewer would say nothing).
 bool startHelpViewer(HWND reportTo, const std::string& path, const std::string& page = "");
 
 // The last failure reported with kHelpFailedMessage, once.

@@ -40,7 +40,8 @@ bool readBrowserList(std::string& value) {
 bool htmlGoesToWineLauncher() {
   char command[1024] = {};
   DWORD size = sizeof command;
-  if (AssocQueryStringA(ASSOCF_NOTRUNCATE, ASSOCSTR_COMMAND, ".html", "open", command, &size) != S_OK)
+  if (AssocQueryStringA(ASSOCF_NOTRUNCATE, ASSOCSTR_COMMAND, ".html", "open", command, &size) !=
+      S_OK)
     return true;
   CharLowerA(command);
   return std::strstr(command, "winebrowser") != nullptr;

@@ -285,7 +285,8 @@ TEST(HelpPath, RegistryRulesAndFallback) {
 // that names them with the page when it finds none.
 TEST(HelpPath, WineBrowserListAndTheNoBrowserMessage) {
   using Names = std::vector<std::string>;
-  const Names defaults = {"xdg-open", "/usr/bin/open", "firefox", "konqueror", "mozilla", "opera", "dillo"};
+  const Names defaults = {"xdg-open", "/usr/bin/open", "firefox", "konqueror",
+                          "mozilla",  "opera",         "dillo"};
   struct ListCase {
     const char* registry;  // null: no value
     size_t size;

@@ -458,22 +458,21 @@ public:
     RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
     char old[1024] = {};
     DWORD size = sizeof old;
-    DWORD type = 0;
-    hadValue = key && RegQueryValueExA(key, "Browsers", nullptr, &type, reinterpret_cast<BYTE*>(old),
-                                       &size) == ERROR_SUCCESS;
+    hadValue = key && RegQueryValueExA(key, "Browsers", nullptr, &oldType,
+                                       reinterpret_cast<BYTE*>(old), &size) == ERROR_SUCCESS;
     if (hadValue) oldValue.assign(old, size);
-    oldType = type;
-    set = key && RegSetValueExA(key, "Browsers", 0, REG_SZ, reinterpret_cast<const BYTE*>(programs.c_str()),
+    set = key && RegSetValueExA(key, "Browsers", 0, REG_SZ,
+                                reinterpret_cast<const BYTE*>(programs.c_str()),
                                 static_cast<DWORD>(programs.size() + 1)) == ERROR_SUCCESS;
-    const std::string path = "Software\\qzDelayTestNoClasses\\" + std::to_string(GetCurrentProcessId());
-    RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &classes, nullptr);
+    RegCreateKeyExA(HKEY_CURRENT_USER, classesPath().c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                    nullptr, &classes, nullptr);
     set = set && classes && RegOverridePredefKey(HKEY_CLASSES_ROOT, classes) == ERROR_SUCCESS;
     DeleteFileA(logPath().c_str());
   }
   ~WineBrowserList() {
     RegOverridePredefKey(HKEY_CLASSES_ROOT, nullptr);
     if (classes) RegCloseKey(classes);
-    RegDeleteTreeA(HKEY_CURRENT_USER, ("Software\\qzDelayTestNoClasses\\" + std::to_string(GetCurrentProcessId())).c_str());
+    RegDeleteTreeA(HKEY_CURRENT_USER, classesPath().c_str());
     if (key && hadValue)
       RegSetValueExA(key, "Browsers", 0, oldType, reinterpret_cast<const BYTE*>(oldValue.data()),
                      static_cast<DWORD>(oldValue.size()));
@@ -498,6 +497,9 @@ public:
 
 private:
   static constexpr const char* kKey = "Software\\Wine\\WineBrowser";
+  static std::string classesPath() {
+    return "Software\\qzDelayTestNoClasses\\" + std::to_string(GetCurrentProcessId());
+  }
   HKEY key = nullptr;
   HKEY classes = nullptr;
   bool hadValue = false;

@@ -31,7 +31,7 @@ namespace {
 const char kWindowClass[] = "qzDelayWindowClass";
 const char kStoreFileName[] = "qzDelayVST.ini";
 constexpr UINT_PTR kTimerId = 1;
-constexpr UINT kTimerPeriod = 75;  // milliseconds
+constexpr UINT kTimerPeriod = kEditorTickMs;
 constexpr int kLabelFontHeight = 11;  // the peak text's Arial
 
 // Editor windows open in this process: the classes live while it is above 0.
@@ -262,7 +262,7 @@ void DelayEditor::createControl(const LayoutRow& row) {
       break;
     case ControlSetup::LevelMeter:
       SendMessageA(window, METERM_SETRANGE, static_cast<WPARAM>(-600), 0);
-      SendMessageA(window, METERM_SETDECAY, 20, 0);
+      SendMessageA(window, METERM_SETDECAY, kMeterDecay, 0);
       break;
     case ControlSetup::PeakText:
       SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(labelFont), 0);

@@ -122,6 +122,9 @@ std::string controlPort(int32_t index) {
                   number(portValue(index, info.maxStep));
   if (port.unit) s += std::string(" ;\n        units:unit units:") + port.unit;
   s += properties(index) + scalePoints(index);
+  // Link acts in the qz:Delay editor alone, which the LV2 plug-in does not have yet: generic
+  // host windows leave it out rather than show a switch that changes nothing.
+  if (index == kLink) s += " ;\n        lv2:portProperty pprops:notOnGUI";
   s += " ;\n        rdfs:comment " + quoted(port.comment) + "\n    ]";
   return s;
 }
@@ -159,8 +162,14 @@ std::string pluginTurtle() {
                                      portValue(kDelayL, kTable[kDelayL].maxStep),
                                      portValue(kDelayL, kTable[kDelayL].defaultStep));
   const char* msUnit = " ;\n        units:unit units:ms";
-  ports.push_back(outputPort(kPeakLeft, "peakl", "Peak Left", peak, dbUnit));
-  ports.push_back(outputPort(kPeakRight, "peakr", "Peak Right", peak, dbUnit));
+  const std::string level = std::string(dbUnit) + " ;\n        rdfs:comment " +
+                            quoted("The output level as the qz:Delay editor's meter shows it: it rises "
+                                   "at once and falls 2 dB every 75 ms.");
+  const std::string held = std::string(dbUnit) + " ;\n        rdfs:comment " +
+                           quoted("The held peak of the qz:Delay editor's meter: it stays 2.25 s after "
+                                  "the level last rose above it, then falls 3 dB every 75 ms.");
+  ports.push_back(outputPort(kPeakLeft, "peakl", "Peak Left", peak, level.c_str()));
+  ports.push_back(outputPort(kPeakRight, "peakr", "Peak Right", peak, level.c_str()));
   ports.push_back(outputPort(kClipLeft, "clipl", "Clip Left", rangeOf(0, 1, 0), toggle));
   ports.push_back(outputPort(kClipRight, "clipr", "Clip Right", rangeOf(0, 1, 0), toggle));
   ports.push_back(outputPort(kDelayLeftInUse, "delayl_used", "DelayL in use", delays, msUnit));
@@ -170,6 +179,8 @@ std::string pluginTurtle() {
                   "        atom:bufferType atom:Sequence ;\n        atom:supports time:Position ;\n"
                   "        lv2:portProperty lv2:connectionOptional ;\n"
                   "        rdfs:comment \"The host's tempo for UseTempo Host.\"\n    ]");
+  ports.push_back(outputPort(kPeakHoldLeft, "peakholdl", "Peak Hold Left", peak, held.c_str()));
+  ports.push_back(outputPort(kPeakHoldRight, "peakholdr", "Peak Hold Right", peak, held.c_str()));
   for (size_t k = 0; k < ports.size(); ++k) s += (k ? " , " : "") + ports[k];
   return s + " .\n";
 }

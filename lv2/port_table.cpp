@@ -99,12 +99,11 @@ int32_t stepFromPort(int32_t index, float value) {
   return static_cast<int32_t>(steps);
 }
 
-float peakDb(float peak) {
-  if (!(peak > 0.0f)) return kPeakFloorDb;
-  const float db = static_cast<float>(20.0 * std::log10(peak));
-  if (db < kPeakFloorDb) return kPeakFloorDb;
-  if (!(db < kPeakCeilingDb)) return kPeakCeilingDb;
-  return db;
+float levelDb(double level) {
+  const double db = level * 0.1;
+  if (!(db > kPeakFloorDb)) return kPeakFloorDb;
+  if (db > kPeakCeilingDb) return kPeakCeilingDb;
+  return static_cast<float>(db);
 }
 
 }  // namespace lv2ports

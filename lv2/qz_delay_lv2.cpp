@@ -2,7 +2,6 @@
 // steps at the start of each run; the tempo modes, which the Windows plug-in's editor applies,
 // are applied here, since an LV2 plug-in has no editor and cannot write its own input ports.
 #include <lv2/atom/atom.h>
-#include <lv2/atom/util.h>
 #include <lv2/core/lv2.h>
 #include <lv2/time/time.h>
 #include <lv2/urid/urid.h>
@@ -11,6 +10,8 @@
 #include <cstring>
 #include <new>
 
+#include "controls/meter_math.h"
+#include "editor/level_logic.h"
 #include "engine/delay_engine.h"
 #include "lv2_uri.h"
 #include "port_table.h"
@@ -23,7 +24,7 @@ namespace {
 constexpr double kClipLampSeconds = 0.45;  // as long as the editor's lamp holds a clip
 
 struct Urids {
-  LV2_URID atomBlank, atomObject, atomFloat, atomDouble, atomInt, atomLong;
+  LV2_URID atomSequence, atomBlank, atomObject, atomFloat, atomDouble, atomInt, atomLong;
   LV2_URID timePosition, timeBeatsPerMinute;
 };
 
@@ -54,46 +55,82 @@ struct QzDelayLv2 {
   uint32_t lastValueBits[kNumParams] = {};
   int32_t lastStep[kNumParams] = {};
   float* peakOut[2] = {};
+  float* peakHoldOut[2] = {};
   float* clipOut[2] = {};
   float* delayInUse[2] = {};
   const LV2_Atom_Sequence* timePort = nullptr;
 
   bool haveUrids = false;
   Urids urid = {};
+  // The last tempo the host sent, as a Tempo step; a position without a tempo, or with 0 BPM,
+  // leaves it as it was.
   bool hostTempoKnown = false;
-  double hostBpm = 0.0;
+  int32_t hostTempo = 0;
   int64_t clipLampFrames[2] = {};
+  // The editor's meters, left and right, as the peak outputs show them.
+  MeterTrace meters[2];
 };
 
-// A number atom as a double; false for any other type.
-bool readNumber(const Urids& u, const LV2_Atom* atom, double& value) {
-  if (!atom) return false;
-  if (atom->type == u.atomFloat) value = reinterpret_cast<const LV2_Atom_Float*>(atom)->body;
-  else if (atom->type == u.atomDouble) value = reinterpret_cast<const LV2_Atom_Double*>(atom)->body;
-  else if (atom->type == u.atomInt) value = reinterpret_cast<const LV2_Atom_Int*>(atom)->body;
-  else if (atom->type == u.atomLong) value = static_cast<double>(reinterpret_cast<const LV2_Atom_Long*>(atom)->body);
-  else return false;
+// The host's atoms are read with every size checked first: a number against its type, an event
+// or an object's body against what holds it, and what does not fit is skipped, never read past.
+
+// Bytes an atom body of `size` takes with the padding to the next atom.
+uint64_t paddedSize(uint32_t size) { return (uint64_t{size} + 7) & ~uint64_t{7}; }
+
+// A number atom as a double; false for any other type, or a body too short for its type.
+bool readNumber(const Urids& u, const LV2_Atom& atom, double& value) {
+  const uint32_t size = atom.size;
+  if (atom.type == u.atomFloat && size >= sizeof(float))
+    value = reinterpret_cast<const LV2_Atom_Float&>(atom).body;
+  else if (atom.type == u.atomDouble && size >= sizeof(double))
+    value = reinterpret_cast<const LV2_Atom_Double&>(atom).body;
+  else if (atom.type == u.atomInt && size >= sizeof(int32_t))
+    value = reinterpret_cast<const LV2_Atom_Int&>(atom).body;
+  else if (atom.type == u.atomLong && size >= sizeof(int64_t))
+    value = static_cast<double>(reinterpret_cast<const LV2_Atom_Long&>(atom).body);
+  else
+    return false;
   return true;
 }
 
+// A time:Position's tempo, when the object is one and holds a real tempo. The atom's body lies
+// inside the sequence (the caller checked its size).
+void readPosition(QzDelayLv2& self, const LV2_Atom& atom) {
+  const Urids& u = self.urid;
+  if (atom.type != u.atomObject && atom.type != u.atomBlank) return;
+  if (atom.size < sizeof(LV2_Atom_Object_Body)) return;
+  const LV2_Atom_Object& object = reinterpret_cast<const LV2_Atom_Object&>(atom);
+  if (object.body.otype != u.timePosition) return;
+  const uint8_t* body = reinterpret_cast<const uint8_t*>(&object.body);
+  const uint32_t size = atom.size;
+  for (uint64_t at = sizeof(LV2_Atom_Object_Body);
+       size >= at && size - at >= sizeof(LV2_Atom_Property_Body);) {
+    const auto& property = *reinterpret_cast<const LV2_Atom_Property_Body*>(body + at);
+    at += sizeof(LV2_Atom_Property_Body);
+    if (property.value.size > size - at) return;  // the rest of the object cannot be found
+    double bpm = 0.0;
+    if (property.key == u.timeBeatsPerMinute && readNumber(u, property.value, bpm) &&
+        hostTempoStep(bpm, self.hostTempo))
+      self.hostTempoKnown = true;
+    at += paddedSize(property.value.size);
+  }
+}
+
 // The last tempo of the time positions the host sent for this run. The engine takes its values
-// once per block, so a tempo change within the run counts from the run's start.
+// once per block, so a tempo change within the run counts from the run's start. The sequence's
+// own size is the host's word for how much its port buffer holds.
 void readHostTempo(QzDelayLv2& self) {
   if (!self.timePort || !self.haveUrids) return;
-  const Urids& u = self.urid;
-  if (self.timePort->atom.size < sizeof(LV2_Atom_Sequence_Body)) return;
-  LV2_ATOM_SEQUENCE_FOREACH(self.timePort, event) {
-    const LV2_Atom& body = event->body;
-    if (body.type != u.atomObject && body.type != u.atomBlank) continue;
-    const LV2_Atom_Object* object = reinterpret_cast<const LV2_Atom_Object*>(&body);
-    if (object->body.otype != u.timePosition) continue;
-    const LV2_Atom* bpm = nullptr;
-    lv2_atom_object_get(object, u.timeBeatsPerMinute, &bpm, 0);
-    double value = 0.0;
-    if (readNumber(u, bpm, value)) {
-      self.hostBpm = value;
-      self.hostTempoKnown = true;
-    }
+  if (self.timePort->atom.type != self.urid.atomSequence) return;
+  const uint32_t size = self.timePort->atom.size;
+  const uint8_t* body = reinterpret_cast<const uint8_t*>(&self.timePort->body);
+  for (uint64_t at = sizeof(LV2_Atom_Sequence_Body);
+       size >= at && size - at >= sizeof(LV2_Atom_Event);) {
+    const LV2_Atom_Event& event = *reinterpret_cast<const LV2_Atom_Event*>(body + at);
+    at += sizeof(LV2_Atom_Event);
+    if (event.body.size > size - at) return;  // no event after it can be found
+    readPosition(self, event.body);
+    at += paddedSize(event.body.size);
   }
 }
 
@@ -109,15 +146,13 @@ void readSteps(QzDelayLv2& self, int32_t wanted[kNumParams]) {
     wanted[i] = self.lastStep[i];
   }
   const int32_t mode = wanted[kUseTempo];
-  int32_t tempo = wanted[kTempo];
-  if (mode == 2 && !(self.hostTempoKnown && hostTempoStep(self.hostBpm, tempo))) return;
-  if (mode == 1) {
-    wanted[kDelayL] = manualTempoDelayStep(tempo, wanted[kFactorL]);
-    wanted[kDelayR] = manualTempoDelayStep(tempo, wanted[kFactorR]);
-  } else if (mode == 2) {
-    wanted[kTempo] = tempo;
-    wanted[kDelayL] = hostTempoDelayStep(tempo, wanted[kFactorL]);
-    wanted[kDelayR] = hostTempoDelayStep(tempo, wanted[kFactorR]);
+  if (mode == stepOf(TempoMode::Manual)) {
+    wanted[kDelayL] = manualTempoDelayStep(wanted[kTempo], wanted[kFactorL]);
+    wanted[kDelayR] = manualTempoDelayStep(wanted[kTempo], wanted[kFactorR]);
+  } else if (mode == stepOf(TempoMode::Host) && self.hostTempoKnown) {
+    wanted[kTempo] = self.hostTempo;
+    wanted[kDelayL] = hostTempoDelayStep(self.hostTempo, wanted[kFactorL]);
+    wanted[kDelayR] = hostTempoDelayStep(self.hostTempo, wanted[kFactorR]);
   }
 }
 
@@ -135,9 +170,12 @@ void setOutput(float* port, float value) {
   if (port) *port = value;
 }
 
+// The meters take each run's peaks with the editor's ballistics over the run's length in time:
+// a host polling the outputs reads what the editor's meter would show at that moment.
 void reportLevels(QzDelayLv2& self, uint32_t frames) {
   DelayEngine& engine = self.engine;
   const float peaks[2] = {engine.peakL.load(std::memory_order_relaxed), engine.peakR.load(std::memory_order_relaxed)};
+  const double ticks = frames * 1000.0 / (self.sampleRate * kEditorTickMs);  // the run's length
   std::atomic<int32_t>* holds[2] = {&engine.clipHoldL, &engine.clipHoldR};
   for (int c = 0; c < 2; ++c) {
     if (holds[c]->exchange(0, std::memory_order_relaxed) != 0)
@@ -145,10 +183,13 @@ void reportLevels(QzDelayLv2& self, uint32_t frames) {
     else
       self.clipLampFrames[c] -= frames;
     if (self.clipLampFrames[c] < 0) self.clipLampFrames[c] = 0;
-    setOutput(self.peakOut[c], peakDb(peaks[c]));
+    MeterTrace& meter = self.meters[c];
+    meterBallisticsAdvance(meter, peakToLevel(peaks[c]), kMeterDecay, ticks);
+    setOutput(self.peakOut[c], levelDb(meter.level));
+    setOutput(self.peakHoldOut[c], levelDb(meter.hold));
     setOutput(self.clipOut[c], self.clipLampFrames[c] > 0 ? 1.0f : 0.0f);
   }
-  // Each run's meters show that run's peaks.
+  // The engine's next peaks are the next run's.
   engine.peakRestart.store(1, std::memory_order_relaxed);
   setOutput(self.delayInUse[0], portValue(kDelayL, self.steps[kDelayL].load(std::memory_order_relaxed)));
   setOutput(self.delayInUse[1], portValue(kDelayR, self.steps[kDelayR].load(std::memory_order_relaxed)));
@@ -168,6 +209,7 @@ LV2_Handle instantiate(const LV2_Descriptor*, double rate, const char*, const LV
     if (std::strcmp(features[i]->URI, LV2_URID__map) != 0 || !features[i]->data) continue;
     const LV2_URID_Map* map = static_cast<const LV2_URID_Map*>(features[i]->data);
     Urids& u = self->urid;
+    u.atomSequence = map->map(map->handle, LV2_ATOM__Sequence);
     u.atomBlank = map->map(map->handle, LV2_ATOM__Blank);
     u.atomObject = map->map(map->handle, LV2_ATOM__Object);
     u.atomFloat = map->map(map->handle, LV2_ATOM__Float);
@@ -199,6 +241,8 @@ void connectPort(LV2_Handle instance, uint32_t port, void* data) {
     case kDelayLeftInUse: self.delayInUse[0] = static_cast<float*>(data); break;
     case kDelayRightInUse: self.delayInUse[1] = static_cast<float*>(data); break;
     case kTimePosition: self.timePort = static_cast<const LV2_Atom_Sequence*>(data); break;
+    case kPeakHoldLeft: self.peakHoldOut[0] = static_cast<float*>(data); break;
+    case kPeakHoldRight: self.peakHoldOut[1] = static_cast<float*>(data); break;
     default: break;
   }
 }
@@ -210,6 +254,7 @@ void activate(LV2_Handle instance) {
   self.engine.peakL.store(0.0f, std::memory_order_relaxed);
   self.engine.peakR.store(0.0f, std::memory_order_relaxed);
   self.clipLampFrames[0] = self.clipLampFrames[1] = 0;
+  self.meters[0] = self.meters[1] = MeterTrace{};
 }
 
 void run(LV2_Handle instance, uint32_t frames) {

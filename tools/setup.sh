@@ -15,6 +15,7 @@ packages=(
   g++-aarch64-linux-gnu qemu-user-static
   dpf-source ardour qtractor libgtk-3-dev libx11-dev libxext-dev libxtst-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core xdg-utils
+  calf-plugins lsp-plugins-lv2 zam-plugins
 )
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi

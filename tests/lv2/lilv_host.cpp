@@ -8,6 +8,7 @@
 //     --moving      other buffers connected for every second run
 //   prints "delay in use: L R" (ms) after a render.
 #include <lilv/lilv.h>
+#include <lv2/port-props/port-props.h>
 #include <lv2/urid/urid.h>
 
 #include <cmath>
@@ -68,6 +69,7 @@ int checkPorts(World& w) {
   std::vector<float> low(kNumPorts), high(kNumPorts), start(kNumPorts);
   lilv_plugin_get_port_ranges_float(p, low.data(), high.data(), start.data());
   LilvNode* audio = lilv_new_uri(w.world, LILV_URI_AUDIO_PORT);
+  LilvNode* notOnGui = lilv_new_uri(w.world, LV2_PORT_PROPS__notOnGUI);
   LilvNode* input = lilv_new_uri(w.world, LILV_URI_INPUT_PORT);
   const char* audioSymbols[4] = {"in_l", "in_r", "out_l", "out_r"};
   for (uint32_t k = 0; k < 4; ++k) {
@@ -89,6 +91,8 @@ int checkPorts(World& w) {
         start[index] != portValue(i, info.defaultStep))
       fail(where + "range or default");
     if (stepFromPort(i, start[index]) != info.defaultStep) fail(where + "default step");
+    // Link alone stays out of generic host windows: it acts in our editor only.
+    if (lilv_port_has_property(p, port, notOnGui) != (i == kLink)) fail(where + "notOnGUI");
     // Every labelled point is a step of the range, and the labels are the table's texts.
     LilvScalePoints* points = lilv_port_get_scale_points(p, port);
     LILV_FOREACH (scale_points, it, points) {
@@ -106,6 +110,7 @@ int checkPorts(World& w) {
   }
   lilv_node_free(audio);
   lilv_node_free(input);
+  lilv_node_free(notOnGui);
   std::printf("%s: %u ports checked\n", failures ? "FAIL" : "ok", lilv_plugin_get_num_ports(p));
   return failures ? 1 : 0;
 }
@@ -214,9 +219,11 @@ int render(World& w, const std::string& inPath, const std::string& outPath, cons
       std::fprintf(stderr, "bad setting %s\n", s.c_str());
       return 1;
     }
-  float outputs[6] = {};
+  float outputs[6] = {}, held[2] = {};
   for (int32_t i = 0; i < kNumParams; ++i) lilv_instance_connect_port(instance, kFirstControl + i, &controls[i]);
   for (uint32_t k = 0; k < 6; ++k) lilv_instance_connect_port(instance, kPeakLeft + k, &outputs[k]);
+  lilv_instance_connect_port(instance, kPeakHoldLeft, &held[0]);
+  lilv_instance_connect_port(instance, kPeakHoldRight, &held[1]);
   std::vector<uint8_t> atoms(256);
   // Without a tempo the atom port stays unconnected, as in a host without transport.
   if (o.tempo >= 0.0) lilv_instance_connect_port(instance, kTimePosition, atoms.data());
@@ -261,7 +268,8 @@ int render(World& w, const std::string& inPath, const std::string& outPath, cons
     return 1;
   }
   std::printf("delay in use: %.1f %.1f\n", outputs[kDelayLeftInUse - kPeakLeft], outputs[kDelayRightInUse - kPeakLeft]);
-  std::printf("peaks: %.2f %.2f clip: %.0f %.0f\n", outputs[0], outputs[1], outputs[2], outputs[3]);
+  std::printf("peaks: %.2f %.2f clip: %.0f %.0f held: %.2f %.2f\n", outputs[0], outputs[1], outputs[2], outputs[3],
+              held[0], held[1]);
   return 0;
 }
 

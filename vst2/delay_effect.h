@@ -32,6 +32,11 @@ public:
   void getParameterName(int32_t index, char* text) override;
   void suspend() override;
   void resume() override;
+  // "qz:Delay" by "Orvane", the release as a number (1.1.0 is 1100).
+  bool getEffectName(char* name) override;
+  bool getVendorString(char* text) override;
+  bool getProductString(char* text) override;
+  int32_t getVendorVersion() override;
 
   // The editor's path (see EditorEffect).
   void setParameterStep(int32_t index, int32_t step) override;

@@ -16,6 +16,7 @@
 #include "editor/help_logic.h"
 #include "editor/win32/help_viewer.h"
 #include "editor/win32/popup_menu.h"
+#include "editor/win32/wine_browser.h"
 #include "presets/preset_store.h"
 #include "editor/presets_ui/presets_ui.h"
 #include "resources/resource_ids.h"
@@ -79,7 +80,11 @@ bool DelayEditor::open(void* parentWindow) {
   editorWindow = CreateWindowExA(0, kWindowClass, "Window", WS_CHILD | WS_CLIPCHILDREN, 0, 0,
                                  kWidth, kHeight, static_cast<HWND>(parentWindow), nullptr,
                                  moduleInstance(), nullptr);
-  if (!editorWindow) return true;  // nothing to show; close() still balances the count
+  if (!editorWindow) {
+    releaseClasses();
+    systemWindow = nullptr;
+    return false;
+  }
   SetWindowLongPtrA(editorWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 
   loadLabelFont();
@@ -116,13 +121,19 @@ void DelayEditor::loadLabelFont() {
 void DelayEditor::close() {
   if (editorWindow) DestroyWindow(editorWindow);
   editorWindow = nullptr;
-  // A close without an open (a host closing twice) must not take another editor's count.
-  if (countedOpen && --openEditorCount == 0) {
+  releaseClasses();
+  systemWindow = nullptr;
+}
+
+// This editor's share of the open-window count; the last one out unregisters the classes. A
+// close without an open (a host closing twice) takes no other editor's share.
+void DelayEditor::releaseClasses() {
+  if (!countedOpen) return;
+  countedOpen = false;
+  if (--openEditorCount == 0) {
     UnregisterClassA(kWindowClass, moduleInstance());
     UnregisterControlClasses(moduleInstance());
   }
-  countedOpen = false;
-  systemWindow = nullptr;
 }
 
 void DelayEditor::onDestroy() {
@@ -318,11 +329,9 @@ LRESULT DelayEditor::handleMessage(HWND window, UINT message, WPARAM wParam, LPA
     case WM_DESTROY:
       onDestroy();
       break;
-    case kHelpFailedMessage: {
-      const std::string path = takeHelpFailure();
-      if (!path.empty()) showHelpError(helpViewerErrorText(path));
+    case kHelpFailedMessage:
+      showHelpFailure(takeHelpFailure());
       return 0;
-    }
     case WM_TIMER:
       if (wParam != kTimerId) break;
       core.tick();
@@ -439,6 +448,18 @@ void DelayEditor::showHelp() {
 
 bool DelayEditor::runningUnderWine() {
   return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+// Wine's launcher found no browser: the page is named in the Linux form a browser there takes.
+void DelayEditor::showHelpFailure(const HelpFailure& failure) {
+  if (failure.path.empty()) return;
+  if (!failure.noBrowser) {
+    showHelpError(helpViewerErrorText(failure.path));
+    return;
+  }
+  const std::string unixPage = unixPathOf(failure.path);
+  const std::string& shown = unixPage.empty() ? failure.path : unixPage;
+  showHelpError(helpNoBrowserText(shown, wineLauncherPrograms()));
 }
 
 void DelayEditor::showHelpError(const std::string& text) {

@@ -19,6 +19,8 @@
 #include "editor/plugin_editor.h"
 #include "editor/plugin_module.h"
 
+struct HelpFailure;
+
 // The module whose resources the editor loads.
 inline HINSTANCE moduleInstance() { return static_cast<HINSTANCE>(pluginModule()); }
 
@@ -65,6 +67,7 @@ private:
   void onCommand(int id, int code, HWND from);
   void onDestroy();
   void onDataRequest(WPARAM target);
+  void releaseClasses();
   HWND controlWindow(int controlId) const;
   int childId(LPARAM childWindow) const;
   void giveOverlapsToLaterControls();
@@ -72,6 +75,7 @@ private:
   void eraseBackground(HDC dc);
   void paintSkin(HDC dc);
   void showHelpError(const std::string& text);
+  void showHelpFailure(const HelpFailure& failure);
   static bool runningUnderWine();
 
   // A clip lamp is a system static control showing a bitmap: the portable image control's

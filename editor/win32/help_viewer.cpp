@@ -6,6 +6,9 @@
 #include <atomic>
 #include <new>
 #include <mutex>
+#include <utility>
+
+#include "wine_browser.h"
 
 namespace {
 
@@ -30,7 +33,7 @@ struct HelpRequest {
 
 std::atomic<DWORD> viewerThreadId{0};
 std::mutex failureLock;
-std::string failedPath;
+HelpFailure failure;
 
 bool hasDescendantOfClass(HWND window, const char* className) {
   for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
@@ -41,10 +44,11 @@ bool hasDescendantOfClass(HWND window, const char* className) {
   return false;
 }
 
-void reportFailure(const HelpRequest& request) {
+void reportFailure(const HelpRequest& request, bool noBrowser) {
   {
     std::lock_guard<std::mutex> hold(failureLock);
-    failedPath = request.path;
+    failure.noBrowser = noBrowser;
+    failure.path = noBrowser ? request.page : request.path;
   }
   PostMessageA(request.reportTo, kHelpFailedMessage, 0, 0);
 }
@@ -84,22 +88,34 @@ bool runViewer(HtmlHelpFunction htmlHelp, const std::string& path) {
   return true;
 }
 
+enum class PageShown { Shown, NotShown, NoBrowser };
+
 // The page goes to whatever program the system opens HTML files with; under Wine that is the
-// Linux desktop's browser. The shell may use COM and may take a moment to start the program,
-// which is why this runs here and not on the editor's thread.
-bool openInBrowser(const std::string& page) {
+// Linux desktop's browser, through Wine's launcher. The launcher fails without a word when it
+// finds none of its programs, and the shell reports success all the same: where the page would
+// go to it, it is run here and its answer counts. The shell may use COM and either may take a
+// moment to start the program, which is why this runs here and not on the editor's thread.
+PageShown openInBrowser(const std::string& page) {
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-  const INT_PTR result = reinterpret_cast<INT_PTR>(
-      ShellExecuteA(nullptr, "open", page.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  PageShown shown;
+  if (htmlGoesToWineLauncher()) {
+    shown = openWithWineLauncher(page) ? PageShown::Shown : PageShown::NoBrowser;
+  } else {
+    const INT_PTR result = reinterpret_cast<INT_PTR>(
+        ShellExecuteA(nullptr, "open", page.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    shown = result > 32 ? PageShown::Shown : PageShown::NotShown;
+  }
   if (SUCCEEDED(com)) CoUninitialize();
-  return result > 32;
+  return shown;
 }
 
 DWORD WINAPI viewerThread(void* parameter) {
   HelpRequest* request = static_cast<HelpRequest*>(parameter);
   HMODULE self = request->self;
-  bool shown = !request->page.empty() && openInBrowser(request->page);
-  if (!shown) {
+  const PageShown page = request->page.empty() ? PageShown::NotShown : openInBrowser(request->page);
+  bool shown = page == PageShown::Shown;
+  // With no browser there the page is named to the user: the viewer would show an empty frame.
+  if (page == PageShown::NotShown) {
     if (HMODULE control = LoadLibraryA("hhctrl.ocx")) {
       auto htmlHelp = reinterpret_cast<HtmlHelpFunction>(
           reinterpret_cast<void*>(GetProcAddress(control, "HtmlHelpA")));
@@ -107,7 +123,7 @@ DWORD WINAPI viewerThread(void* parameter) {
       // The HTML Help control stays loaded: its own threads may still be winding down.
     }
   }
-  if (!shown) reportFailure(*request);
+  if (!shown) reportFailure(*request, page == PageShown::NoBrowser);
   delete request;
   viewerThreadId = 0;
   if (self) FreeLibraryAndExitThread(self, 0);
@@ -142,9 +158,9 @@ bool startHelpViewer(HWND reportTo, const std::string& path, const std::string& 
   return true;
 }
 
-std::string takeHelpFailure() {
+HelpFailure takeHelpFailure() {
   std::lock_guard<std::mutex> hold(failureLock);
-  std::string path;
-  path.swap(failedPath);
-  return path;
+  HelpFailure taken;
+  std::swap(taken, failure);
+  return taken;
 }

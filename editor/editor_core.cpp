@@ -266,8 +266,9 @@ intptr_t EditorCore::controlEvent(int controlId, ControlEvent event, int32_t val
 }
 
 void EditorCore::onTypedText(int boxId) {
-  char text[30] = {};  // as much as the readers look at
-  if (ValueBoxControl* box = valueBox(boxId)) std::snprintf(text, sizeof text, "%s", box->text());
+  char text[30] = {};  // as much as the readers look at: the rest is cut, on purpose
+  if (ValueBoxControl* box = valueBox(boxId))
+    std::memcpy(text, box->text(), strnlen(box->text(), sizeof text - 1));
   binding.textTyped(boxId, text);
 }
 

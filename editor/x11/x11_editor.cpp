@@ -71,7 +71,7 @@ PixelBitmap editorBackground() {
 }  // namespace
 
 X11Editor::X11Editor(EditorEffect& effect, const X11EditorFiles& files)
-    : effect(effect), files(files), surface(*this, kEditorWidth, kEditorHeight), core(effect, *this) {
+    : files(files), surface(*this, kEditorWidth, kEditorHeight), core(effect, *this) {
   framePixels.pixels.assign(size_t(kEditorWidth) * kEditorHeight, 0);
   framePixels.width = kEditorWidth;
   framePixels.height = kEditorHeight;
@@ -316,7 +316,6 @@ void X11Editor::focus(bool in) {
   if (!in) closeEntry(false);
 }
 
-void X11Editor::grabLost() { surface.pointerLost(); }
 
 // The presets' services.
 

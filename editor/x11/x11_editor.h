@@ -50,9 +50,6 @@ public:
   void idle();
   void postUpdate() { core.postUpdate(); }
   EditorCore& editor() { return core; }
-  // What the editor window shows now, 0x00RRGGBB, kEditorWidth x kEditorHeight (tests and
-  // benchmarks compare it with what the screen shows).
-  const PixelBitmap& frame() const { return framePixels; }
   // How many pixels the paints since the last call put on the screen (benchmarks).
   int64_t takePaintedPixels();
   // The whole editor painted anew at the next idle: the benchmarks' reference.
@@ -100,7 +97,6 @@ private:
   void key(const KeyEvent& event) override;
   void focus(bool in) override;
   void clipboardText(const std::string& text) override;
-  void grabLost() override;
 
   // The presets' messages and the data line of the current settings, in this editor.
   presets::Reply showMessage(presets::WindowHandle owner, const char* text, const char* title,
@@ -159,7 +155,6 @@ private:
   void paint();
   void compose(const PixelRect& r);
 
-  EditorEffect& effect;
   X11EditorFiles files;
   FreeTypeText text;
   X11Connection connection;

@@ -80,7 +80,6 @@ X11Connection::X11Connection(bool sharedMemory) {
   clipboardAtom = XInternAtom(display, "CLIPBOARD", False);
   utf8Atom = XInternAtom(display, "UTF8_STRING", False);
   pasteAtom = XInternAtom(display, "QZ_DELAY_PASTE", False);
-  targetsAtom = XInternAtom(display, "TARGETS", False);
 }
 
 X11Connection::~X11Connection() {

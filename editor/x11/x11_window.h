@@ -140,7 +140,6 @@ public:
   int dispatch();
   void flush();
   bool shmAvailable() const { return shm; }
-  int shmCompletionType() const { return shmCompletion; }
   // The serial of the next request: unchanged across code that made no X call.
   unsigned long nextRequest() const;
 
@@ -148,7 +147,7 @@ public:
   void remove(X11Window* window);
 
   unsigned long blankCursor();
-  unsigned long clipboardAtom = 0, utf8Atom = 0, pasteAtom = 0, targetsAtom = 0;
+  unsigned long clipboardAtom = 0, utf8Atom = 0, pasteAtom = 0;
 
 private:
   _XDisplay* display = nullptr;

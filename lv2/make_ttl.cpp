@@ -198,8 +198,6 @@ std::string pluginTurtle() {
                   "        atom:bufferType atom:Sequence ;\n        atom:supports time:Position ;\n"
                   "        lv2:portProperty lv2:connectionOptional ;\n"
                   "        rdfs:comment \"The host's tempo for UseTempo Host.\"\n    ]");
-  ports.push_back(outputPort(kPeakHoldLeft, "peakholdl", "Peak Hold Left", peak, held.c_str()));
-  ports.push_back(outputPort(kPeakHoldRight, "peakholdr", "Peak Hold Right", peak, held.c_str()));
   ports.push_back("[\n        a lv2:ControlPort, lv2:InputPort ;\n        lv2:index " + std::to_string(kEnabled) +
                   " ;\n        lv2:symbol \"enabled\" ;\n        lv2:name \"Enabled\" ;\n"
                   "        lv2:designation lv2:enabled ;\n" + rangeOf(0, 1, 1) + toggle +
@@ -207,6 +205,8 @@ std::string pluginTurtle() {
                   "(the editor's Bypass).\"\n    ]");
   ports.push_back(editorPort(kEditorIn, true));
   ports.push_back(editorPort(kEditorOut, false));
+  ports.push_back(outputPort(kPeakHoldLeft, "peakholdl", "Peak Hold Left", peak, held.c_str()));
+  ports.push_back(outputPort(kPeakHoldRight, "peakholdr", "Peak Hold Right", peak, held.c_str()));
   for (size_t k = 0; k < ports.size(); ++k) s += (k ? " , " : "") + ports[k];
   return s + " .\n";
 }

@@ -1,5 +1,6 @@
-// The presets' system services in the native build: files through the C library, the folder
-// named by QZ_PRESET_DIR, and no windows, so messages go to the standard error stream.
+// The presets' system services in the native build: files through the C library (their lock in
+// file_lock_posix.cpp), the folder named by QZ_PRESET_DIR, and no windows, so messages go to the
+// standard error stream.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -86,6 +87,13 @@ FileStamp SystemPresetPlatform::stampOf(const std::string& path) {
   if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return FileStamp();
   return stampOfStat(info);
 }
+
+LockOutcome SystemPresetPlatform::lockFile(const std::string& path, int waitMs,
+                                           std::unique_ptr<FileLock>& held) {
+  return lockFileExclusive(path, waitMs, held);
+}
+
+uint32_t SystemPresetPlatform::processId() { return static_cast<uint32_t>(getpid()); }
 
 PresetPlatform& systemPresetPlatform() {
   static SystemPresetPlatform platform;

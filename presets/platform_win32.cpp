@@ -1,6 +1,6 @@
-// The presets' system services on Windows: whole files through the file API, MessageBoxA, the
-// editor window's EDITORM_GETDATA, and the registry with the plug-in's own folder as the last
-// resort.
+// The presets' system services on Windows: whole files through the file API (their lock in
+// file_lock_win32.cpp), MessageBoxA, the editor window's EDITORM_GETDATA, and the registry with
+// the plug-in's own folder as the last resort.
 #include <windows.h>
 
 #include "preset_platform.h"
@@ -164,6 +164,13 @@ FileStamp SystemPresetPlatform::stampOf(const std::string& path) {
   CloseHandle(file);
   return stamp;
 }
+
+LockOutcome SystemPresetPlatform::lockFile(const std::string& path, int waitMs,
+                                           std::unique_ptr<FileLock>& held) {
+  return lockFileExclusive(path, waitMs, held);
+}
+
+uint32_t SystemPresetPlatform::processId() { return GetCurrentProcessId(); }
 
 PresetPlatform& systemPresetPlatform() {
   static SystemPresetPlatform platform;

@@ -164,13 +164,9 @@ bool choosePreset(PresetStore& store, int32_t command, std::string& data) {
       return false;
     // The update goes into the file's presets as they are now; a preset another instance
     // deleted meanwhile is not brought back.
-    store.refreshFromFile();
-    current = store.findById(store.currentId());
-    if (!current) return false;
-    current->version = kCreatedVersion;
-    store.requestCurrentData(*current);
-    store.sort();
-    store.save();
+    Preset updated = *current;
+    store.requestCurrentData(updated);
+    store.updateInFile(keyOf(current), updated.data);
     return false;
   }
   if (command <= kFirstIdBase) return false;
@@ -181,17 +177,17 @@ bool choosePreset(PresetStore& store, int32_t command, std::string& data) {
   return true;
 }
 
-// The new preset joins the file's presets as they are when the dialog closes.
+// The new preset joins the file's presets as they are when the dialog closes; a cancelled
+// dialog still saves them, as they are.
 void addPresetFromEditor(PresetStore& store) {
   store.refreshFromFile();
   Preset added;
   if (runAddPresetDialog(store, store.ownerWindow, added)) {
-    store.refreshFromFile();
-    store.setCurrentId(store.addPreset(added).id);
     store.modified = 1;
+    store.addToFile(added);
+  } else {
+    store.changeFile([](PresetList&) { return true; });
   }
-  store.sort();
-  store.save();
 }
 
 bool runAddPresetDialog(PresetStore& store, WindowHandle owner, Preset& added) {

@@ -21,6 +21,7 @@ public:
   presets::Reply showMessage(presets::WindowHandle owner, const char* text, const char* title,
                              presets::MessageKind kind) override {
     shown.push_back(ShownMessage{owner, text, title, kind});
+    if (onMessage) onMessage();
     if (answers.empty()) return kind == presets::MessageKind::Error ? presets::Reply::Ok : presets::Reply::No;
     presets::Reply answer = answers.front();
     answers.pop_front();
@@ -57,6 +58,7 @@ public:
   }
 
   std::function<void()> afterRead;
+  std::function<void()> onMessage;
   int reads = 0;
   int writes = 0;
   std::function<void(const std::string& from, const std::string& to)> beforeReplace;

@@ -194,6 +194,53 @@ TEST_F(StoreFileTest, ADamagedFileKeepsTheUnreadSectionsInABackup) {
   }
 }
 
+// A change of the store holds the lock on the lock file beside it. While another holds that
+// lock it waits, then gives up saying so, and writes nothing; its messages wait until it has
+// let go of the lock (a message box's loop would hold it for as long as it is open).
+TEST_F(StoreFileTest, AChangeWaitsForTheLockAndGivesUpSayingSo) {
+  const std::string before = kPluginSection + presetSection(1, "a", "", "1");
+  writeFile(storeFile(), before);
+  auto store = open();
+  const std::string lockFile = storeFile() + ".lock";
+  std::unique_ptr<presets::FileLock> other;
+  ASSERT_EQ(platform.lockFile(lockFile, 0, other), presets::LockOutcome::Held);
+  store->lockWaitMs = 50;
+  int editor = 0;
+  store->ownerWindow = &editor;
+  EXPECT_FALSE(store->addToFile(made("new", "", "2")));
+  ASSERT_EQ(platform.shown.size(), 1u);
+  EXPECT_EQ(platform.shown[0].text, "The presets could not be saved because another program holds the preset "
+                                    "file\n\"" + storeFile() + "\"\nNothing was written. Please try again in a moment.");
+  EXPECT_EQ(platform.shown[0].kind, MessageKind::Error);
+  EXPECT_EQ(platform.shown[0].owner, &editor);
+  EXPECT_EQ(readFile(storeFile()), before);
+  EXPECT_EQ(names(*store), "a/");
+
+  other.reset();
+  platform.shown.clear();
+  EXPECT_TRUE(store->addToFile(made("new", "", "2")));
+  EXPECT_TRUE(platform.shown.empty());
+  EXPECT_EQ(filePresets(), "a/=1 new/=2");
+  ASSERT_NE(store->findById(store->currentId()), nullptr);
+  EXPECT_EQ(store->findById(store->currentId())->name, "new");
+}
+
+TEST_F(StoreFileTest, MessagesOfAChangeWaitUntilTheLockIsLetGo) {
+  writeFile(storeFile(), kPluginSection + presetSection(1, "a", "", "1") + presetSection(3, "c", "", "3"));
+  auto store = open();
+  platform.shown.clear();
+  bool lockFree = false;
+  platform.onMessage = [&] {
+    std::unique_ptr<presets::FileLock> probe;
+    lockFree = platform.lockFile(storeFile() + ".lock", 0, probe) == presets::LockOutcome::Held;
+  };
+  EXPECT_TRUE(store->addToFile(made("new", "", "2")));
+  platform.onMessage = nullptr;
+  ASSERT_EQ(platform.shown.size(), 1u);
+  EXPECT_NE(platform.shown[0].text.find(storeFile() + ".bak"), std::string::npos) << platform.shown[0].text;
+  EXPECT_TRUE(lockFree);
+}
+
 TEST_F(StoreFileTest, AnEarlierBackupIsNeverOverwritten) {
   const std::string damaged = kPluginSection + presetSection(1, "a", "", "1") + presetSection(3, "c", "", "3");
   writeFile(storeFile() + ".bak", "older backup");

@@ -327,6 +327,14 @@ bool PresetStore::updateInFile(const PresetKey& key, const std::string& data) {
   return changed;
 }
 
+bool PresetStore::saveManagerEdits(const MergeDecisions& decisions, std::vector<MergeConflict>& open) {
+  open.clear();
+  return changeFile([&](PresetList& file) {
+    open = mergeManagerEdits(backup, presets, added, decisions, file);
+    return open.empty();
+  });
+}
+
 void PresetStore::showDeferredMessages() {
   std::vector<std::pair<WindowHandle, std::string>> waiting;
   waiting.swap(deferred);
@@ -387,6 +395,7 @@ bool PresetStore::exportSelection(const char* path, const ExportSelection& selec
 
 bool PresetStore::makeBackup() {
   currentAtBackup = current;
+  added.clear();
   backup.clear();
   for (const auto& preset : presets) backup.push_back(std::make_unique<Preset>(*preset));
   presets.swap(backup);
@@ -395,6 +404,7 @@ bool PresetStore::makeBackup() {
 
 void PresetStore::restoreBackup() {
   presets.swap(backup);
+  added.clear();
   current = currentAtBackup;
 }
 
@@ -403,7 +413,11 @@ void PresetStore::requestCurrentData(Preset& preset) {
   if (platform.requestCurrentData(ownerWindow, data) && !data.empty()) preset.data = data;
 }
 
-Preset& PresetStore::addPreset(const Preset& preset) { return appendWithNextId(presets, preset); }
+Preset& PresetStore::addPreset(const Preset& preset) {
+  Preset& appended = appendWithNextId(presets, preset);
+  added.push_back(appended.id);
+  return appended;
+}
 
 Reply PresetStore::showMessage(WindowHandle owner, MessageKind kind, const std::string& text) {
   if (deferMessages && kind == MessageKind::Error) {
@@ -414,7 +428,8 @@ Reply PresetStore::showMessage(WindowHandle owner, MessageKind kind, const std::
 }
 
 // Each preset read takes the next id; counted on here rather than looked for in the whole list
-// each time, which would make reading a large file take the square of its length.
+// each time, which would make reading a large file take the square of its length. An import's
+// presets are noted as added.
 int PresetStore::readPresetSections(IniLayer& file, PresetList& list, bool importing) {
   int32_t id = nextIdOf(list);
   int number = 1;
@@ -427,6 +442,7 @@ int PresetStore::readPresetSections(IniLayer& file, PresetList& list, bool impor
       if (showMessage(managerWindow, MessageKind::YesNo, question) != Reply::Yes) continue;
     }
     preset->id = id;
+    if (importing) added.push_back(id);
     list.push_back(std::move(preset));
     for (++id; isReservedCommand(id);) ++id;
   }

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "manager_merge.h"
 #include "preset_format.h"
 #include "preset_platform.h"
 #include "resources/resource_ids.h"
@@ -71,6 +72,11 @@ public:
   // The preset key names, as the file holds it now, given data and the version of a preset
   // made anew; it becomes the current one. False when the file no longer holds it.
   bool updateInFile(const PresetKey& key, const std::string& data);
+  // Leaving the Preset Manager with Save: the edits made since makeBackup (the list in use
+  // against the backup) made to the file's presets as they are now (mergeManagerEdits). False,
+  // nothing written, when the file could not be written, or with open holding the meetings with
+  // another instance's changes that decisions do not answer.
+  bool saveManagerEdits(const MergeDecisions& decisions, std::vector<MergeConflict>& open);
   // Whether the store file changed since this store last read or wrote it (another instance
   // saved its presets).
   bool fileChanged();
@@ -106,6 +112,8 @@ public:
   void requestCurrentData(Preset& preset);
   // Appends a preset with the next id and returns it.
   Preset& addPreset(const Preset& preset);
+  // Ids added (by addPreset or an import) since the last makeBackup.
+  const std::vector<int32_t>& addedSinceBackup() const { return added; }
   // Every message box and question of the presets, titled with the caption.
   Reply showMessage(WindowHandle owner, MessageKind kind, const std::string& text);
   // The menus and dialogs over the store are the editor's (editor/presets_ui/presets_ui.h).
@@ -143,6 +151,7 @@ private:
   int32_t current = -1;
   int32_t currentAtBackup = -1;
   FileStamp storeStamp;  // the store file as this store last read or wrote it
+  std::vector<int32_t> added;
   // While the store's lock is held, error messages wait here: a message box's loop would keep
   // the lock for as long as the user looks at it.
   bool deferMessages = false;

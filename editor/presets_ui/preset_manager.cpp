@@ -30,9 +30,6 @@ const char kExportFailed[] = "The presets could not be exported to the file\n\"%
 const char kExportOverStore[] =
     "The presets cannot be exported into the preset file of %s itself:\n\"%s\"\nPlease choose "
     "another file.";
-const char kChangedMeanwhile[] =
-    "The preset file was changed by another instance of qz:Delay since the Preset Manager "
-    "opened. Save your changes over it?";
 const char kImportTitle[] = "Import Preset(s)";
 const char kFileFilter[] = "Preset Files (*.ini)\0*.ini\0All Files (*.*)\0*.*\0";
 const char kUnsafeFileNameChars[] = " *?<>:\\\"/|\t\r\n";
@@ -352,27 +349,25 @@ void PresetManagerDialog::leaveAskingToSave(int32_t result) {
   }
 }
 
-// Leaving with a save. When another instance saved the file meanwhile, the user decides: Yes
-// writes this list over it, No goes back to the file's presets, Cancel stays here.
+// Leaving with a save: the edits go into the file's presets as they are now. Where one meets
+// another instance's change of the same preset the user is asked which is to stand (Cancel stays
+// here); the answers hold while the file is read again for the save. A save that could not be
+// written (and said so) stays here too, so that nothing edited is lost.
 void PresetManagerDialog::saveAndClose(int32_t result) {
-  if (store.fileChanged()) {
-    switch (store.showMessage(dialog, MessageKind::YesNoCancel, kChangedMeanwhile)) {
-      case Reply::Yes:
-        break;
-      case Reply::No: {
-        Preset* chosen = store.findById(result);
-        PresetKey key = chosen ? PresetKey{true, chosen->name, chosen->bank, chosen->data} : PresetKey();
-        store.refreshFromFile(true);
-        // A preset double-clicked is still applied when the file holds it.
-        close(key.valid ? std::max<int32_t>(store.findByKey(key), 0) : 0, false);
-        return;
-      }
-      default:
-        return;
+  const PresetKey chosen = keyOf(store.findById(result));
+  MergeDecisions decisions;
+  std::vector<MergeConflict> open;
+  while (!store.saveManagerEdits(decisions, open)) {
+    if (open.empty()) return;
+    for (const MergeConflict& conflict : open) {
+      const Reply reply = store.showMessage(dialog, MessageKind::YesNoCancel,
+                                            conflictQuestion(conflict, store.pluginName));
+      if (reply != Reply::Yes && reply != Reply::No) return;
+      decisions[{conflict.id, conflict.kind}] = reply == Reply::Yes;
     }
   }
-  store.save();
-  close(result, false);
+  // A preset double-clicked is still applied when the file holds it.
+  close(chosen.valid ? std::max<int32_t>(store.findByKey(chosen), 0) : 0, false);
 }
 
 void PresetManagerDialog::addPreset() {

@@ -217,50 +217,69 @@ TEST_F(PresetsDll, TwoEditorsOnOneFileLoseNothingOfEachOther) {
                                            line("fromB", "", kDefaultLine)}));
 }
 
-// Leaving the Preset Manager with Save after another instance saved the file asks first:
-// Yes writes this list over it, No goes back to the file's presets, Cancel stays.
-TEST_F(PresetsDll, SavingTheManagerOverAChangedFileAsks) {
-  const char question[] =
-      "The preset file was changed by another instance of qz:Delay since the Preset Manager opened. "
-      "Save your changes over it?";
-  struct Case {
-    int answer;
-    Texts file;
-  } cases[] = {
-      {IDYES, {line("b", "", kStoredLine)}},
-      {IDNO, {line("a", "", kStoredLine), line("b", "", kStoredLine), line("c", "", kStoredLine)}},
-      {IDCANCEL, {line("a", "", kStoredLine), line("b", "", kStoredLine), line("c", "", kStoredLine)}},
-  };
-  Instance& instance = newInstance();
+// Leaving the Preset Manager with Save after another instance saved the file: the Manager's
+// edits go into the file as it is now, keeping what the other instance added; only an edit that
+// meets the other's change of the same preset asks, naming it.
+TEST_F(PresetsDll, SavingTheManagerKeepsAnotherInstancesChanges) {
   writeStore({{"a", ""}, {"b", ""}});
-  openEditor(instance);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.answer);
-    writeStore({{"a", ""}, {"b", ""}});
-    onMenu(nullptr, {"Preset Manager..."});
-    onManager([](HWND manager) {
-      selectInTree(manager, {kRoot, "a"});
-      clickButton(manager, IDC_PM_DELETE);
-    });
-    answerBox("Do you want to delete the qz:Delay preset \"a\"?", IDYES);
-    onManager([&](HWND manager) {
-      writeStore({{"a", ""}, {"b", ""}, {"c", ""}});  // another instance saves meanwhile
-      clickButton(manager, IDOK);
-    });
-    answerBox(question, c.answer);
-    if (c.answer == IDCANCEL) {
-      onManager([](HWND manager) {
-        EXPECT_EQ(treeOutline(GetDlgItem(manager, IDC_PM_TREE)), std::string(kRoot) + "\n  b\n");
-        clickButton(manager, IDC_PM_CANCEL);
-      });
-    }
-    pressPresets(instance);
-    EXPECT_EQ(presetsIn(storePath()), c.file);
-    Texts seen;
-    onMenu(&seen, {});
-    pressPresets(instance);
-    EXPECT_EQ(seen.size(), 3 + c.file.size()) << "the menu lists the file's presets";
-  }
+  Instance& a = newInstance();
+  Instance& b = newInstance();
+  openEditor(a);
+  openEditor(b);
+  onMenu(nullptr, {"b"});
+  pressPresets(b);  // b is B's current preset
+  HWND buttonB = editorControl(b.session, editor_ids::kPresetsButton);
+  auto pressB = [buttonB] {
+    PostMessageA(buttonB, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+    PostMessageA(buttonB, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+  };
+
+  // A deletes "a" while B adds "c".
+  onMenu(nullptr, {"Preset Manager..."});
+  onManager([](HWND manager) {
+    selectInTree(manager, {kRoot, "a"});
+    clickButton(manager, IDC_PM_DELETE);
+  });
+  answerBox("Do you want to delete the qz:Delay preset \"a\"?", IDYES);
+  onManager([&](HWND) { pressB(); });
+  onMenu(nullptr, {"Add Preset..."});
+  onAddDialog("c");
+  onManager([](HWND manager) { clickButton(manager, IDOK); });
+  pressPresets(a);
+  // B's settings are those of "b", which it loaded.
+  EXPECT_EQ(presetsIn(storePath()), (Texts{line("b", "", kStoredLine), line("c", "", kStoredLine)}));
+
+  // A deletes "c" (B's current preset, which it added) while B updates it with other
+  // settings: asked, and No keeps B's update; A's delete of "b" goes through.
+  b.effect->setParameter(b.effect, 0, 0.5f);
+  onMenu(nullptr, {"Preset Manager..."});
+  onManager([](HWND manager) {
+    selectInTree(manager, {kRoot, "c"});
+    clickButton(manager, IDC_PM_DELETE);
+  });
+  answerBox("Do you want to delete the qz:Delay preset \"c\"?", IDYES);
+  onManager([&](HWND) { pressB(); });
+  onMenu(nullptr, {"Update Preset: c..."});
+  answerBox("Would you like to update the stored parameters for\nthe \"c\" preset with the current settings?",
+            IDYES);
+  onManager([](HWND manager) {
+    selectInTree(manager, {kRoot, "b"});
+    clickButton(manager, IDC_PM_DELETE);
+  });
+  answerBox("Do you want to delete the qz:Delay preset \"b\"?", IDYES);
+  onManager([](HWND manager) { clickButton(manager, IDOK); });
+  answerBox("The preset \"c\", which you deleted, was changed by another instance of qz:Delay since the Preset "
+            "Manager opened. Delete it all the same?",
+            IDNO);
+  pressPresets(a);
+  const Texts left = presetsIn(storePath());
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].rfind("c||", 0), 0u) << left[0];
+  EXPECT_NE(left[0], line("c", "", kStoredLine)) << "B's update stands";
+  Texts seen;
+  onMenu(&seen, {});
+  pressPresets(a);
+  EXPECT_EQ(seen, (Texts{"Add Preset...", "Preset Manager...", "-", "c"})) << "the menu lists the file's presets";
 }
 
 // Sections after a damaged one or a gap are not read. The first save keeps the whole old file

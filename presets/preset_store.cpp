@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "data_line.h"
 #include "portable_ini.h"
 
 namespace presets {
@@ -29,8 +30,12 @@ const char kImportOtherPlugin[] =
 const char kImportNotFound[] = "The file you selected was not found:\n\"%s\"";
 const char kImportUnreadable[] = "The file you selected could not be read:\n\"%s\"";
 const char kImportSkipped[] =
-    "%d preset section%s of the file\n\"%s\"\ncould not be read (a key is missing or the "
-    "numbering has a gap) and %s not imported.";
+    "%d preset section%s of the file\n\"%s\"\ncould not be read and %s not imported. The "
+    "first: %s.";
+const char kImportLacksKey[] = "[%s] lacks its \"%s\" entry";
+const char kImportBadVersion[] = "the \"Version\" of [%s] is not a number";
+const char kImportBadData[] = "the \"Data\" of [%s] is not a list of numbers";
+const char kImportRepeatedSection[] = "a section repeats the name of one before it";
 const char kUnreadOnLoad[] =
     "%d preset section%s of the preset file\n\"%s\"\ncould not be read (a key is missing or the "
     "numbering has a gap). The file keeps them until presets are next saved; the whole file is "
@@ -139,7 +144,7 @@ void PresetStore::readStore() {
     showMessage(nullptr, MessageKind::Error, formatText(kIncompatibleStore, storePath.c_str()));
     return;
   }
-  const int read = readPresetSections(file, presets, false);
+  const int read = readPresetSections(file, presets);
   sort();
   const int unread = file.countNumberedSections(kPresetSectionPrefix) - read;
   if (unread > 0) warnUnreadOnce(unread);
@@ -257,7 +262,7 @@ bool PresetStore::changeLocked(const std::function<bool(PresetList& file)>& edit
   DocumentIni file(std::move(parsed));
   PresetList list;
   const bool ours = checkIdentifier(file, storePath.c_str(), identifier) == FileOwner::Ours;
-  const int readable = ours && saved ? readPresetSections(file, list, false) : 0;
+  const int readable = ours && saved ? readPresetSections(file, list) : 0;
   const PresetKey key = currentKey();
   if (saved && !edit(list)) return false;
   std::stable_sort(list.begin(), list.end(), sortsBefore);
@@ -369,12 +374,16 @@ bool PresetStore::importFile(const char* path) {
                 owner == FileOwner::None ? kImportNoIdentifier : kImportOtherPlugin);
     return false;
   }
-  const int read = readPresetSections(file, presets, true);
-  const int skipped = file.countNumberedSections(kPresetSectionPrefix) - read;
+  std::string firstUnreadable;
+  const int readable = importSections(file, firstUnreadable);
+  const int skipped = file.countNumberedSections(kPresetSectionPrefix) - readable;
   if (skipped > 0) {
+    // Where every number read, what was skipped is a second section of a name already read,
+    // which the services never see.
+    if (firstUnreadable.empty()) firstUnreadable = kImportRepeatedSection;
     showMessage(managerWindow, MessageKind::Error,
                 formatText(kImportSkipped, skipped, skipped == 1 ? "" : "s", path,
-                           skipped == 1 ? "was" : "were"));
+                           skipped == 1 ? "was" : "were", firstUnreadable.c_str()));
   }
   return true;
 }
@@ -428,25 +437,62 @@ Reply PresetStore::showMessage(WindowHandle owner, MessageKind kind, const std::
 }
 
 // Each preset read takes the next id; counted on here rather than looked for in the whole list
-// each time, which would make reading a large file take the square of its length. An import's
-// presets are noted as added.
-int PresetStore::readPresetSections(IniLayer& file, PresetList& list, bool importing) {
+// each time, which would make reading a large file take the square of its length.
+int PresetStore::readPresetSections(IniLayer& file, PresetList& list) {
   int32_t id = nextIdOf(list);
   int number = 1;
   for (;; ++number) {
     auto preset = std::make_unique<Preset>();
     if (!readPresetSection(file, "", number, *preset)) break;
-    if (importing && isDuplicate(*preset)) {
-      std::string question =
-          formatText(kImportDuplicate, preset->name.c_str(), pluginName.c_str());
-      if (showMessage(managerWindow, MessageKind::YesNo, question) != Reply::Yes) continue;
-    }
     preset->id = id;
-    if (importing) added.push_back(id);
     list.push_back(std::move(preset));
     for (++id; isReservedCommand(id);) ++id;
   }
   return number - 1;
+}
+
+// Every section stands on its own: one that cannot be read is skipped, and the sections after
+// it, or after a gap in the numbering, are read all the same (the store's own loading stops at
+// the first, as it always has). Returns how many sections were readable, asked about or not.
+int PresetStore::importSections(DocumentIni& file, std::string& firstUnreadable) {
+  int32_t id = nextId();
+  int readable = 0;
+  for (int number : file.sectionNumbers(kPresetSectionPrefix)) {
+    auto preset = std::make_unique<Preset>();
+    const std::string problem = importProblem(file, number, *preset);
+    if (!problem.empty()) {
+      if (firstUnreadable.empty()) firstUnreadable = problem;
+      continue;
+    }
+    ++readable;
+    if (isDuplicate(*preset)) {
+      std::string question = formatText(kImportDuplicate, preset->name.c_str(), pluginName.c_str());
+      if (showMessage(managerWindow, MessageKind::YesNo, question) != Reply::Yes) continue;
+    }
+    preset->id = id;
+    added.push_back(id);
+    presets.push_back(std::move(preset));
+    for (++id; isReservedCommand(id);) ++id;
+  }
+  return readable;
+}
+
+// What keeps section number from being a preset: a missing key, a version that is no number, a
+// data line no setting can be made of; empty when it is one, its data line then written as the
+// store writes its own.
+std::string PresetStore::importProblem(DocumentIni& file, int number, Preset& preset) {
+  const std::string section = formatText("%s%d", kPresetSectionPrefix, number);
+  const char* missing = nullptr;
+  if (!readPresetSection(file, "", number, preset, &missing)) {
+    return formatText(kImportLacksKey, section.c_str(), missing);
+  }
+  char version[kVersionChars];
+  file.readString("", section.c_str(), "Version", "", version, sizeof version);
+  if (!isWholeNumber(version)) return formatText(kImportBadVersion, section.c_str());
+  std::string canonical;
+  if (!canonicalDataLine(preset.data, canonical)) return formatText(kImportBadData, section.c_str());
+  preset.data = canonical;
+  return "";
 }
 
 bool PresetStore::isDuplicate(const Preset& preset) const {

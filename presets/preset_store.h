@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "manager_merge.h"
+#include "portable_ini.h"
 #include "preset_format.h"
 #include "preset_platform.h"
 #include "resources/resource_ids.h"
@@ -101,7 +102,9 @@ public:
   Preset* findById(int32_t id);
   int32_t currentId() const { return current; }
   void setCurrentId(int32_t id) { current = id; }
-  // Appends presets read from path, asking about each duplicate. True when presets were read.
+  // Appends the presets of the file at path, each section read on its own merits (one that
+  // cannot be read is skipped and reported), asking about each duplicate; data lines are
+  // written as the store writes its own. True when the file was this plug-in's.
   bool importFile(const char* path);
   // False when the file could not be written, or is the store file itself.
   bool exportSelection(const char* path, const ExportSelection& selection);
@@ -135,7 +138,9 @@ public:
 
 private:
   // Appends the presets of the file to list; returns how many sections were read.
-  int readPresetSections(IniLayer& file, PresetList& list, bool importing);
+  int readPresetSections(IniLayer& file, PresetList& list);
+  int importSections(DocumentIni& file, std::string& firstUnreadable);
+  std::string importProblem(DocumentIni& file, int number, Preset& preset);
   void readStore();
   bool lockStore(std::unique_ptr<FileLock>& lock);
   bool changeLocked(const std::function<bool(PresetList& file)>& edit);

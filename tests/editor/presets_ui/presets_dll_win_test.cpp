@@ -465,17 +465,18 @@ TEST_F(PresetsDll, ImportSaysWhatItCouldNotRead) {
   writeStore({{"a", ""}});
   TempFolder elsewhere;
   const std::string missing = elsewhere.file("missing.ini");
-  const std::string gap = elsewhere.file("gap.ini");
-  writeFile(gap, storeText({{"x", ""}}) + "[Preset3]\r\nVersion=3\r\nName=z\r\nBank=\r\nData=1\r\n");
+  const std::string damaged = elsewhere.file("damaged.ini");
+  writeFile(damaged, storeText({{"x", ""}}) + "[Preset2]\r\nVersion=3\r\nName=y\r\nData=1\r\n" +
+                         "[Preset4]\r\nVersion=3\r\nName=z\r\nBank=\r\nData=1\r\n");
   const std::string messages[] = {
       "The file you selected was not found:\n\"" + missing + "\"",
-      "1 preset section of the file\n\"" + gap +
-          "\"\ncould not be read (a key is missing or the numbering has a gap) and was not imported."};
+      "1 preset section of the file\n\"" + damaged +
+          "\"\ncould not be read and was not imported. The first: [Preset2] lacks its \"Bank\" entry."};
   Instance& instance = newInstance();
   openEditor(instance);
   onMenu(nullptr, {"Preset Manager..."});
   int number = 0;
-  for (const std::string& file : {missing, gap}) {
+  for (const std::string& file : {missing, damaged}) {
     onManager([](HWND manager) { clickButton(manager, IDC_PM_IMPORT); });
     driver->onDialog("Import Preset(s)", [file](HWND files) {
       setText(files, fileNameField(files), file);
@@ -484,11 +485,12 @@ TEST_F(PresetsDll, ImportSaysWhatItCouldNotRead) {
     answerBox(messages[number++], IDOK);
   }
   onManager([](HWND manager) {
-    EXPECT_EQ(treeOutline(GetDlgItem(manager, IDC_PM_TREE)), std::string(kRoot) + "\n  a\n  x\n");
+    EXPECT_EQ(treeOutline(GetDlgItem(manager, IDC_PM_TREE)), std::string(kRoot) + "\n  a\n  x\n  z\n");
     clickButton(manager, IDOK);
   });
   pressPresets(instance);
-  EXPECT_EQ(presetsIn(storePath()), (Texts{line("a", "", kStoredLine), line("x", "", kStoredLine)}));
+  EXPECT_EQ(presetsIn(storePath()),
+            (Texts{line("a", "", kStoredLine), line("x", "", kStoredLine), line("z", "", "1")}));
 }
 
 }  // namespace

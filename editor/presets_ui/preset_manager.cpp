@@ -33,6 +33,10 @@ const char kExportOverStore[] =
     "another file.";
 const char kImportTitle[] = "Import Preset(s)";
 const char kFileFilter[] = "Preset Files (*.ini)\0*.ini\0All Files (*.*)\0*.*\0";
+// Import offers the store's backups too (".bak", then ".bak2" to ".bak99"), to restore from one.
+const char kImportFilter[] =
+    "Preset Files (*.ini)\0*.ini\0Preset Backups (*.ini.bak, *.ini.bak2 ... *.ini.bak99)\0"
+    "*.ini.bak;*.ini.bak?;*.ini.bak??\0All Files (*.*)\0*.*\0";
 const char kUnsafeFileNameChars[] = " *?<>:\\\"/|\t\r\n";
 
 constexpr int kImageCount = 9;
@@ -90,7 +94,7 @@ bool runFileDialog(PresetStore& store, HWND owner, bool saving, const char* titl
   OPENFILENAMEA dialog = {};
   dialog.lStructSize = sizeof(dialog);
   dialog.hwndOwner = owner;
-  dialog.lpstrFilter = kFileFilter;
+  dialog.lpstrFilter = saving ? kFileFilter : kImportFilter;
   dialog.nFilterIndex = 1;
   dialog.lpstrFile = file;
   dialog.nMaxFile = MAX_PATH;

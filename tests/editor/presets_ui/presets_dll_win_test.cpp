@@ -33,6 +33,7 @@ constexpr char kDefaultLine[] = "5000,12,40,10,30, 5000,12,40,10,30, 40,0,0,100,
 constexpr char kStoredLine[] = "1234,12,40,10,30, 5000,12,40,10,30, 40,0,0,100,301,100,0, 2,1200,1,0";
 constexpr int kFileNameCombo = 0x47c;  // cmb13 of the common file dialogs
 constexpr int kFileNameEdit = 0x480;   // edt1
+constexpr int kFileTypeCombo = 0x470;  // cmb1
 
 struct StoredPreset {
   std::string name;
@@ -491,6 +492,52 @@ TEST_F(PresetsDll, ImportSaysWhatItCouldNotRead) {
   pressPresets(instance);
   EXPECT_EQ(presetsIn(storePath()),
             (Texts{line("a", "", kStoredLine), line("x", "", kStoredLine), line("z", "", "1")}));
+}
+
+// A store whose second section lacks its "Bank": the first save keeps the whole file as the
+// backup, and the Preset Manager's Import, which offers the backups, brings back every preset
+// after the damaged section.
+TEST_F(PresetsDll, TheBackupOfADamagedStoreImportsBack) {
+  const std::string later = "\r\nVersion=3\r\nName=c\r\nBank=\r\nData=" + std::string(kStoredLine) +
+                            "\r\n[Preset4]\r\nVersion=3\r\nName=d\r\nBank=X\r\nData=" + kStoredLine + "\r\n";
+  writeFile(storePath(), storeText({{"a", ""}}) + "[Preset2]\r\nVersion=3\r\nName=lost\r\nData=1\r\n" +
+                             "[Preset3]" + later);
+  const std::string backup = storePath() + ".bak";
+  Instance& instance = newInstance();
+  std::string warning, notice;
+  answerBox("", IDOK, &warning);  // the loading's
+  openEditor(instance);
+  onMenu(nullptr, {"Add Preset..."});
+  onAddDialog("new");
+  answerBox("", IDOK, &notice);
+  pressPresets(instance);
+  ASSERT_TRUE(fileExists(backup)) << notice;
+
+  Texts filters;
+  onMenu(nullptr, {"Preset Manager..."});
+  onManager([](HWND manager) { clickButton(manager, IDC_PM_IMPORT); });
+  driver->onDialog("Import Preset(s)", [&](HWND files) {
+    HWND types = GetDlgItem(files, kFileTypeCombo);
+    for (int i = 0; i < SendMessageA(types, CB_GETCOUNT, 0, 0); ++i) {
+      char text[256] = "";
+      SendMessageA(types, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+      filters.push_back(text);
+    }
+    setText(files, fileNameField(files), backup);
+    clickButton(files, IDOK);
+  });
+  answerBox("The preset \"a\" you are importing already exists in the qz:Delay preset list.\n"
+            "Do you want to add it anyway?",
+            IDNO);
+  answerBox("1 preset section of the file\n\"" + backup +
+                "\"\ncould not be read and was not imported. The first: [Preset2] lacks its \"Bank\" entry.",
+            IDOK);
+  onManager([](HWND manager) { clickButton(manager, IDOK); });
+  pressPresets(instance);
+  EXPECT_EQ(filters, (Texts{"Preset Files (*.ini)", "Preset Backups (*.ini.bak, *.ini.bak2 ... *.ini.bak99)",
+                            "All Files (*.*)"}));
+  EXPECT_EQ(presetsIn(storePath()), (Texts{line("d", "X", kStoredLine), line("a", "", kStoredLine),
+                                           line("c", "", kStoredLine), line("new", "", kDefaultLine)}));
 }
 
 }  // namespace

@@ -144,9 +144,11 @@ FileRead SystemPresetPlatform::readWholeFile(const std::string& path, std::strin
   return read ? FileRead::Read : FileRead::Unreadable;
 }
 
+// Shared as the lock's handle is: where the store itself is the lock, it is written in place
+// through a second handle.
 bool SystemPresetPlatform::writeWholeFile(const std::string& path, const std::string& contents) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
   bool ok = contents.empty() ||

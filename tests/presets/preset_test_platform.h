@@ -56,9 +56,18 @@ public:
     ++writes;
     return presets::SystemPresetPlatform::writeWholeFile(path, contents);
   }
+  // noLockFile can be neither opened nor made; every lock taken is noted.
+  presets::LockOutcome lockFile(const std::string& path, int waitMs, std::unique_ptr<presets::FileLock>& held) override {
+    if (path == noLockFile) return presets::LockOutcome::NoFile;
+    const presets::LockOutcome outcome = presets::SystemPresetPlatform::lockFile(path, waitMs, held);
+    if (outcome == presets::LockOutcome::Held) locked.push_back(path);
+    return outcome;
+  }
 
   std::function<void()> afterRead;
   std::function<void()> onMessage;
+  std::string noLockFile;
+  std::vector<std::string> locked;
   int reads = 0;
   int writes = 0;
   std::function<void(const std::string& from, const std::string& to)> beforeReplace;

@@ -225,6 +225,21 @@ TEST_F(StoreFileTest, AChangeWaitsForTheLockAndGivesUpSayingSo) {
   EXPECT_EQ(store->findById(store->currentId())->name, "new");
 }
 
+// Where no file can be made beside the store, the store itself is the lock and is rewritten in
+// place.
+TEST_F(StoreFileTest, WhereNoLockFileCanBeMadeTheStoreItselfIsTheLock) {
+  writeFile(storeFile(), kPluginSection + presetSection(1, "a", "", "1"));
+  auto store = open();
+  platform.noLockFile = storeFile() + ".lock";
+  platform.failReplace = true;
+  platform.locked.clear();
+  EXPECT_TRUE(store->addToFile(made("new", "", "2")));
+  platform.failReplace = false;
+  EXPECT_EQ(platform.locked, std::vector<std::string>{storeFile()});
+  EXPECT_EQ(filePresets(), "a/=1 new/=2");
+  EXPECT_TRUE(platform.shown.empty());
+}
+
 TEST_F(StoreFileTest, MessagesOfAChangeWaitUntilTheLockIsLetGo) {
   writeFile(storeFile(), kPluginSection + presetSection(1, "a", "", "1") + presetSection(3, "c", "", "3"));
   auto store = open();

@@ -174,12 +174,6 @@ std::string trimBlanks(const std::string& text) {
   return text.substr(begin, end - begin);
 }
 
-int countReadableSections(IniLayer& ini, const char* file) {
-  int number = 1;
-  for (Preset preset; readPresetSection(ini, file, number, preset);) ++number;
-  return number - 1;
-}
-
 FileOwner checkIdentifier(IniLayer& ini, const char* file, const std::string& identifier) {
   char value[kIdentifierChars];
   ini.readString(file, kPluginSection, "CLSID", "", value, sizeof value);

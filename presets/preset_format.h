@@ -85,9 +85,6 @@ bool fitsNameBuffer(const std::string& text);
 std::string menuText(const std::string& name);
 // A typed name without the blanks around it, which no file keeps.
 std::string trimBlanks(const std::string& text);
-// The number of "Preset%d" sections from 1 up that readPresetSection takes, stopping where it
-// stops.
-int countReadableSections(IniLayer& ini, const char* file);
 
 // ASCII letters folded to lower case, then unsigned character values.
 int compareIgnoringCase(const std::string& a, const std::string& b);

@@ -1,9 +1,9 @@
 #include "preset_store.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
-#include <atomic>
 #include <mutex>
 #include <utility>
 #include <vector>

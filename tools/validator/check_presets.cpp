@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -206,7 +207,34 @@ struct AddByMenu {
   bool dialogAnswered = false;
   std::string dialogTitle;
   std::vector<std::string> messages;  // the presets' message boxes after the add, answered OK
+  // Two host processes adding at once: the menu turn is held while the menu is up and let go
+  // when the dialog is; the dialog is answered when the other process's is up too (or it has
+  // finished, or after a moment), so that the two saves meet.
+  HANDLE menuTurn = nullptr;
+  struct MenuAddRounds* rounds = nullptr;
+  int self = 0;
+  DWORD dialogSeen = 0;
+  LONG round = 0;
 };
+
+// Shared by the two processes adding at once: how many add dialogs each has had up, and
+// whether it has finished.
+struct MenuAddRounds {
+  volatile LONG dialogs[2];
+  volatile LONG finished[2];
+};
+constexpr DWORD kRoundWaitMs = 300;
+
+bool otherDialogUp(AddByMenu& job) {
+  if (!job.rounds) return true;
+  if (!job.dialogSeen) {
+    job.dialogSeen = GetTickCount();
+    job.round = InterlockedIncrement(&job.rounds->dialogs[job.self]);
+  }
+  const int other = 1 - job.self;
+  return job.rounds->dialogs[other] >= job.round || job.rounds->finished[other] ||
+         GetTickCount() - job.dialogSeen >= kRoundWaitMs;
+}
 AddByMenu* addJob = nullptr;
 
 void CALLBACK answerAddByMenu(HWND, UINT, UINT_PTR, DWORD) {
@@ -244,6 +272,9 @@ void CALLBACK answerAddByMenu(HWND, UINT, UINT_PTR, DWORD) {
     PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
     return;
   }
+  if (job.menuTurn) ReleaseMutex(job.menuTurn);
+  job.menuTurn = nullptr;
+  if (!otherDialogUp(job)) return;
   job.dialogTitle = title;
   job.dialogAnswered = true;
   SetDlgItemTextA(dialog, IDC_PRESET_NAME, job.name.c_str());
@@ -388,6 +419,8 @@ int runMenuAdder(const RunContext& run, const std::string& job) {
   const std::size_t a = job.find('|'), b = job.find('|', a + 1), c = job.find('|', b + 1);
   if (c == std::string::npos) return 2;
   const std::string folder = job.substr(0, a), tag = job.substr(a + 1, b - a - 1), go = job.substr(c + 1);
+  // Named by the folder, which the two processes share and no one else has.
+  const std::string menuTurnName = "qzvalidate-menu-turn-" + std::to_string(std::hash<std::string>()(folder));
   const int count = std::atoi(job.substr(b + 1, c - b - 1).c_str());
   StoreFolderKey key(folder);
   PluginLibrary library(run.dllPath);
@@ -398,22 +431,35 @@ int runMenuAdder(const RunContext& run, const std::string& job) {
   pumpMessages();
   HWND button = GetDlgItem(editorWindowOf(host), editor_ids::kPresetsButton);
   if (!button) return 2;
+  // The two processes' menus take turns (one popup menu that opens ends the other's, on the one
+  // display); their dialogs and saves meet freely.
+  HANDLE menuTurn = CreateMutexA(nullptr, FALSE, menuTurnName.c_str());
+  HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(MenuAddRounds),
+                                      (menuTurnName + "-rounds").c_str());
+  auto* rounds = mapping ? static_cast<MenuAddRounds*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0)) : nullptr;
   while (GetFileAttributesA(go.c_str()) == INVALID_FILE_ATTRIBUTES) Sleep(1);
   int faults = 0;
   for (int number = 1; number <= count; ++number) {
-    // The other process's menu may take the one display's input from this one's: tried again.
+    // A window another program shows may end a menu too: tried again for a while.
     bool added = false;
-    for (int attempt = 0; attempt < 20 && !added; ++attempt) {
+    for (DWORD start = GetTickCount(); !added && GetTickCount() - start < 10000;) {
       AddByMenu job;
       job.name = menuAddName(tag, number);
       job.bank = number % 2 ? "Menu " + tag : "";
+      job.rounds = rounds;
+      job.self = tag == "A" ? 0 : 1;
+      if (menuTurn && WaitForSingleObject(menuTurn, 10000) == WAIT_OBJECT_0) job.menuTurn = menuTurn;
       pressPresetsAnswering(button, job);
+      if (job.menuTurn) ReleaseMutex(menuTurn);
       added = job.dialogAnswered;
       for (const std::string& message : job.messages) std::printf("  %s: %s\n", job.name.c_str(), message.c_str());
       faults += static_cast<int>(job.messages.size());
+      if (!added) Sleep(20);
     }
     faults += !added;
   }
+  if (rounds) InterlockedExchange(&rounds->finished[tag == "A" ? 0 : 1], 1);
+  if (menuTurn) CloseHandle(menuTurn);
   fx.dispatch(effEditClose);
   DestroyWindow(host);
   pumpMessages();

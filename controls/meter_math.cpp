@@ -21,25 +21,37 @@ int meterLitTop(int32_t level, int32_t minimum, int32_t maximum, int litArea) {
 }
 
 namespace {
-int32_t fallen(int32_t value, int32_t fall) {
-  const int64_t result = int64_t(value) - fall;
+// A level fallen by `fall`, stopping at the floor (or where it already was below it) and, for a
+// negative fall, at the largest level an update can carry.
+double fallen(double value, double fall) {
+  const double result = value - fall;
   if (result < kMeterFloor) return value < kMeterFloor ? value : kMeterFloor;
-  return result > INT32_MAX ? INT32_MAX : int32_t(result);
+  return result > INT32_MAX ? INT32_MAX : result;
 }
 }  // namespace
 
-void meterBallisticsStep(MeterChannel& channel, int32_t incoming, int32_t decay) {
-  channel.level = fallen(channel.level, decay);
-  if (channel.holdCount == 0)
-    channel.hold = fallen(channel.hold, kMeterHoldFall);
-  else
-    --channel.holdCount;
-  if (incoming > channel.level) channel.level = incoming;
-  if (incoming > channel.maximum) channel.maximum = incoming;
-  if (channel.level > channel.hold) {
-    channel.hold = channel.level;
-    channel.holdCount = kMeterHoldUpdates;
+void meterBallisticsAdvance(MeterTrace& trace, double incoming, double decay, double updates) {
+  trace.level = fallen(trace.level, decay * updates);
+  // The held peak waits out what is left of its time, then falls for the rest of the stretch.
+  const double waited = trace.holdLeft < updates ? trace.holdLeft : updates;
+  trace.holdLeft -= waited;
+  if (waited < updates) trace.hold = fallen(trace.hold, kMeterHoldFall * (updates - waited));
+  if (incoming > trace.level) trace.level = incoming;
+  if (incoming > trace.maximum) trace.maximum = incoming;
+  if (trace.level > trace.hold) {
+    trace.hold = trace.level;
+    trace.holdLeft = kMeterHoldUpdates;
   }
+}
+
+// Levels and counts are whole numbers far inside a double's exact range, so one update of the
+// trace computes exactly what integer arithmetic would.
+void meterBallisticsStep(MeterChannel& channel, int32_t incoming, int32_t decay) {
+  MeterTrace trace = {double(channel.level), double(channel.hold), double(channel.holdCount),
+                      double(channel.maximum)};
+  meterBallisticsAdvance(trace, incoming, decay, 1.0);
+  channel = {int32_t(trace.level), int32_t(trace.hold), int32_t(trace.holdLeft),
+             int32_t(trace.maximum)};
 }
 
 MeterRows meterRows(const MeterChannel& channel, int32_t minimum, int32_t maximum, int litArea,

@@ -25,8 +25,20 @@ struct MeterChannel {
 };
 
 // One update with ballistics: the bar falls by decay, jumps up to a higher level at once; the
-// held peak waits, then falls; the maximum follows the incoming level.
+// held peak waits, then falls; the maximum follows the incoming level. The editor's meter.
 void meterBallisticsStep(MeterChannel& channel, int32_t incoming, int32_t decay);
+
+// The same ballistics over a stretch of time measured in updates, a fraction of one or several:
+// the falls and the held peak's wait scale with it. Whole updates give exactly what as many
+// steps give; the LV2 plug-in's peak outputs take each run's length in updates, so that a host's
+// meter reads what the editor's meter shows.
+struct MeterTrace {
+  double level = kMeterSilence;
+  double hold = kMeterSilence;
+  double holdLeft = 0.0;  // updates before the held peak starts to fall
+  double maximum = kMeterSilence;
+};
+void meterBallisticsAdvance(MeterTrace& trace, double incoming, double decay, double updates);
 
 // What a paint leaves on the bar: the first lit row and the held-peak line's first row, both
 // counted from the top of the lit area (litArea: none shown).

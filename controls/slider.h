@@ -27,6 +27,9 @@ enum SliderNotification : UINT {
   SLIDERN_CHANGED = WM_USER + 1105,    // wParam new value, lParam slider
   SLIDERN_DBLCLK = WM_USER + 1106,     // wParam child id, lParam slider
   SLIDERN_ENDCHANGE = WM_USER + 1113,  // wParam 0, lParam slider
+  // A mouse drag's press and its release (moved or not): wParam 0, lParam slider.
+  SLIDERN_BEGINDRAG = WM_USER + 1116,
+  SLIDERN_ENDDRAG = WM_USER + 1117,
 };
 
 bool registerSliderClass(HINSTANCE instance);

@@ -28,6 +28,10 @@ enum ValueEditNotification : UINT {
   // maximum) or -1 (End, the minimum) in the high word; lParam the box. The parent treats it as
   // a step of that sign times kValueBoxJumpStep, clamped to the range.
   VALBOXN_JUMP = WM_USER + 1204,
+  // A mouse drag's press, and its end (the release, or the focus lost while dragging).
+  // wParam: id in the low word; lParam the box.
+  VALBOXN_BEGINDRAG = WM_USER + 1205,
+  VALBOXN_ENDDRAG = WM_USER + 1207,
 };
 
 constexpr int kValueEditorId = 4321;  // child id of the in-place text editor

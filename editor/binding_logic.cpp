@@ -1,5 +1,6 @@
 #include "binding_logic.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -64,6 +65,20 @@ int32_t parseFixedPoint(const char* text, int decimals) {
     value += fraction;
   }
   return saturate32(negative ? -value : value);
+}
+
+uint32_t readUnsignedDecimal(const char* text) {
+  const char* p = text;
+  while (*p && std::isspace(static_cast<unsigned char>(*p))) ++p;
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  if (*p < '0' || *p > '9') return 0;
+  uint64_t value = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    value = value * 10 + uint64_t(*p - '0');
+    if (value > UINT32_MAX) return 0;
+  }
+  return negative ? 0u - uint32_t(value) : uint32_t(value);
 }
 
 int32_t findFactorRow(const char* text) {
@@ -147,8 +162,10 @@ void StepChange::set(int32_t index, int64_t wanted) {
   writes.push_back({index, clamped});
 }
 
-void StepChange::commit(EditorEffect& effect, BindingView& view) const {
+void StepChange::commit(EditorEffect& effect, BindingView& view, EditGestures& gestures) const {
+  for (const Write& w : writes) gestures.touch(w.index);
   for (const Write& w : writes) effect.setParameterStepAutomated(w.index, w.step);
+  gestures.settle();
   for (int id : redraws) view.refreshControls(id);
 }
 
@@ -377,6 +394,45 @@ void ControlBinding::valueBoxStepped(int boxId, int32_t stepCount) {
       break;
   }
   commit(change);
+}
+
+void ControlBinding::pressed(int controlId) {
+  gestures.press();
+  const int32_t index = controlParameter(controlId);
+  if (index < 0) return;
+  gestures.hold(index);
+  const bool linked = effect->getParameterStep(params::kLink) != 0;
+  const bool tempoOn = effect->getParameterStep(params::kUseTempo) != stepOf(params::TempoMode::Off);
+  switch (index) {
+    case params::kDelayL: case params::kDelayR:
+    case params::kFeedbkL: case params::kFeedbkR:
+    case params::kXfeedL: case params::kXfeedR:
+    case params::kMixL: case params::kMixR:
+      if (linked) gestures.hold(partnerOf(index));
+      break;
+    case params::kFactorL:
+    case params::kFactorR:
+      if (tempoOn) {
+        gestures.hold(params::kDelayL);
+        gestures.hold(params::kDelayR);
+      } else if (linked) {
+        gestures.hold(index == params::kFactorL ? params::kDelayL : params::kDelayR);
+      }
+      break;
+    case params::kTempo:
+      if (tempoOn) {
+        gestures.hold(params::kDelayL);
+        gestures.hold(params::kDelayR);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void ControlBinding::beginWholeChange(const int32_t incoming[params::kNumParams]) {
+  for (int32_t i = 0; i < kNumParams; ++i)
+    if (incoming[i] != effect->getParameterStep(i)) gestures.touch(i);
 }
 
 bool ControlBinding::textTyped(int boxId, const char* text) {

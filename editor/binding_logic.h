@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "gesture_logic.h"
 #include "layout_logic.h"
 #include "params/parameters.h"
 
@@ -20,6 +21,12 @@ void formatOutputGain(char* text, int32_t step, int32_t floorStep);
 // "." with up to n places (missing places count 0, further digits are cut). Returns the value
 // times 10^n; text without digits reads 0. Values beyond 32 bits saturate.
 int32_t parseFixedPoint(const char* text, int decimals);
+
+// A text read as Windows' dialog-item reader reads an unsigned number (GetDlgItemInt of a
+// 32-bit system, which reads with strtoul): leading blanks, an optional sign (a "-" negates
+// modulo 2^32), decimal digits up to the first other character; 0 without digits or beyond
+// 32 bits.
+uint32_t readUnsignedDecimal(const char* text);
 
 // The tempoFactors row whose text (params::formatFactor) equals `text` exactly, or -1.
 int32_t findFactorRow(const char* text);
@@ -58,7 +65,8 @@ struct LinkRefs {
 
 // One user change worked out on a copy of the steps before any of it reaches the effect: the
 // steps as the change leaves them, every write in the order the host is to hear of it, and the
-// redraws asked for, in their order. commit then writes and redraws.
+// redraws asked for, in their order. commit then writes (inside the host's begin and end of
+// each parameter written) and redraws.
 class StepChange {
 public:
   explicit StepChange(const EditorEffect& effect);
@@ -67,8 +75,9 @@ public:
   // Clamped to the parameter's range. Each call is one write the host hears of, changed or not.
   void set(int32_t index, int64_t wanted);
   void redraw(int controlId) { redraws.push_back(controlId); }
-  // The writes to the effect, each with its host notification, then the redraws.
-  void commit(EditorEffect& effect, BindingView& view) const;
+  // The writes to the effect, each with its host notification, then the redraws; the writes
+  // framed by the gestures of the parameters written that a drag does not hold already.
+  void commit(EditorEffect& effect, BindingView& view, EditGestures& gestures) const;
 
 private:
   struct Write {
@@ -82,7 +91,8 @@ private:
 
 class ControlBinding {
 public:
-  ControlBinding(EditorEffect* effect, BindingView* view) : effect(effect), view(view) {}
+  ControlBinding(EditorEffect* effect, BindingView* view)
+      : effect(effect), view(view), gestures(effect) {}
 
   // Each of these is one change of its own, written and redrawn when it returns.
   // Clamps to the parameter's range and sets it with a host notification.
@@ -94,6 +104,16 @@ public:
   void valueBoxStepped(int boxId, int32_t stepCount);
   // Returns false when the box takes no typed text.
   bool textTyped(int boxId, const char* text);
+  // A slider or value box pressed: a drag's gesture begins, held for every parameter a change
+  // of the control may write as the steps stand (its own, Link's partner, the delays a tempo or
+  // factor sets); a write beyond those (the host switched Link meanwhile) is framed alone.
+  void pressed(int controlId);
+  // The drag's release, or the end of the window it ran in: every parameter begun is ended.
+  void released() { gestures.release(); }
+  // Around a change of the whole step array (Undo, the setups): each parameter whose step
+  // `incoming` changes is begun; settleWholeChange ends them after the exchange.
+  void beginWholeChange(const int32_t incoming[params::kNumParams]);
+  void settleWholeChange() { gestures.settle(); }
 
   int32_t getControlValue(int controlId) const;
   void takeUndoSnapshot();
@@ -103,7 +123,7 @@ public:
 
   // The rules, each in one place, on a change in progress (the commands build theirs too).
   StepChange beginChange() const { return StepChange(*effect); }
-  void commit(const StepChange& change) const { change.commit(*effect, *view); }
+  void commit(const StepChange& change) { change.commit(*effect, *view, gestures); }
   // The parameter behind a control, clamped.
   void set(StepChange& change, int controlId, int64_t step) const;
   // A delay, feedback, cross-feed, mix or cut set from its box or slider, with Link's partner
@@ -129,4 +149,5 @@ private:
   EditorEffect* effect;
   BindingView* view;
   LinkRefs refs;
+  EditGestures gestures;
 };

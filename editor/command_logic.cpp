@@ -20,8 +20,16 @@ void exchangeSteps(EditorEffect& effect, int32_t other[params::kNumParams]) {
   reapplySteps(effect);
 }
 
+// The host hears of no step of a whole exchange, but its gestures frame the parameters that
+// change, as every other change of the user's does.
+void EditorCommands::exchangeWith(int32_t other[params::kNumParams]) {
+  binding->beginWholeChange(other);
+  exchangeSteps(*effect, other);
+  binding->settleWholeChange();
+}
+
 void EditorCommands::undo() {
-  exchangeSteps(*effect, effect->editorState.undoSteps);
+  exchangeWith(effect->editorState.undoSteps);
   view->refreshControls(0);
 }
 
@@ -31,9 +39,7 @@ int32_t EditorCommands::toggleBypass() {
   return state;
 }
 
-void EditorCommands::exchangeWithOtherSetup() {
-  exchangeSteps(*effect, effect->editorState.otherSetupSteps);
-}
+void EditorCommands::exchangeWithOtherSetup() { exchangeWith(effect->editorState.otherSetupSteps); }
 
 int32_t EditorCommands::switchSetups() {
   effect->editorState.activeSetup = 1 - effect->editorState.activeSetup;
@@ -55,9 +61,11 @@ void EditorCommands::copyToOtherSetup() {
 
 void EditorCommands::copyFromOtherSetup() {
   binding->takeUndoSnapshot();
+  binding->beginWholeChange(effect->editorState.otherSetupSteps);
   for (int i = 0; i < kNumParams; ++i)
     effect->holdStep(i, effect->editorState.otherSetupSteps[i]);
   reapplySteps(*effect);
+  binding->settleWholeChange();
   view->refreshControls(0);
 }
 

@@ -45,6 +45,8 @@ public:
   int applyDataLine(const char* line);
 
 private:
+  // exchangeSteps inside the gestures of the parameters it changes.
+  void exchangeWith(int32_t other[params::kNumParams]);
   void exchangeWithOtherSetup();
 
   EditorEffect* effect;

@@ -1,6 +1,6 @@
 // What the editor needs of the effect it edits, whatever plug-in format carries it: the
 // parameter steps, the state the editor keeps in the effect so that it outlives the window,
-// and the engine's level and tempo readings. The format's effect object implements it.
+// and the level and tempo readings (level_source.h). The format's effect object implements it.
 #pragma once
 
 #include <atomic>
@@ -9,7 +9,7 @@
 #include "params/parameters.h"
 #include "presets/preset_store.h"
 
-struct DelayEngine;
+class LevelSource;
 
 // Kept by the effect while editors come and go: the other setup's steps, Undo's steps and the
 // control whose run they began (-2 after a forced snapshot), the active setup (0 A, 1 B), the
@@ -24,6 +24,11 @@ struct EditorState {
   std::atomic<int32_t> bypassed{0};
   int32_t currentPresetId = -1;
   presets::PresetKey currentPresetKey;
+  // The first tick of the first opening took the undo snapshot and copied the steps into the
+  // other setup; later openings find both as they were left. Kept here rather than by an editor
+  // object, since an editor that runs apart from its effect (an LV2 UI) is made anew at every
+  // opening, and its state may come back from the plug-in, already taken.
+  bool setupsTaken = false;
 };
 
 class EditorEffect {
@@ -36,8 +41,13 @@ public:
   // The step alone, without its normalized value, the program record or the engine's change
   // flag: one part of exchanging the whole step array, which reapplySteps then completes.
   virtual void holdStep(int32_t index, int32_t step) = 0;
-  // The meters' peaks, the clip lamps and the host tempo the audio thread last saw.
-  virtual DelayEngine& levels() = 0;
+  // The output's levels, the clip holds and the host-tempo news for the level display.
+  virtual LevelSource& levels() = 0;
+  // A user's gesture on one parameter begins and ends: the changes between the two are one
+  // touch for the host's automation. Every begin is followed by its end. Formats whose hosts
+  // know no gestures leave them as they are.
+  virtual void beginEdit(int32_t /*index*/) {}
+  virtual void endEdit(int32_t /*index*/) {}
 
   EditorState editorState;
 

@@ -7,6 +7,12 @@
 
 constexpr int32_t kSilenceLevel = -9999;
 
+// The pace of the level display: the editor's timer ticks every kEditorTickMs and feeds the
+// meters, whose bars fall by kMeterDecay level units (2 dB) a tick. The LV2 plug-in's peak
+// outputs take the same ballistics over time.
+constexpr int kEditorTickMs = 75;
+constexpr int32_t kMeterDecay = 20;
+
 // 200 * log10(peak) truncated towards zero; silence (and anything that is no positive peak,
 // NaN included) gives kSilenceLevel.
 int32_t peakToLevel(float peak);

@@ -145,12 +145,12 @@ void DelayEngine::recomputeGains() {
 }
 
 bool hostTempoStep(double bpm, int32_t& tempoStep) {
-  const double tenths = bpm * 10.0 + 0.5;
-  // A tempo that is not a number or does not fit the step counts as no tempo.
-  if (!(tenths > -2147483648.0 && tenths < 2147483648.0)) return false;
-  // Held to the Tempo parameter's range: a host reporting 0 or a negative tempo would give no
-  // beat length at all, and a step the editor and the host could not show.
-  tempoStep = params::clampStep(kTempo, static_cast<int32_t>(tenths));
+  // Hosts without a tempo send 0, some a negative or a non-finite value: none of them is a
+  // tempo, and the delays stay as they are. A real tempo is held to the Tempo parameter's range.
+  if (!(bpm > 0.0) || !std::isfinite(bpm)) return false;
+  const double tenths = bpm * 10.0 + 0.5;  // rounded half up by the truncation below
+  const int32_t fastest = kTable[kTempo].maxStep;
+  tempoStep = tenths >= fastest ? fastest : params::clampStep(kTempo, static_cast<int32_t>(tenths));
   return true;
 }
 

@@ -19,7 +19,8 @@ struct HostTempo {
 
 // The tempo rules, for a Tempo step (tenths of a BPM, inside its range) and a factor row.
 // hostTempoStep: a host's tempo in BPM as a Tempo step, rounded half up and held to the range;
-// false when it is no number or does not fit 32 bits.
+// false, leaving tempoStep alone, for no tempo: 0, a negative or a non-finite value. Every
+// format's host-tempo follow goes through it.
 bool hostTempoStep(double bpm, int32_t& tempoStep);
 // The delay steps that the host-tempo follow sets: floor(beat * n / d + 0.5), and the ones the
 // editor derives from a manual tempo: floor(beat * (n / d) + 0.5); both held to 1 .. 40000.

@@ -17,6 +17,15 @@ inline __m128 finiteOrZero(__m128 v) {
 
 inline float finiteOrZero(float v) { return v - v == 0.0f ? v : 0.0f; }
 
+// What a delay line is given: finite, then held within the ceiling (a max and a min, no branch).
+inline __m128 lineValue(__m128 v, __m128 ceiling, __m128 floor) {
+  return _mm_min_ps(_mm_max_ps(finiteOrZero(v), floor), ceiling);
+}
+
+inline float lineValue(float v) {
+  return _mm_cvtss_f32(lineValue(_mm_set_ss(v), _mm_set_ss(kLineCeiling), _mm_set_ss(-kLineCeiling)));
+}
+
 inline float* slotOf(const LineCursor& line) { return line.buffer + (line.bufferLength - 1 - *line.pos); }
 
 inline int32_t framesToWrap(const LineCursor& line) { return *line.pos + 1; }
@@ -195,6 +204,7 @@ void delayRun(const float* inL, const float* inR, const float* work, float* outL
     const __m128 xfL = _mm_set1_ps(m.crossFeedL), xfR = _mm_set1_ps(m.crossFeedR);
     const __m128 dryL = _mm_set1_ps(m.dryL), dryR = _mm_set1_ps(m.dryR);
     const __m128 wetL = _mm_set1_ps(m.wetL), wetR = _mm_set1_ps(m.wetR);
+    const __m128 ceiling = _mm_set1_ps(kLineCeiling), floor = _mm_set1_ps(-kLineCeiling);
     for (; i + 4 <= frames; i += 4) {
       __m128 xL = _mm_add_ps(_mm_loadu_ps(inL + i), tiny);
       __m128 xR = _mm_add_ps(_mm_loadu_ps(inR + i), tiny);
@@ -206,8 +216,10 @@ void delayRun(const float* inL, const float* inR, const float* work, float* outL
       }
       __m128 dL = _mm_loadu_ps(lineL + i);
       __m128 dR = _mm_loadu_ps(lineR + i);
-      _mm_storeu_ps(lineL + i, finiteOrZero(_mm_add_ps(_mm_add_ps(_mm_mul_ps(dL, fbL), _mm_mul_ps(dR, xfR)), sL)));
-      _mm_storeu_ps(lineR + i, finiteOrZero(_mm_add_ps(_mm_add_ps(_mm_mul_ps(dR, fbR), _mm_mul_ps(dL, xfL)), sR)));
+      const __m128 intoL = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dL, fbL), _mm_mul_ps(dR, xfR)), sL);
+      _mm_storeu_ps(lineL + i, lineValue(intoL, ceiling, floor));
+      const __m128 intoR = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dR, fbR), _mm_mul_ps(dL, xfL)), sR);
+      _mm_storeu_ps(lineR + i, lineValue(intoR, ceiling, floor));
       __m128 yL = _mm_add_ps(_mm_mul_ps(xL, dryL), _mm_mul_ps(dL, wetL));
       __m128 yR = _mm_add_ps(_mm_mul_ps(xR, dryR), _mm_mul_ps(dR, wetR));
       // The running peak is the second operand, so a NaN output leaves it as it was.
@@ -225,8 +237,8 @@ void delayRun(const float* inL, const float* inR, const float* work, float* outL
     float xL = inL[i] + kDenormalGuard, xR = inR[i] + kDenormalGuard;
     float sL = kFromWork ? work[2 * i] : xL, sR = kFromWork ? work[2 * i + 1] : xR;
     float dL = lineL[i], dR = lineR[i];
-    lineL[i] = finiteOrZero(dL * m.feedbackL + dR * m.crossFeedR + sL);
-    lineR[i] = finiteOrZero(dR * m.feedbackR + dL * m.crossFeedL + sR);
+    lineL[i] = lineValue(dL * m.feedbackL + dR * m.crossFeedR + sL);
+    lineR[i] = lineValue(dR * m.feedbackR + dL * m.crossFeedL + sR);
     float yL = xL * m.dryL + dL * m.wetL, yR = xR * m.dryR + dR * m.wetR;
     float aL = std::fabs(yL), aR = std::fabs(yR);
     if (aL > peaks[0]) peaks[0] = aL;

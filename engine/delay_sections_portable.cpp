@@ -9,6 +9,12 @@ namespace {
 
 inline float finiteOrZero(float v) { return v - v == 0.0f ? v : 0.0f; }
 
+// What a delay line is given: finite, then held within the ceiling by a max and a min (one
+// instruction each on 64-bit ARM, no branch; no NaN reaches them, so they are exact).
+inline float lineValue(float v) {
+  return std::fmin(std::fmax(finiteOrZero(v), -kLineCeiling), kLineCeiling);
+}
+
 inline float* slotOf(const LineCursor& line) { return line.buffer + (line.bufferLength - 1 - *line.pos); }
 
 inline void stepOn(LineCursor& line) {
@@ -86,8 +92,8 @@ void delayAndMixFrames(const float* inL, const float* inR, const float* work, fl
     float* slotL = slotOf(lineL);
     float* slotR = slotOf(lineR);
     const float dL = *slotL, dR = *slotR;
-    *slotL = finiteOrZero(dL * m.feedbackL + dR * m.crossFeedR + sL);
-    *slotR = finiteOrZero(dR * m.feedbackR + dL * m.crossFeedL + sR);
+    *slotL = lineValue(dL * m.feedbackL + dR * m.crossFeedR + sL);
+    *slotR = lineValue(dR * m.feedbackR + dL * m.crossFeedL + sR);
     stepOn(lineL);
     stepOn(lineR);
     const float yL = xL * m.dryL + dL * m.wetL, yR = xR * m.dryR + dR * m.wetR;

@@ -45,6 +45,12 @@ struct LineCursor {
 
 constexpr float kDenormalGuard = 1.0e-30f;
 
+// What a delay line holds at most, either way: +24.1 dBFS, far above any level music reaches.
+// Feedback and cross-feed adding up past 100 % grow the echoes into it, where they stay (the
+// loop has no other limit), so no output sample passes the input's own level plus this, times
+// the output gain. Below it every sample is what the loop without a ceiling gives.
+constexpr float kLineCeiling = 16.0f;
+
 struct MixFactors {
   float feedbackL, feedbackR;
   float crossFeedL, crossFeedR;  // left output into the right line, right output into the left

@@ -44,8 +44,8 @@ const ControlPort kControls[kNumParams] = {
      "times count."},
     {ControlKind::Number, "bpm", {}, "Manual tempo, 0.1 BPM steps, used when UseTempo is Man."},
     {ControlKind::Toggle, nullptr, {},
-     "Links the left and right delay controls in the qz:Delay editor of the Windows plug-in; the "
-     "LV2 plug-in has no editor, and here the switch changes nothing."},
+     "Links the left and right delay controls in the qz:Delay editor (the plug-in's own UI); the "
+     "sound does not depend on it."},
     {ControlKind::Enumeration, nullptr, {{0, "Mix"}, {1, "Delay"}},
      "Mix: dry and delayed signal. Delay: the dry signal muted."},
 };
@@ -99,12 +99,11 @@ int32_t stepFromPort(int32_t index, float value) {
   return static_cast<int32_t>(steps);
 }
 
-float peakDb(float peak) {
-  if (!(peak > 0.0f)) return kPeakFloorDb;
-  const float db = static_cast<float>(20.0 * std::log10(peak));
-  if (db < kPeakFloorDb) return kPeakFloorDb;
-  if (!(db < kPeakCeilingDb)) return kPeakCeilingDb;
-  return db;
+float levelDb(double level) {
+  const double db = level * 0.1;
+  if (!(db > kPeakFloorDb)) return kPeakFloorDb;
+  if (db > kPeakCeilingDb) return kPeakCeilingDb;
+  return static_cast<float>(db);
 }
 
 }  // namespace lv2ports

@@ -31,6 +31,11 @@ enum PortIndex : uint32_t {
   kDelayLeftInUse,
   kDelayRightInUse,
   kTimePosition,  // atom sequence of time:Position, optional
+  kPeakHoldLeft,  // the meters' held peaks, after the ports that came before them
+  kPeakHoldRight,
+  kEnabled,       // lv2:enabled: 1 while processing, 0 bypassed (the editor's Bypass); last of all
+  kEditorIn,      // atom sequence from our editor: its state to keep, or a request for it
+  kEditorOut,     // atom sequence to our editor: the state kept here
   kNumPorts,
 };
 
@@ -56,9 +61,12 @@ void portSymbol(int32_t index, char* text);
 float portValue(int32_t index, int32_t step);
 int32_t stepFromPort(int32_t index, float value);
 
-constexpr float kPeakFloorDb = -90.0f;  // peak outputs for silence
-constexpr float kPeakCeilingDb = 24.0f;
-// dB of a linear peak, held to the outputs' range.
-float peakDb(float peak);
+// The peak outputs' range. Silence reads the floor; a full-scale input comes out at +30.6 dBFS
+// at most (the delay lines' ceiling, +24.1 dBFS, and the dry signal, at +6 dB), below the top.
+constexpr float kPeakFloorDb = -90.0f;
+constexpr float kPeakCeilingDb = 36.0f;
+// A meter level (tenths of a decibel, as the editor's meters take them) in dB, held to the
+// outputs' range.
+float levelDb(double level);
 
 }  // namespace lv2ports

@@ -81,8 +81,9 @@ public:
 };
 
 // The build's own: the file API, MessageBoxA, SendMessageA and the registry on Windows; the C
-// library and the QZ_PRESET_DIR folder natively, where there are no windows (messages go to
-// the standard error stream and questions are answered No).
+// library and the user's store folder natively (store_folder_native.h), where a program without
+// windows has its messages go to the standard error stream and its questions answered No, and
+// an editor's own platform, derived from this one, shows them and gives the current data.
 class SystemPresetPlatform : public PresetPlatform {
 public:
   Reply showMessage(WindowHandle owner, const char* text, const char* title,

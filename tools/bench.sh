@@ -8,7 +8,9 @@
 # add-preset save into 500 and 10,000, and the Preset Manager's opening and Save at 28, 500 and
 # 10,000 presets, under Wine (32-bit DLL).
 # Editor section: what the open editor costs the host's window thread, measured for each DLL by a
-# host of our own of the same word size under Wine (tools/bench/editor_bench.cpp).
+# host of our own of the same word size under Wine (tools/bench/editor_bench.cpp), and what the
+# Linux editor (the LV2 UI's effect and its X11 window) costs the host's UI thread on a private
+# X display (tools/bench/editor_x11_bench.cpp).
 # Usage: tools/bench.sh [engine|presets|editor] (all three when none is named).
 set -euo pipefail
 sections=${1:-all}
@@ -36,6 +38,10 @@ editor_section() {
     WINEPREFIX=$prefix tools/with-display.sh --"$size" \
       "$root/tools/wine-run.sh" "$win/editor_bench.exe" "$win/qzDelay.dll" 5 2>/dev/null
   done
+  echo "== the Linux editor (LV2 UI) on X11: full repaint as the reference, idles, meter tick, automation"
+  cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$native" -j"$(nproc)" --target editor_x11_bench >/dev/null
+  tests/lv2/private_display.sh "$native/editor_x11_bench" 5
 }
 if [ "$sections" = editor ]; then
   echo "== building the DLLs and the editor benchmark hosts (release)"

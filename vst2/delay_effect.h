@@ -7,6 +7,7 @@
 
 #include "audio_effect.h"
 #include "editor/editor_effect.h"
+#include "editor/engine_levels.h"
 #include "editor/plugin_editor.h"
 #include "engine/delay_engine.h"
 #include "params/parameters.h"
@@ -31,13 +32,21 @@ public:
   void getParameterName(int32_t index, char* text) override;
   void suspend() override;
   void resume() override;
+  // "qz:Delay" by "Orvane", the release as a number (1.1.0 is 1100).
+  bool getEffectName(char* name) override;
+  bool getVendorString(char* text) override;
+  bool getProductString(char* text) override;
+  int32_t getVendorVersion() override;
 
   // The editor's path (see EditorEffect).
   void setParameterStep(int32_t index, int32_t step) override;
   int32_t getParameterStep(int32_t index) const override;
   void setParameterStepAutomated(int32_t index, int32_t step) override;
   void holdStep(int32_t index, int32_t step) override;
-  DelayEngine& levels() override { return engine; }
+  LevelSource& levels() override { return engineLevels; }
+  // audioMasterBeginEdit and audioMasterEndEdit with the parameter index.
+  void beginEdit(int32_t index) override;
+  void endEdit(int32_t index) override;
 
   DelayProgram* programs = nullptr;
   // Shared between the host's threads, the audio thread and the editor: each element is one
@@ -48,6 +57,7 @@ public:
 
   // Reads paramSteps and lowers gainsDirty; declared after both.
   DelayEngine engine{paramSteps, &gainsDirty};
+  EngineLevels engineLevels{engine};
 
 private:
   void storeParameter(int32_t index, float value, int32_t step);

@@ -1,6 +1,8 @@
 // The meter's lit rows and its falling-bar ballistics with held peaks and maxima.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "controls/meter_math.h"
 
 namespace {
@@ -59,6 +61,66 @@ TEST(MeterBallistics, ExtremeLowLevelsNeverWrapRoundToAFullBar) {
   EXPECT_EQ(channel.level, kMeterFloor);
   EXPECT_EQ(channel.hold, kMeterFloor);
   EXPECT_EQ(meterLitTop(channel.level, -600, 0, 116), 116);
+}
+
+// The ballistics as the meter computed them in integers before they were written over time: the
+// step over the trace must give the same for every input, extreme ones included.
+void formerStep(MeterChannel& c, int32_t incoming, int32_t decay) {
+  auto fallen = [](int32_t value, int32_t fall) {
+    const int64_t result = int64_t(value) - fall;
+    if (result < kMeterFloor) return value < kMeterFloor ? value : kMeterFloor;
+    return result > INT32_MAX ? INT32_MAX : int32_t(result);
+  };
+  c.level = fallen(c.level, decay);
+  if (c.holdCount == 0)
+    c.hold = fallen(c.hold, kMeterHoldFall);
+  else
+    --c.holdCount;
+  if (incoming > c.level) c.level = incoming;
+  if (incoming > c.maximum) c.maximum = incoming;
+  if (c.level > c.hold) {
+    c.hold = c.level;
+    c.holdCount = kMeterHoldUpdates;
+  }
+}
+
+TEST(MeterBallistics, StepsGiveWhatTheIntegerArithmeticGave) {
+  std::mt19937 random(3);
+  const int32_t extremes[] = {INT32_MIN, INT32_MAX, kMeterSilence, kMeterFloor, 0, -600, 306};
+  for (int run = 0; run < 200; ++run) {
+    MeterChannel ours, former;
+    for (int update = 0; update < 500; ++update) {
+      const int32_t incoming = random() % 4 == 0 ? extremes[random() % 7] : int32_t(random() % 1200) - 900;
+      const int32_t decay = run % 10 == 0 ? int32_t(random()) : int32_t(random() % 60) - 5;
+      meterBallisticsStep(ours, incoming, decay);
+      formerStep(former, incoming, decay);
+      ASSERT_TRUE(ours.level == former.level && ours.hold == former.hold &&
+                  ours.holdCount == former.holdCount && ours.maximum == former.maximum)
+          << "run " << run << ", update " << update;
+    }
+  }
+}
+
+// Over time: a stretch cut into many short ones falls as far as the whole, and the held peak
+// waits out its time across them, then falls for the rest.
+TEST(MeterBallistics, StretchesOfTimeFallAsTheirLength) {
+  MeterTrace whole, pieces;
+  meterBallisticsAdvance(whole, -100, 20, 1.0);
+  meterBallisticsAdvance(pieces, -100, 20, 1.0);
+  meterBallisticsAdvance(whole, kMeterSilence, 20, 32.5);
+  for (int k = 0; k < 65 * 48; ++k) meterBallisticsAdvance(pieces, kMeterSilence, 20, 1.0 / 96);
+  EXPECT_DOUBLE_EQ(whole.level, -100 - 20 * 32.5);
+  EXPECT_NEAR(pieces.level, whole.level, 1e-9);
+  EXPECT_DOUBLE_EQ(whole.hold, -100 - 30 * 2.5);  // 30 updates waited, 2.5 fallen
+  EXPECT_NEAR(pieces.hold, whole.hold, 1e-9);
+  EXPECT_EQ(whole.maximum, -100);
+  // A louder level within the wait lifts the bar and the held peak and starts the wait anew.
+  meterBallisticsAdvance(pieces, -50, 20, 0.25);
+  EXPECT_EQ(pieces.level, -50);
+  EXPECT_EQ(pieces.hold, -50);
+  EXPECT_EQ(pieces.holdLeft, kMeterHoldUpdates);
+  meterBallisticsAdvance(pieces, kMeterSilence, 20, 0.0);
+  EXPECT_EQ(pieces.level, -50) << "no time, no fall";
 }
 
 }  // namespace

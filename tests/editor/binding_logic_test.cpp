@@ -2,12 +2,14 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "editor/binding_logic.h"
 #include "editor/editor_ids.h"
+#include "tests/common/edit_calls.h"
 #include "tests/common/effect_fixture.h"
 
 using namespace editor_ids;
@@ -33,6 +35,12 @@ protected:
   void TearDown() override {
     delete binding;
     EffectFixture::TearDown();
+  }
+  // The host's begin, automate and end calls since the last call.
+  std::vector<std::string> editCalls() {
+    const std::vector<std::string> lines = editCallLines(hostState().editCalls);
+    hostState().editCalls.clear();
+    return lines;
   }
   std::vector<int32_t> automatedIndices() {
     std::vector<int32_t> indices;
@@ -362,4 +370,89 @@ TEST_F(Binding, BoxStepsOfEveryKind) {
     EXPECT_EQ(step(c.index), c.result) << c.box;
   }
   binding->valueBoxStepped(kFactorArrowL, 1);  // no box: nothing
+}
+
+// A drag holds every parameter it may write from the press to the release: the moves between
+// only automate, and the release ends them in the order they began.
+TEST_F(Binding, DragHoldsWhatItMayChangeFromPressToRelease) {
+  using Lines = std::vector<std::string>;
+  struct Case {
+    const char* what;
+    int control;
+    int32_t link;
+    TempoMode tempo;
+    Lines pressed;
+    std::function<void(ControlBinding&)> move;
+    Lines moved;
+  } cases[] = {
+      {"feedback slider, Link on", kFeedbkSliderL, 1, TempoMode::Off, {"begin 2", "begin 7"},
+       [](ControlBinding& b) { b.sliderMoved(kFeedbkSliderL, 55); },
+       {"automate 2", "automate 7"}},
+      {"feedback slider, Link off", kFeedbkSliderL, 0, TempoMode::Off, {"begin 2"},
+       [](ControlBinding& b) { b.sliderMoved(kFeedbkSliderL, 55); }, {"automate 2"}},
+      {"right delay slider, Link on", kDelaySliderR, 1, TempoMode::Off, {"begin 5", "begin 0"},
+       [](ControlBinding& b) { b.sliderMoved(kDelaySliderR, 2000); },
+       {"automate 5", "automate 0"}},
+      {"low cut slider", kLowFreqSlider, 1, TempoMode::Off, {"begin 12"},
+       [](ControlBinding& b) { b.sliderMoved(kLowFreqSlider, 40); }, {"automate 12"}},
+      {"left factor box, manual tempo", kFactorBoxL, 1, TempoMode::Manual,
+       {"begin 1", "begin 0", "begin 5"},
+       [](ControlBinding& b) { b.valueBoxStepped(kFactorBoxL, 1); },
+       {"automate 1", "automate 0", "automate 5"}},
+      {"right factor box, Link on, no tempo", kFactorBoxR, 1, TempoMode::Off,
+       {"begin 6", "begin 5"}, [](ControlBinding& b) { b.valueBoxStepped(kFactorBoxR, -1); },
+       {"automate 6", "automate 5"}},
+      {"tempo box, host tempo", kTempoBox, 0, TempoMode::Host, {"begin 18", "begin 0", "begin 5"},
+       [](ControlBinding& b) { b.valueBoxStepped(kTempoBox, 3); },
+       {"automate 18", "automate 0", "automate 5"}},
+      {"tempo box, no tempo", kTempoBox, 1, TempoMode::Off, {"begin 18"},
+       [](ControlBinding& b) { b.valueBoxStepped(kTempoBox, 3); }, {"automate 18"}},
+  };
+  for (const Case& c : cases) {
+    set(kLink, c.link);
+    set(kUseTempo, stepOf(c.tempo));
+    binding->captureLinkRefs();
+    editCalls();
+    binding->pressed(c.control);
+    EXPECT_EQ(editCalls(), c.pressed) << c.what;
+    c.move(*binding);
+    c.move(*binding);
+    Lines twice = c.moved;
+    twice.insert(twice.end(), c.moved.begin(), c.moved.end());
+    EXPECT_EQ(editCalls(), twice) << c.what;
+    binding->released();
+    Lines ended;
+    for (const std::string& begun : c.pressed) ended.push_back("end" + begun.substr(5));
+    EXPECT_EQ(editCalls(), ended) << c.what;
+    binding->released();  // a second release has nothing left to end
+    EXPECT_TRUE(editCalls().empty()) << c.what;
+  }
+}
+
+// Every other change frames its own writes, and a write a drag does not hold (Link switched on
+// by the host mid-drag) is framed alone while the drag goes on.
+TEST_F(Binding, OneShotChangesFrameTheirWrites) {
+  using Lines = std::vector<std::string>;
+  set(kLink, 1);
+  binding->captureLinkRefs();
+  editCalls();
+  binding->textTyped(kXfeedBoxL, "30");
+  EXPECT_EQ(editCalls(), (Lines{"begin 3", "begin 8", "automate 3", "automate 8", "end 3", "end 8"}));
+  binding->valueBoxStepped(kMixBoxR, 1);
+  EXPECT_EQ(editCalls(), (Lines{"begin 9", "begin 4", "automate 9", "automate 4", "end 9", "end 4"}));
+  binding->sliderMoved(kFeedbkSliderL, 60);  // a key or wheel step: no press before it
+  EXPECT_EQ(editCalls(), (Lines{"begin 2", "begin 7", "automate 2", "automate 7", "end 2", "end 7"}));
+
+  set(kLink, 0);
+  binding->pressed(kFeedbkSliderL);
+  set(kLink, 1);
+  binding->sliderMoved(kFeedbkSliderL, 61);
+  binding->released();
+  EXPECT_EQ(editCalls(), (Lines{"begin 2", "begin 7", "automate 2", "automate 7", "end 7", "end 2"}));
+
+  // A press while a drag is held (its release never came) ends the first drag.
+  binding->pressed(kLowFreqSlider);
+  binding->pressed(kDiffTimeBox);
+  binding->released();
+  EXPECT_EQ(editCalls(), (Lines{"begin 12", "end 12", "begin 10", "end 10"}));
 }

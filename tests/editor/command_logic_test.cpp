@@ -9,6 +9,7 @@
 #include "editor/command_logic.h"
 #include "editor/editor_ids.h"
 #include "editor/help_logic.h"
+#include "tests/common/edit_calls.h"
 #include "tests/common/effect_fixture.h"
 
 using namespace editor_ids;
@@ -278,4 +279,74 @@ TEST(HelpPath, RegistryRulesAndFallback) {
   EXPECT_TRUE(helpPathFits(std::string(259, 'a')));
   EXPECT_FALSE(helpPathFits(std::string(260, 'a')));
   EXPECT_EQ(helpErrorText("C:\\x.chm"), "Unable to open the Orvane:qz Delay help file:\nC:\\x.chm");
+}
+
+// The programs Wine's browser launcher tries, as its registry value reads, and the message
+// that names them with the page when it finds none.
+TEST(HelpPath, WineBrowserListAndTheNoBrowserMessage) {
+  using Names = std::vector<std::string>;
+  const Names defaults = {"xdg-open", "/usr/bin/open", "firefox", "konqueror",
+                          "mozilla",  "opera",         "dillo"};
+  struct ListCase {
+    const char* registry;  // null: no value
+    size_t size;
+    Names programs;
+  } lists[] = {
+      {nullptr, 0, defaults},
+      {"chromium,firefox --new-window", 29, {"chromium", "firefox"}},
+      {"a,,b", 4, {"a"}},             // the list ends at an empty entry
+      {"a, b,c", 6, {"a", "", "c"}},  // a blank first: no program
+      {"a\0b\0\0", 5, {"a", "b"}},    // a multi-string
+      {"", 0, {}},
+  };
+  for (const ListCase& c : lists) {
+    const std::string value = c.registry ? std::string(c.registry, c.size) : "";
+    EXPECT_EQ(wineBrowserPrograms(c.registry ? &value : nullptr), c.programs) << value;
+  }
+  EXPECT_EQ(helpNoBrowserText("/p/index.html", {"a", "", "/b/c"}),
+            "No web browser was found to show the Orvane:qz Delay help: Wine's browser launcher "
+            "found none of the programs it tries (a, /b/c). Open this page in your "
+            "browser:\n/p/index.html");
+  EXPECT_NE(helpNoBrowserText("/p", {}).find("(none listed)"), std::string::npos);
+}
+
+// The commands frame what they change in the host's gestures: those that write through the
+// host's automation around their writes, Undo and the setups, which tell the host of no step,
+// around the parameters the exchange changes, and nothing where nothing changes.
+TEST_F(Commands, CommandsFrameWhatTheyChange) {
+  using Lines = std::vector<std::string>;
+  auto calls = [] {
+    const Lines lines = editCallLines(hostState().editCalls);
+    EXPECT_EQ(gestureBreach(hostState().editCalls), "");
+    hostState().editCalls.clear();
+    return lines;
+  };
+  hostState().editCalls.clear();
+  binding->textTyped(kMixBoxL, "12");
+  calls();
+  commands->undo();
+  EXPECT_EQ(calls(), (Lines{"begin 4", "begin 9", "end 4", "end 9"}));  // Link on: MixR followed
+  commands->toggleMute();
+  EXPECT_EQ(calls(), (Lines{"begin 20", "automate 20", "end 20"}));
+  commands->copyToOtherSetup();
+  commands->switchSetups();
+  EXPECT_TRUE(calls().empty());  // both setups hold the same steps
+  commands->toggleMute();
+  calls();
+  commands->selectSetup(0);
+  EXPECT_EQ(calls(), (Lines{"begin 20", "end 20"}));
+  commands->copyFromOtherSetup();
+  EXPECT_EQ(calls(), (Lines{"begin 20", "end 20"}));
+  commands->reset();
+  const Lines reset = calls();
+  EXPECT_EQ(reset.size(), 60u);  // the 20 parameters Reset writes, each begun, written, ended
+  EXPECT_EQ(reset.front(), "begin 0");
+  EXPECT_EQ(reset.back(), "end 20");
+  commands->applyDataLine("50000,3,90,20,70, 2500,4,80,30,60, 99,50,20,120,250,80,-20, 0,1500,0,1");
+  EXPECT_EQ(calls().size(), 63u);  // every parameter of the line
+  commands->chooseFactor(kFactorBoxR, 9);
+  EXPECT_EQ(calls(), (Lines{"begin 6", "automate 6", "end 6"}));  // no tempo, no Link
+  commands->nextTempoMode();
+  EXPECT_EQ(calls(), (Lines{"begin 17", "begin 0", "begin 5", "automate 17", "automate 0",
+                            "automate 5", "end 17", "end 0", "end 5"}));
 }

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "vst2/delay_effect.h"
+#include "controls/meter.h"
 #include "controls/push_button.h"
 #include "controls/slider.h"
 #include "editor/editor_ids.h"
@@ -142,6 +144,40 @@ TEST_F(Editor, ClassesLiveWhileAnyEditorIsOpen) {
   EXPECT_FALSE(GetClassInfoA(pluginModule(), "qz:Slider", &wc));
   open();
   EXPECT_TRUE(editorClassRegistered());
+  second->dispatcher(second, effClose, 0, 0, nullptr, 0.0f);
+}
+
+// An open that makes no window (no parent, a destroyed one, a handle that is none) answers 0
+// and leaves nothing behind, for the host may never call effEditClose: no classes when no other
+// editor is open, and no open count that would keep them past the last real editor. A close
+// without an open takes nothing from another editor either.
+TEST_F(Editor, AnOpenWithoutAWindowAnswersZeroAndLeavesNothing) {
+  HWND destroyed = CreateWindowExA(0, "STATIC", "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                                   nullptr, nullptr);
+  ASSERT_NE(destroyed, nullptr);
+  DestroyWindow(destroyed);
+  HWND garbage = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x7ffe1230));
+  ASSERT_FALSE(IsWindow(garbage));
+  WNDCLASSA wc;
+  for (HWND parent : {HWND(nullptr), destroyed, garbage}) {
+    EXPECT_EQ(effect->dispatcher(effect, effEditOpen, 0, 0, parent, 0.0f), 0) << parent;
+    EXPECT_FALSE(editorClassRegistered()) << parent;
+    EXPECT_FALSE(GetClassInfoA(pluginModule(), "qz:Slider", &wc)) << parent;
+  }
+  AEffect* second = newEffect();
+  ASSERT_NE(second, nullptr);
+  open();
+  for (HWND parent : {HWND(nullptr), destroyed, garbage})
+    EXPECT_EQ(second->dispatcher(second, effEditOpen, 0, 0, parent, 0.0f), 0) << parent;
+  second->dispatcher(second, effEditClose, 0, 0, nullptr, 0.0f);
+  EXPECT_TRUE(editorClassRegistered());
+  EXPECT_TRUE(GetClassInfoA(pluginModule(), "qz:Slider", &wc));
+  closeEditorSession(session);
+  EXPECT_FALSE(editorClassRegistered());
+  EXPECT_FALSE(GetClassInfoA(pluginModule(), "qz:Slider", &wc));
+  // Both effects still open their editors as ever.
+  open();
+  EXPECT_TRUE(session.openResult);
   second->dispatcher(second, effClose, 0, 0, nullptr, 0.0f);
 }
 
@@ -335,6 +371,32 @@ TEST_F(Editor, LevelDisplayFollowsTheAudio) {
   EXPECT_EQ(reset.substr(0, 4), "-Inf") << reset;
   EXPECT_EQ(reset.substr(reset.size() - 4), "-Inf") << reset;
   EXPECT_NE(reset.find("  "), std::string::npos) << reset;
+}
+
+// Feedback and cross-feed at 100 % over 0.1 ms, at +6 dB: the loop runs into the delay lines'
+// ceiling at once and stays there. The level display shows the output above full scale as it
+// is, between +20 dB and the +30.6 dB that a signal within full scale can come out at at most
+// (not the overflow's hundreds of decibels), with the clip lamps lit.
+TEST_F(Editor, LevelDisplayShowsALoopInTheCeilingAboveFullScale) {
+  const std::pair<int32_t, int32_t> loop[] = {
+      {params::kFeedbkL, 100}, {params::kFeedbkR, 100}, {params::kXfeedL, 100}, {params::kXfeedR, 100},
+      {params::kDelayL, 1},    {params::kDelayR, 1},    {params::kOutput, 60},  {params::kUseTempo, 0}};
+  for (const auto& [index, value] : loop) setStep(index, value);
+  EditorHostOptions options;
+  options.signal = TestSignal::Tone;
+  open(options);
+  pumpMessages(500);
+  double left = 0.0, right = 0.0;
+  const std::string peaks = text(kPeakText);
+  ASSERT_EQ(std::sscanf(peaks.c_str(), "%lf %lf", &left, &right), 2) << peaks;
+  EXPECT_TRUE(left > 20.0 && left <= 30.6 && right > 20.0 && right <= 30.6) << peaks;
+  for (int meter : {kMeterL, kMeterR}) {
+    int32_t maximum = 0;
+    SendMessageA(control(meter), METERM_GETMAX, reinterpret_cast<WPARAM>(&maximum), 0);
+    EXPECT_TRUE(maximum > 200 && maximum <= 306) << meter << ": " << maximum;
+  }
+  EXPECT_GE(delay->engine.clipShownL.load(), 2) << "the left lamp bright";
+  EXPECT_GE(delay->engine.clipShownR.load(), 2) << "the right lamp bright";
 }
 
 TEST_F(Editor, DataRequestIsAnsweredOnlyOnTheWindowThread) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <random>
@@ -59,6 +60,51 @@ std::string firstDifference(const Signal& a, const Signal& b) {
                std::to_string(pairs[c][0]) + " vs " + std::to_string(pairs[c][1]);
   }
   return "";
+}
+
+// Signals made with integer and single-precision arithmetic alone, no library maths, so that
+// every build of the tests makes the same samples.
+enum class Source { Plucks, Noise, LoudNoise, Impulse };
+
+Signal makeSignal(Source source, size_t frames) {
+  Signal s{std::vector<float>(frames), std::vector<float>(frames)};
+  if (source == Source::Impulse) {
+    s.left[0] = 1.0f;
+    s.right[0] = 0.5f;
+  } else if (source == Source::Plucks) {
+    // A two-pole resonator struck every quarter second at the next of four pitches (220 to
+    // 392 Hz at 44.1 kHz), panned alternately: a signal of decaying tones like plucked notes.
+    const float pitch[4] = {1.9987177f, 1.9983109f, 1.9974951f, 1.9965820f};
+    float y1 = 0.0f, y2 = 0.0f;
+    for (size_t i = 0; i < frames; ++i) {
+      const size_t note = i / 11025;
+      const float y = pitch[note % 4] * y1 - 0.9997f * y2 + (i % 11025 == 0 ? 0.02f : 0.0f);
+      y2 = y1;
+      y1 = y;
+      s.left[i] = note % 2 ? 0.4f * y : y;
+      s.right[i] = note % 2 ? y : 0.4f * y;
+    }
+  } else {
+    std::mt19937 random(17);
+    const float scale = (source == Source::LoudNoise ? 4.0f : 0.5f) / 8388608.0f;
+    for (size_t i = 0; i < frames; ++i) {
+      s.left[i] = static_cast<float>(static_cast<int32_t>(random() >> 8) - 8388608) * scale;
+      s.right[i] = static_cast<float>(static_cast<int32_t>(random() >> 8) - 8388608) * scale;
+    }
+  }
+  return s;
+}
+
+// FNV-1a over the bits of every sample, left and right in turn.
+uint64_t digest(const Signal& s) {
+  uint64_t h = 14695981039346656037ull;
+  for (size_t i = 0; i < s.left.size(); ++i)
+    for (float v : {s.left[i], s.right[i]}) {
+      uint32_t bits;
+      std::memcpy(&bits, &v, sizeof bits);
+      for (int k = 0; k < 4; ++k) h = (h ^ ((bits >> (8 * k)) & 0xFF)) * 1099511628211ull;
+    }
+  return h;
 }
 
 enum class Blocks { Whole, SampleBySample, Split };
@@ -205,6 +251,101 @@ TEST_F(EngineTest, MatchesTheReferenceExactly) {
         EXPECT_EQ(diff, "") << c.name << ", blocks " << static_cast<int>(kind) << ", mode " << mode;
       }
     }
+  }
+}
+
+// Settings whose echoes stay below the lines' ceiling give exactly the samples the engine gave
+// before it had one: each digest is of a render by that engine. The plain reference without a
+// ceiling gives them too, and shows a difference at its first sample.
+TEST_F(EngineTest, BelowTheCeilingTheSamplesOfTheEngineBeforeIt) {
+  enum Mode { kReplace, kAdd, kInPlace };
+  struct Case {
+    const char* name;
+    int32_t rate;
+    std::vector<Setting> settings;
+    Source source;
+    Blocks blocks;
+    Mode mode;
+    uint64_t digest;
+  };
+  const std::vector<Case> cases = {
+      {"defaults, plucks", 44100, {}, Source::Plucks, Blocks::Split, kReplace, 0xA6E814F0EA8FF281ull},
+      {"every section, noise, in place", 48000, kEverySection, Source::Noise, Blocks::Split, kInPlace, 0x70942E6DA6FB99A1ull},
+      {"endless repeats, plucks", 44100, {{kFeedbkL, 100}, {kFeedbkR, 100}, {kXfeedL, 0}, {kXfeedR, 0}, {kMixL, 70}},
+       Source::Plucks, Blocks::Split, kAdd, 0xA037E35057A87FCFull},
+      {"ping-pong without decay at +6 dB, impulse", 44100,
+       with(kWetLeftOnly, {{kDelayL, 100}, {kDelayR, 50}, {kXfeedL, 100}, {kXfeedR, 100}, {kOutput, 60}}),
+       Source::Impulse, Blocks::Split, kInPlace, 0x53053B9F727507A7ull},
+      {"diffusion, both cuts, feedback 90, plucks", 32000,
+       with(kEverySection, {{kFeedbkL, 90}, {kFeedbkR, 85}, {kXfeedL, 5}, {kXfeedR, 5}, {kOutput, 60}}),
+       Source::Plucks, Blocks::Split, kReplace, 0x1B90ACDAB5667F0Aull},
+      {"loud noise, feedback 50", 44100, {{kFeedbkL, 50}, {kFeedbkR, 50}, {kXfeedL, 0}, {kXfeedR, 0}, {kDelayR, 77}},
+       Source::LoudNoise, Blocks::Split, kInPlace, 0xD8858DC36AF0154Bull},
+      {"4-sample lines, feedback 99, impulse", 44100,
+       with(kWetLeftOnly, {{kDelayL, 1}, {kDelayR, 1}, {kFeedbkL, 99}, {kFeedbkR, 99}}), Source::Impulse,
+       Blocks::SampleBySample, kReplace, 0x5C2C642F64CF9217ull},
+  };
+  const size_t frames = 3 * 44100;
+  for (const Case& c : cases) {
+    const Signal in = makeSignal(c.source, frames);
+    const std::vector<int32_t> sizes = blockSizes(c.blocks, frames, 21);
+    open(static_cast<float>(c.rate), c.settings);
+    const Signal ours = render(in, sizes, c.mode == kAdd, c.mode == kInPlace, c.mode == kAdd ? 0.125f : 0.0f);
+    EXPECT_EQ(digest(ours), c.digest) << c.name;
+    reference::Delay r = referenceFor(c.rate, c.settings);
+    r.ceiling = INFINITY;
+    EXPECT_EQ(firstDifference(ours, renderReference(r, in, sizes, c.mode == kAdd, c.mode == kAdd ? 0.125f : 0.0f)), "")
+        << c.name;
+  }
+}
+
+// Settings whose loop gain is above 1 run into the lines' ceiling and stay there: the lines
+// hold nothing beyond it, every output sample is finite and within the input's own level plus
+// the ceiling, times the output gain, and the echoes never swing down to silence (as lines that
+// overflowed and were cleared would).
+TEST_F(EngineTest, RunawayEchoesStayWithinTheCeiling) {
+  struct Case {
+    const char* name;
+    std::vector<Setting> settings;
+    double seconds;
+  };
+  const std::vector<Setting> runaway = {{kFeedbkL, 60}, {kFeedbkR, 60}, {kXfeedL, 50}, {kXfeedR, 50},
+                                        {kDelayL, 1000}, {kDelayR, 1000}};
+  const std::vector<Setting> full = {{kFeedbkL, 100}, {kFeedbkR, 100}, {kXfeedL, 100}, {kXfeedR, 100},
+                                     {kDelayL, 1},      {kDelayR, 1},      {kOutput, 60}};
+  const std::vector<Case> cases = {
+      {"feedback 60 % and cross-feed 50 % at 100 ms", runaway, 60.0},
+      {"the same at +6 dB, wet only", with(runaway, {{kOutput, 60}, {kMixL, 100}, {kMixR, 100}}), 20.0},
+      {"both 100 % at 0.1 ms, +6 dB", full, 20.0},
+      {"the same, wet only, every section", with(kEverySection, with(full, {{kMixL, 100}, {kMixR, 100}})), 20.0},
+  };
+  const float ceiling = 16.0f;  // +24.1 dBFS, as the README states it
+  const int32_t rate = 44100;
+  for (const Case& c : cases) {
+    open(rate, c.settings);
+    const size_t frames = static_cast<size_t>(c.seconds * rate);
+    const Signal in = makeSignal(Source::Plucks, frames);
+    const Signal out = render(in, blockSizes(Blocks::Split, frames, 4));
+    const double gain = std::pow(10.0, delay->getParameterStep(kOutput) * 0.005);
+    const size_t window = rate / 10;
+    float quietest = INFINITY;  // the smallest peak of a tenth of a second, after the first 5 s
+    for (size_t start = 0; start + window <= frames; start += window) {
+      float peak = 0.0f;
+      for (size_t i = start; i < start + window; ++i) {
+        const float samples[2][2] = {{in.left[i], out.left[i]}, {in.right[i], out.right[i]}};
+        for (const auto& pair : samples) {
+          const double bound = gain * (std::fabs(pair[0]) + ceiling) * (1.0 + 1e-6);
+          ASSERT_TRUE(std::fabs(pair[1]) <= bound) << c.name << ": " << pair[1] << " at frame " << i;
+          peak = std::max(peak, std::fabs(pair[1]));
+        }
+      }
+      if (start >= 5u * rate) quietest = std::min(quietest, peak);
+    }
+    EXPECT_GT(quietest, 1.0f) << c.name << ": the echoes fell silent";
+    EXPECT_EQ(engine().clipHoldL.load(), 6) << c.name;
+    for (int line : {kLeftDelay, kRightDelay})
+      for (int32_t i = 0; i < engine().lineLength(line); ++i)
+        ASSERT_LE(std::fabs(engine().lineBuffer[line][i]), ceiling) << c.name;
   }
 }
 
@@ -435,9 +576,17 @@ TEST_F(EngineTest, HostTempoFollow) {
       {2, true, kVstTempoValid, 120.06, 12, 1201, 4996, 4996, true},
       {2, true, kVstTempoValid, 50.0, 19, 500, 40000, 12000, true},  // 96000 held at 40000
       {2, true, kVstTempoValid, 60.0, 0, 600, 313, 10000, true},
-      {2, true, kVstTempoValid, 0.0, 12, 50, 40000, 40000, true},     // held to 5.0 BPM
-      {2, true, kVstTempoValid, -120.0, 12, 50, 40000, 40000, true},  // likewise
+      {2, true, kVstTempoValid, 0.001, 12, 50, 40000, 40000, true},   // held to 5.0 BPM
       {2, true, kVstTempoValid, 5000.0, 12, 9999, 600, 600, true},    // held to 999.9 BPM
+      {2, true, kVstTempoValid, 1e300, 12, 9999, 600, 600, true},     // likewise
+      // No tempo, whatever the flags say: the delays stay as they are.
+      {2, true, kVstTempoValid, 0.0, 12, 1200, 5000, 5000, false},
+      {2, true, kVstTempoValid, -0.0, 12, 1200, 5000, 5000, false},
+      {2, true, kVstTempoValid, -0.04, 12, 1200, 5000, 5000, false},
+      {2, true, kVstTempoValid, -120.0, 12, 1200, 5000, 5000, false},
+      {2, true, kVstTempoValid, NAN, 12, 1200, 5000, 5000, false},
+      {2, true, kVstTempoValid, INFINITY, 12, 1200, 5000, 5000, false},
+      {2, true, kVstTempoValid, -INFINITY, 12, 1200, 5000, 5000, false},
       {2, false, kVstTempoValid, 60.0, 12, 1200, 5000, 5000, false},        // no time info
       {2, true, kVstTransportPlaying, 60.0, 12, 1200, 5000, 5000, false},  // no valid tempo
       {1, true, kVstTempoValid, 60.0, 12, 1200, 5000, 5000, false},
@@ -451,7 +600,8 @@ TEST_F(EngineTest, HostTempoFollow) {
     hostState().tempo = c.bpm;
     const float valueBefore = effect->getParameter(effect, kDelayL);
     renderWhole(impulse(64));
-    const std::string what = std::to_string(c.bpm) + " BPM, UseTempo " + std::to_string(c.useTempo);
+    char what[64];
+    std::snprintf(what, sizeof what, "%g BPM, UseTempo %d", c.bpm, c.useTempo);
     EXPECT_EQ(delay->getParameterStep(kTempo), c.tempoStep) << what;
     EXPECT_EQ(delay->getParameterStep(kDelayL), c.delayL) << what;
     EXPECT_EQ(delay->getParameterStep(kDelayR), c.delayR) << what;
@@ -479,6 +629,11 @@ TEST_F(EngineTest, TempoFollowLeavesUnchangedTempoAlone) {
   renderWhole(impulse(64));
   EXPECT_EQ(delay->getParameterStep(kDelayL), 10000);
   EXPECT_EQ(engine().blockValues().delayLength[0], 44100);
+  // Then the host loses its tempo and sends 0 BPM, as many do without one: the delays stay.
+  hostState().tempo = 0.0;
+  renderWhole(impulse(64));
+  EXPECT_EQ(delay->getParameterStep(kTempo), 600);
+  EXPECT_EQ(delay->getParameterStep(kDelayL), 10000);
 }
 
 // One bad sample, or a loop that ran away to infinity, must not stay in the network: after it
@@ -561,7 +716,7 @@ TEST_F(EngineTest, OutOfRangeStepsStayInsideTheTables) {
   set(kFactorL, -3);
   set(kFactorR, 57);
   set(kDiffTime, 100000);
-  hostState().tempo = 0.0;  // no beat at all: held to 5.0 BPM, factor row 0 (1/32)
+  hostState().tempo = 0.001;  // below the range: held to 5.0 BPM, factor row 0 (1/32)
   renderWhole(noiseWithClicks(2000, 1));
   EXPECT_EQ(delay->getParameterStep(kTempo), 50);
   EXPECT_EQ(delay->getParameterStep(kDelayL), 3750);

@@ -3,6 +3,7 @@
 // Lines are laid out directly by position (position p is element p).
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -55,6 +56,7 @@ struct Delay {
   Filter lowL, lowR, highL, highR;
   float peakL = 0, peakR = 0;
   bool clipL = false, clipR = false;
+  float ceiling = kLineCeiling;  // what a delay line holds at most, either way
 
   explicit Delay(int32_t rate) : fsInt(rate) {
     for (int i = 0; i < params::kNumParams; ++i) steps[i] = params::kTable[i].defaultStep;
@@ -62,13 +64,16 @@ struct Delay {
     for (int k = 0; k < 6; ++k) lines[k].buffer.assign(sizes[k], 0.0f);
   }
 
+  static float within(float v, float ceiling) { return std::min(std::max(v, -ceiling), ceiling); }
+
   static int32_t within(int64_t v, int32_t lo, int32_t hi) {
     return v < lo ? lo : v > hi ? hi : static_cast<int32_t>(v);
   }
 
   void followHostTempo(bool valid, double bpm) {
-    if (!valid) return;
-    int32_t t = static_cast<int32_t>(bpm * 10.0 + 0.5);
+    if (!valid || !(bpm > 0.0) || !std::isfinite(bpm)) return;  // no tempo
+    const double tenths = bpm * 10.0 + 0.5;
+    int32_t t = tenths >= 9999 ? 9999 : within(static_cast<int32_t>(tenths), 50, 9999);
     if (steps[params::kUseTempo] != 2 || t == steps[params::kTempo]) return;
     steps[params::kTempo] = t;
     double beat = 60.0 / (t * 0.1) * 10000.0;
@@ -130,8 +135,8 @@ struct Delay {
       Line& l = lines[0];
       Line& r = lines[1];
       float dL = l.buffer[l.pos], dR = r.buffer[r.pos];
-      l.buffer[l.pos] = finiteOrZero(dL * fbL + dR * xfR + sL);
-      r.buffer[r.pos] = finiteOrZero(dR * fbR + dL * xfL + sR);
+      l.buffer[l.pos] = within(finiteOrZero(dL * fbL + dR * xfR + sL), ceiling);
+      r.buffer[r.pos] = within(finiteOrZero(dR * fbR + dL * xfL + sR), ceiling);
       if (--l.pos < 0) l.pos = lenL - 1;
       if (--r.pos < 0) r.pos = lenR - 1;
       float yL = xL * dryL + dL * wetL, yR = xR * dryR + dR * wetR;

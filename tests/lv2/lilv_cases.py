@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Our lilv host against the native renderer: the bundle's ports, its presets as state, and a
+"""Our lilv host against the native renderer: the bundle's ports, its presets as state, the
+editor's state through lilv's save and restore, and a
 table of cases rendered at several run lengths, in place and with buffers that move between
 runs, each required to give the renderer's samples exactly."""
 import argparse, math, os, struct, subprocess, sys
@@ -56,6 +57,7 @@ def check(ok, what):
 
 print(run([a.host, "ports"]).strip())
 print(run([a.host, "presets", a.presets]).strip())
+print(run([a.host, "state"]).strip())
 
 # The factory presets by number, as steps.
 presets = {}
@@ -119,28 +121,30 @@ runs = [["--block", "1"], ["--block", "7"], ["--block", "64"], ["--block", "4096
         ["--block", "7", "--moving", "--in-place"]]
 
 def meter_difference(data, block, out):
-    """The meter outputs after the last run: each side's peak of that run in dB (floor -90,
-    ceiling +24), and a clip lamp lit by any sample beyond full scale in the last 0.45 s."""
+    """The meter outputs after the last run: each side's bar and held peak (dB, floor -90,
+    ceiling +36) between that run's peak and the loudest sample of the render, the held peak at
+    or above the bar, and a clip lamp lit by any sample beyond full scale in the last 0.45 s.
+    The ballistics themselves are checked against the editor's arithmetic in lv2_run_tests."""
     v = [as_float(w) for w in data]
     frames = len(v) // 2
     last = frames % block or block
     words = out.split("peaks:")[1].split()
-    got = (float(words[0]), float(words[1]), int(words[3]), int(words[4]))
-    want = []
+    bars, lamps, held = (float(words[0]), float(words[1])), (int(words[3]), int(words[4])), (float(words[6]), float(words[7]))
+
+    def db(peak): return -90.0 if peak <= 0 else min(36.0, max(-90.0, 20 * math.log10(peak)))
+    wrong = []
+    def loudest(samples): return max((abs(x) for x in samples if not math.isnan(x)), default=0.0)
     for c in (0, 1):
         side = v[c::2]
-        peak = max((abs(x) for x in side[frames - last:] if not math.isnan(x)), default=0.0)
-        want.append(-90.0 if peak <= 0 else min(24.0, max(-90.0, 20 * math.log10(peak))))
-    lamp_frames = int(0.45 * 44100)
-    for c in (0, 1):
-        side = v[c::2]
-        # Runs that end within the lamp's time since the last clip keep it lit.
-        clips = [k for k in range(frames) if abs(side[k]) > 1.0]
-        run_end = lambda k: min(frames, (k // block + 1) * block)
-        want.append(1 if clips and frames - run_end(clips[-1]) < lamp_frames else 0)
-    if abs(got[0] - want[0]) > 0.006 or abs(got[1] - want[1]) > 0.006 or got[2:] != tuple(want[2:]):
-        return f"meters {got}, expected {tuple(round(x, 2) for x in want[:2]) + tuple(want[2:])}"
-    return ""
+        low, high = db(loudest(side[frames - last:])), db(loudest(side))
+        # Levels are tenths of a decibel, truncated towards zero.
+        if not (low - 0.11 <= bars[c] <= held[c] <= high + 0.11):
+            wrong.append(f"side {c}: bar {bars[c]}, held {held[c]}, not within {low:.2f} .. {high:.2f}")
+        clips = [k for k, x in enumerate(side) if abs(x) > 1.0]
+        run_end = min(frames, (clips[-1] // block + 1) * block) if clips else 0
+        if lamps[c] != (1 if clips and frames - run_end < int(0.45 * 44100) else 0):
+            wrong.append(f"side {c}: clip lamp {lamps[c]}")
+    return "; ".join(wrong)
 
 
 run([a.render, "gen", path("in.wav"), "--kind", "music", "--seconds", "1.5", "--rate", "44100"])

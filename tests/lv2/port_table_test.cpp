@@ -81,12 +81,13 @@ TEST(Lv2Ports, SymbolsAreTheKeysInLowerCase) {
 }
 
 TEST(Lv2Ports, PeakOutputsInDecibelsWithinTheirRange) {
-  EXPECT_EQ(peakDb(0.0f), kPeakFloorDb);
-  EXPECT_EQ(peakDb(std::numeric_limits<float>::quiet_NaN()), kPeakFloorDb);
-  EXPECT_FLOAT_EQ(peakDb(1.0f), 0.0f);
-  EXPECT_NEAR(peakDb(0.5f), -6.0206f, 1e-4);
-  EXPECT_EQ(peakDb(1.0e9f), kPeakCeilingDb);
-  EXPECT_EQ(peakDb(std::numeric_limits<float>::infinity()), kPeakCeilingDb);
+  EXPECT_EQ(levelDb(-9999), kPeakFloorDb);  // silence
+  EXPECT_EQ(levelDb(-1000000), kPeakFloorDb);
+  EXPECT_EQ(levelDb(std::numeric_limits<double>::quiet_NaN()), kPeakFloorDb);
+  EXPECT_EQ(levelDb(0), 0.0f);
+  EXPECT_EQ(levelDb(-60), -6.0f);
+  EXPECT_EQ(levelDb(306), 30.6f);  // the loudest a full-scale input comes out
+  EXPECT_EQ(levelDb(1.0e9), kPeakCeilingDb);
 }
 
 }  // namespace

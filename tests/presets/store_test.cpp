@@ -490,8 +490,16 @@ TEST(StoreFile, TheNativeBuildFindsTheStoreInTheFolderNamedBySetting) {
   unsetenv("QZ_PRESET_DIR");
   EXPECT_EQ(store.storePath, temp.file("qzDelayVST.ini"));
   ASSERT_EQ(store.presets.size(), 1u);
+  // Without the setting and without a home folder there is no store.
+  const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  unsetenv("HOME");
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const std::string configValue = config ? config : "";
+  unsetenv("XDG_CONFIG_HOME");
   PresetStore unset(nullptr, nullptr, presets::kPluginName);
   unset.load(presets::kIdentifier, presets::kStoreFileName);
+  if (!home.empty()) setenv("HOME", home.c_str(), 1);
+  if (config) setenv("XDG_CONFIG_HOME", configValue.c_str(), 1);
   EXPECT_EQ(unset.storePath, "");
   EXPECT_TRUE(unset.presets.empty());
   EXPECT_FALSE(unset.save());

@@ -61,6 +61,31 @@ def installer(*args):
     return r, (r.stdout + r.stderr).strip().replace("\n", " | ")
 
 
+# The prefix named by --prefix alone, through a path that the shell must read quoted, and a
+# command line given to the shell as a user pastes it: WINEPREFIX is not set for either.
+spaced_prefix = os.path.join(a.work, "the prefix's link")
+no_prefix_env = {k: v for k, v in env.items() if k != "WINEPREFIX"}
+
+
+def by_prefix(*args):
+    r = subprocess.run([os.path.join(release, "install.sh"), "--prefix", spaced_prefix, *args],
+                       capture_output=True, text=True, env=no_prefix_env, timeout=300)
+    return r, (r.stdout + r.stderr).strip().replace("\n", " | ")
+
+
+def pasted(command):
+    r = subprocess.run(["sh", "-c", command], capture_output=True, text=True, env=no_prefix_env, timeout=300)
+    return r, (r.stdout + r.stderr).strip().replace("\n", " | ")
+
+
+def hint(stdout, lead):
+    """The command a hint gives after `lead`, as printed."""
+    for line in stdout.splitlines():
+        if lead in line:
+            return line.split(lead, 1)[1].strip()
+    return ""
+
+
 def reg_query(key, value=None, view="32"):
     args = ["wine", "reg", "query", key] + (["/v", value] if value else ["/ve"])
     if win64:
@@ -103,6 +128,8 @@ def preset_names(path):
 
 
 sh("wineboot", "--init")
+os.symlink(prefix, spaced_prefix)
+again = "%s --prefix '%s' --uninstall" % (os.path.join(release, "install.sh"), spaced_prefix.replace("'", "'\\''"))
 shared = drive_c("Program Files", "VstPlugins")
 folder32 = drive_c("Program Files (x86)", "VstPlugins") if win64 else shared
 shared_win = r"C:\Program Files\VstPlugins"
@@ -162,20 +189,31 @@ check(r.returncode == 0 and "Keeping your presets" in r.stdout, f"reinstall keep
 check(open(os.path.join(shared, "qzDelayVST.ini"), "rb").read().endswith(b"; my presets\r\n"), "presets file untouched")
 check(reg_query(CLSID, "PluginPath") == shared_win, "no doubled or trailing backslash")
 
-r, out = installer("--uninstall")
+r, out = by_prefix("--uninstall")
 check(r.returncode == 0, f"uninstall exits 0 ({out})")
 check(not os.path.exists(os.path.join(shared, "qzDelay.dll")) and not os.path.exists(os.path.join(shared, "OrvaneqzDelay.chm"))
       and not os.path.exists(os.path.join(shared, pages)), "uninstall removes the plug-in, the help file and its pages")
 check(os.path.isfile(os.path.join(shared, "qzDelayVST.ini")), "uninstall leaves the presets")
-check("./install.sh --uninstall --presets" in r.stdout and "uninstall.bat" not in r.stdout,
-      "the hint names the script that was run")
+remove_presets = hint(r.stdout, "To remove them too:")
+check(remove_presets == again + ' --presets "' + shared_win + '"' and "uninstall.bat" not in r.stdout,
+      f"the hint is the exact command for the prefix used ({remove_presets})")
+# The hint, pasted into a shell that knows no WINEPREFIX, removes the presets and says so.
+open(os.path.join(shared, "qzDelayVST.ini.bak"), "wb").write(b"[Preset1]\r\n")
+r, out = pasted(remove_presets)
+check(r.returncode == 0 and not os.path.exists(shared), f"following the hint removes the presets and the folder ({out})")
+check('Removing "' + shared_win + '\\qzDelayVST.ini"' in r.stdout
+      and 'Removing "' + shared_win + '\\qzDelayVST.ini.bak"' in r.stdout, f"and names what it removed ({out})")
+# With nothing left, the hint names the command that takes a folder, for this prefix too.
+r, out = by_prefix("--uninstall")
+check(r.returncode == 1 and hint(r.stdout, "Give its folder:") == again + ' "folder"',
+      f"nothing installed: the hint is the exact command for the prefix used ({out})")
+
 if win64:
     check(not os.path.exists(folder32), "the 32-bit folder, left empty, is removed")
 check(not key_exists("32") and not (win64 and key_exists("64")), "uninstall removes the registry keys")
 
 if win64:
     # An existing user's 32-bit install: its presets come along into the shared folder.
-    os.remove(os.path.join(shared, "qzDelayVST.ini"))
     os.makedirs(folder32)
     old = os.path.join(folder32, "qzDelayVST.ini")
     open(old, "wb").write(store_with("Old one", "Old two"))

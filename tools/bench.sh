@@ -52,12 +52,12 @@ fi
 
 echo "== building (release)"
 cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$native" -j"$(nproc)" --target qzrender qz_engine qz_vst2 qz_hostcore qz_params >/dev/null
+cmake --build "$native" -j"$(nproc)" --target qzrender qz_engine qz_vst2 qz_editor_logic qz_hostcore qz_params >/dev/null
 build_dlls qzhost editor_bench
 cmake --build build/bench-win32 -j"$(nproc)" --target presets_bench >/dev/null
 g++ -O2 -std=c++17 -msse2 -mfpmath=sse -ffp-contract=off -I. tools/bench/engine_bench.cpp \
   -Wl,--start-group "$native"/libqz_hostcore.a "$native"/vst2/libqz_vst2.a "$native"/engine/libqz_engine.a \
-  "$native"/params/libqz_params.a -Wl,--end-group -o "$work/engine_bench"
+  "$native"/editor/libqz_editor_logic.a "$native"/params/libqz_params.a -Wl,--end-group -o "$work/engine_bench"
 
 if [ "$sections" != presets ]; then
 echo "== instructions per frame (callgrind, 48 kHz, 512-frame blocks)"

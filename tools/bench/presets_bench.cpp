@@ -115,8 +115,9 @@ Figures timeOpening(PluginMain entry, HWND parent, int rounds) {
   return summarize(times);
 }
 
-// What the add-preset dialog's choice costs after the dialog: the file looked at again, the new
-// preset added, the list sorted and the whole file saved. The file is put back for each round.
+// What the add-preset dialog's choice costs after the dialog: under the store's lock the file
+// read anew, the new preset added, the list sorted and the whole file saved. The file is put
+// back for each round.
 Figures timeAddSave(const std::string& storePath, const std::string& contents, int rounds) {
   std::vector<double> times;
   for (int round = 0; round < rounds; ++round) {
@@ -128,10 +129,7 @@ Figures timeAddSave(const std::string& storePath, const std::string& contents, i
     added.bank = "Tape";
     added.data = "5000,12,40,10,30, 5000,12,40,10,30, 40,0,0,100,301,100,0, 2,1200,1,0";
     const double start = nowMs();
-    store.refreshFromFile();
-    store.setCurrentId(store.addPreset(added).id);
-    store.sort();
-    store.save();
+    store.addToFile(added);
     times.push_back(nowMs() - start);
   }
   return summarize(times);
@@ -240,7 +238,8 @@ int main(int argc, char** argv) {
     std::printf("  %-13s presets: %8.1f / %8.1f   x%.2f\n", size.label, open.best, open.median,
                 open.best / factoryMs);
   }
-  std::printf("add-preset save (file check, add, sort, save; best / median of %d, ms):\n", rounds);
+  std::printf("add-preset save (the file read anew under the lock, add, sort, save; best / median of %d, ms):\n",
+              rounds);
   for (int count : {500, 10000}) {
     const Figures save = timeAddSave(storePath, storeWith(count), rounds);
     std::printf("  into %-6d presets: %8.1f / %8.1f\n", count, save.best, save.median);

@@ -64,13 +64,11 @@ bool updateQuestion(PresetStore& store, std::string& question) {
 }
 
 void updateCurrentPreset(PresetStore& store) {
-  store.refreshFromFile();
   Preset* current = store.findById(store.currentId());
   if (!current) return;
-  current->version = kCreatedVersion;
-  store.requestCurrentData(*current);
-  store.sort();
-  store.save();
+  Preset updated = *current;
+  store.requestCurrentData(updated);
+  store.updateInFile(keyOf(current), updated.data);
 }
 
 }  // namespace presets

@@ -31,9 +31,9 @@ bool chooseStoredPreset(PresetStore& store, int32_t command, std::string& data);
 
 // The update question for the current preset; false when there is none.
 bool updateQuestion(PresetStore& store, std::string& question);
-// The update, asked and answered Yes: the current preset of the file's presets as they are now
-// (one another instance deleted meanwhile is not brought back) takes the current settings and
-// version 3, and the list is sorted and saved.
+// The update, asked and answered Yes: the current preset, in the file's presets as they are now
+// (one another instance deleted meanwhile is not brought back), takes the current settings and
+// version 3, as one change of the store file (PresetStore::updateInFile).
 void updateCurrentPreset(PresetStore& store);
 
 }  // namespace presets

@@ -1,6 +1,7 @@
-// The presets' system services in the native build: files through the C library, the user's
-// store folder (store_folder_native.h), and no windows of their own: messages go to the
-// standard error stream unless an editor's platform (a subclass) shows them.
+// The presets' system services in the native build: files through the C library (their lock in
+// file_lock_posix.cpp), the user's store folder (store_folder_native.h), and no windows of their
+// own: messages go to the standard error stream unless an editor's platform (a subclass) shows
+// them.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -153,6 +154,13 @@ FileStamp SystemPresetPlatform::stampOf(const std::string& path) {
   if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return FileStamp();
   return stampOfStat(info);
 }
+
+LockOutcome SystemPresetPlatform::lockFile(const std::string& path, int waitMs,
+                                           std::unique_ptr<FileLock>& held) {
+  return lockFileExclusive(path, waitMs, held);
+}
+
+uint32_t SystemPresetPlatform::processId() { return static_cast<uint32_t>(getpid()); }
 
 PresetPlatform& systemPresetPlatform() {
   static SystemPresetPlatform platform;

@@ -4,8 +4,9 @@
 # scalar reference loop, block-size cost, and the realtime factors of our native renderer, our
 # 32-bit and 64-bit DLLs under Wine (each in a prefix of its word size) and sox `echos` on one
 # 60 s stereo 48 kHz float file; qz:Delay beside the open-source LV2 delays in one lilv harness.
-# Presets section: the editor's opening with store files of 28, 500 and 10,000 presets, and the
-# add-preset save into 500 and 10,000, under Wine (32-bit DLL).
+# Presets section: the editor's opening with store files of 28, 500 and 10,000 presets, the
+# add-preset save into 500 and 10,000, and the Preset Manager's opening and Save at 28, 500 and
+# 10,000 presets, under Wine (32-bit DLL).
 # Editor section: what the open editor costs the host's window thread, measured for each DLL by a
 # host of our own of the same word size under Wine (tools/bench/editor_bench.cpp), and what the
 # Linux editor (the LV2 UI's effect and its X11 window) costs the host's UI thread on a private
@@ -51,12 +52,12 @@ fi
 
 echo "== building (release)"
 cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$native" -j"$(nproc)" --target qzrender qz_engine qz_vst2 qz_hostcore qz_params >/dev/null
+cmake --build "$native" -j"$(nproc)" --target qzrender qz_engine qz_vst2 qz_editor_logic qz_hostcore qz_params >/dev/null
 build_dlls qzhost editor_bench
 cmake --build build/bench-win32 -j"$(nproc)" --target presets_bench >/dev/null
 g++ -O2 -std=c++17 -msse2 -mfpmath=sse -ffp-contract=off -I. tools/bench/engine_bench.cpp \
   -Wl,--start-group "$native"/libqz_hostcore.a "$native"/vst2/libqz_vst2.a "$native"/engine/libqz_engine.a \
-  "$native"/params/libqz_params.a -Wl,--end-group -o "$work/engine_bench"
+  "$native"/editor/libqz_editor_logic.a "$native"/params/libqz_params.a -Wl,--end-group -o "$work/engine_bench"
 
 if [ "$sections" != presets ]; then
 echo "== instructions per frame (callgrind, 48 kHz, 512-frame blocks)"
@@ -147,11 +148,16 @@ LV2_PATH="$root/$native/lv2-bundles:/usr/lib/lv2" "$work/lv2_bench" \
 fi
 
 if [ "$sections" != engine ]; then
-  echo "== presets: editor opening and add-preset save, under Wine (the DLL's own store code)"
+  echo "== presets: editor opening, add-preset save and the Preset Manager, under Wine (the DLL's own store code)"
   winpath() { echo "Z:$1" | tr / '\\'; }
   win=build/bench-win32
-  WINEPREFIX=$root/build/wineprefix-bench tools/with-display.sh --32 "$root/tools/wine-run.sh" "$win/presets_bench.exe" "$(winpath "$root/$win/qzDelay.dll")" \
-    "$(winpath "$root/resources/presets/qzDelayVST.ini")" 9 2>/dev/null
+  # Without a window manager Wine waits two seconds for every managed window it hides: the
+  # benchmark's dialogs are left unmanaged, as the desktop tests' are.
+  WINEPREFIX=$root/build/wineprefix-bench tools/with-display.sh --32 bash -c "
+    '$root/tools/wine-run.sh' reg add 'HKCU\\Software\\Wine\\AppDefaults\\presets_bench.exe\\X11 Driver' \
+      /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+    '$root/tools/wine-run.sh' '$win/presets_bench.exe' '$(winpath "$root/$win/qzDelay.dll")' \
+      '$(winpath "$root/resources/presets/qzDelayVST.ini")' 9" 2>/dev/null
 fi
 
 if [ "$sections" = all ]; then editor_section; fi

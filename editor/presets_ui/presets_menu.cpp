@@ -139,17 +139,17 @@ bool choosePreset(PresetStore& store, int32_t command, std::string& data) {
   return chooseStoredPreset(store, command, data);
 }
 
-// The new preset joins the file's presets as they are when the dialog closes.
+// The new preset joins the file's presets as they are when the dialog closes; a cancelled
+// dialog still saves them, as they are.
 void addPresetFromEditor(PresetStore& store) {
   store.refreshFromFile();
   Preset added;
   if (runAddPresetDialog(store, store.ownerWindow, added)) {
-    store.refreshFromFile();
-    store.setCurrentId(store.addPreset(added).id);
     store.modified = 1;
+    store.addToFile(added);
+  } else {
+    store.changeFile([](PresetList&) { return true; });
   }
-  store.sort();
-  store.save();
 }
 
 bool runAddPresetDialog(PresetStore& store, WindowHandle owner, Preset& added) {

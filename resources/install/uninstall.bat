@@ -63,6 +63,9 @@ if exist "%DIR%\OrvaneqzDelay.chm" del /f "%DIR%\OrvaneqzDelay.chm"
 if exist "%DIR%\OrvaneqzDelay-help\" rmdir /s /q "%DIR%\OrvaneqzDelay-help"
 if "%PRESETS%"=="1" call :remove_matching "%DIR%" qzDelayVST.ini
 if "%PRESETS%"=="1" call :remove_matching "%DIR%" qzDelayVST.ini.bak*
+rem The lock file the plug-in takes beside its store, and a new store a killed save left.
+if "%PRESETS%"=="1" call :remove_matching "%DIR%" qzDelayVST.ini.lock
+if "%PRESETS%"=="1" call :remove_matching "%DIR%" qzDelayVST.ini.*.new
 if not exist "%DIR%\qzDelayVST.ini" goto :remove_shared_folder
 rem The registry entries are gone by the time the hint is followed: it names the folder.
 echo Your presets stay in "%DIR%\qzDelayVST.ini". To remove them too: %SCRIPT% %PRESETS_OPTION% "%DIR%"

@@ -236,6 +236,9 @@ if win64:
           and preset_names(old + ".bak") == ["Old one", "Only in the 32-bit one"], "both stores were backed up first")
     check(preset_names(os.path.join(shared, "qzDelayVST.ini.bak")) == ["Damaged once"], "an earlier backup is kept")
     check(not os.path.exists(old), "the merged store leaves the 32-bit folder")
+    # What the plug-in leaves beside its store: the lock file, and the new store of a save killed.
+    for left in ("qzDelayVST.ini.lock", "qzDelayVST.ini.1234.1.new"):
+        open(os.path.join(shared, left), "wb").close()
     r, out = installer("--uninstall", "--presets")
     check(r.returncode == 0 and not os.path.exists(shared), f"uninstall --presets leaves no shared folder ({out})")
     check(not os.path.exists(folder32), "and no 32-bit folder: its backup goes with the presets")
@@ -256,11 +259,12 @@ else:
     check(r.returncode == 0 and os.path.isfile(drive_c("Audio", "VST", "qzDelay.dll")), f"install into a folder the user picks ({out})")
     r, out = installer("--x64", r"C:\Audio\VST64")
     check(r.returncode == 2 and not os.path.exists(drive_c("Audio", "VST64")), f"no 64-bit plug-in in a 32-bit prefix ({out})")
-    for backup in ("qzDelayVST.ini.bak", "qzDelayVST.ini.bak2"):  # what the plug-in keeps of damaged files
-        open(drive_c("Audio", "VST", backup), "wb").write(b"[Preset1]\r\n")
+    # What the plug-in keeps of damaged files, its lock file and the new store of a save killed.
+    for left in ("qzDelayVST.ini.bak", "qzDelayVST.ini.bak2", "qzDelayVST.ini.lock", "qzDelayVST.ini.1234.1.new"):
+        open(drive_c("Audio", "VST", left), "wb").write(b"[Preset1]\r\n")
     r, out = installer("--uninstall", "--presets")
     check(r.returncode == 0 and not os.path.exists(drive_c("Audio", "VST")),
-          f"uninstall --presets removes the presets, their backups and the folder ({out})")
+          f"uninstall --presets removes the presets, their backups, the lock file and the folder ({out})")
 check(not key_exists("32") and not (win64 and key_exists("64")), "nothing of ours is left in the registry")
 sh("wineserver", "-k")
 print("install: %d failure(s)" % len(failures))

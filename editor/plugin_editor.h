@@ -9,7 +9,8 @@ public:
   virtual ~PluginEditor() = default;
   virtual int width() const = 0;
   virtual int height() const = 0;
-  // Always true: an editor that cannot make its window shows nothing, and close balances it.
+  // False when no window could be made in the parent (none, a destroyed one, a handle that is
+  // none): nothing is left behind then, since the host may never call close.
   virtual bool open(void* parentWindow) = 0;
   virtual void close() = 0;
   virtual void idle() = 0;

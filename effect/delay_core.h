@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "editor/editor_effect.h"
+#include "editor/engine_levels.h"
 #include "effect_state.h"
 #include "engine/delay_engine.h"
 #include "params/parameters.h"
@@ -34,7 +35,7 @@ public:
   int32_t getParameterStep(int32_t index) const override;
   void setParameterStep(int32_t index, int32_t step) override { writeStep(index, step); }
   void holdStep(int32_t index, int32_t step) override;
-  DelayEngine& levels() override { return engine; }
+  LevelSource& levels() override { return engineLevels; }
 
   bool bypassed() const { return editorState.bypassed.load(std::memory_order_relaxed) != 0; }
 
@@ -69,6 +70,7 @@ public:
 
   // Reads paramSteps and lowers gainsDirty; declared after both.
   DelayEngine engine{paramSteps, &gainsDirty};
+  EngineLevels engineLevels{engine};
 
 protected:
   ~DelayCore() = default;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "editor/presets_menu_logic.h"
 #include "presets/preset_store.h"
 #include "presets_ui.h"
 
@@ -23,10 +24,6 @@ constexpr UINT kTreeRightPressMessage = WM_USER + 1000;
 // Dialog edit boxes are read into this many characters, terminator included.
 constexpr int kNameBufferChars = 128;
 
-// The question before a preset's data is replaced, from the presets menu or the Manager.
-constexpr char kUpdateQuestion[] =
-    "Would you like to update the stored parameters for\nthe \"%s\" preset with the current "
-    "settings?";
 
 void centreOverOwner(HWND dialog);
 std::string dialogItemText(HWND dialog, int id);
@@ -66,7 +63,6 @@ private:
   void buildImageList();
   HTREEITEM insertEntry(HTREEITEM parent, HTREEITEM after, const std::string& text,
                         uint32_t value, int image, int selectedImage);
-  HTREEITEM findBankEntry(const std::string& bank) const;
   void enableButtons();
   void close(int32_t result, bool restore);
   void leaveAskingToSave(int32_t result);

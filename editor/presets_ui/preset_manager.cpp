@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "preset_dialogs.h"
+#include "presets/tree_order.h"
 #include "resources/resource_ids.h"
 
 namespace presets {
@@ -30,14 +31,14 @@ const char kExportFailed[] = "The presets could not be exported to the file\n\"%
 const char kExportOverStore[] =
     "The presets cannot be exported into the preset file of %s itself:\n\"%s\"\nPlease choose "
     "another file.";
-const char kChangedMeanwhile[] =
-    "The preset file was changed by another instance of qz:Delay since the Preset Manager "
-    "opened. Save your changes over it?";
 const char kImportTitle[] = "Import Preset(s)";
 const char kFileFilter[] = "Preset Files (*.ini)\0*.ini\0All Files (*.*)\0*.*\0";
+// Import offers the store's backups too (".bak", then ".bak2" to ".bak99"), to restore from one.
+const char kImportFilter[] =
+    "Preset Files (*.ini)\0*.ini\0Preset Backups (*.ini.bak, *.ini.bak2 ... *.ini.bak99)\0"
+    "*.ini.bak;*.ini.bak?;*.ini.bak??\0All Files (*.*)\0*.*\0";
 const char kUnsafeFileNameChars[] = " *?<>:\\\"/|\t\r\n";
 
-constexpr int kTreeTextChars = 256;
 constexpr int kImageCount = 9;
 // Images in the list, in the order of the icons loaded.
 constexpr int kIcons[] = {IDI_PLUG, IDI_PRESET, IDI_FOLDER_CLOSED, IDI_FOLDER_OPEN};
@@ -69,17 +70,6 @@ uint32_t itemValue(HWND tree, HTREEITEM item) {
   return static_cast<uint32_t>(entry.lParam);
 }
 
-std::string itemText(HWND tree, HTREEITEM item) {
-  char text[kTreeTextChars] = "";
-  TVITEMA entry = {};
-  entry.mask = TVIF_TEXT;
-  entry.hItem = item;
-  entry.pszText = text;
-  entry.cchTextMax = kTreeTextChars;
-  TreeView_GetItem(tree, &entry);
-  return text;
-}
-
 // The folder of a file path, with its trailing backslash; empty when there is none.
 std::string folderOf(const std::string& path) {
   std::size_t slash = path.find_last_of("\\/");
@@ -104,7 +94,7 @@ bool runFileDialog(PresetStore& store, HWND owner, bool saving, const char* titl
   OPENFILENAMEA dialog = {};
   dialog.lStructSize = sizeof(dialog);
   dialog.hwndOwner = owner;
-  dialog.lpstrFilter = kFileFilter;
+  dialog.lpstrFilter = saving ? kFileFilter : kImportFilter;
   dialog.nFilterIndex = 1;
   dialog.lpstrFile = file;
   dialog.nMaxFile = MAX_PATH;
@@ -177,10 +167,13 @@ INT_PTR CALLBACK PresetManagerDialog::dialogProc(HWND window, UINT message, WPAR
 }
 
 // Right-button presses become left-button presses (selecting the entry under the mouse) and a
-// request for the context menu; everything else goes to the tree's own procedure.
+// request for the context menu; everything else goes to the tree's own procedure. That is read
+// from the tree's user data, where the subclass keeps it beside the "oldproc" property: under
+// Wine a property is a request to its server, which every message of a tree of thousands of
+// entries would pay.
 LRESULT CALLBACK PresetManagerDialog::treeProc(HWND window, UINT message, WPARAM wParam,
                                                LPARAM lParam) {
-  auto oldProc = reinterpret_cast<WNDPROC>(GetPropA(window, kOldProcProperty));
+  auto oldProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(window, GWLP_USERDATA));
   if (!oldProc) return DefWindowProcA(window, message, wParam, lParam);
   switch (message) {
     case WM_RBUTTONDOWN:
@@ -189,6 +182,7 @@ LRESULT CALLBACK PresetManagerDialog::treeProc(HWND window, UINT message, WPARAM
       return 0;
     case WM_DESTROY:
       SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(oldProc));
+      SetWindowLongPtrA(window, GWLP_USERDATA, 0);
       RemovePropA(window, kOldProcProperty);
       return CallWindowProcA(oldProc, window, message, wParam, lParam);
   }
@@ -225,6 +219,7 @@ void PresetManagerDialog::onDestroy() {
 void PresetManagerDialog::subclassTree() {
   LONG_PTR oldProc = GetWindowLongPtrA(tree, GWLP_WNDPROC);
   SetPropA(tree, kOldProcProperty, reinterpret_cast<HANDLE>(oldProc));
+  SetWindowLongPtrA(tree, GWLP_USERDATA, oldProc);
   SetWindowLongPtrA(tree, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(treeProc));
 }
 
@@ -256,33 +251,38 @@ HTREEITEM PresetManagerDialog::insertEntry(HTREEITEM parent, HTREEITEM after,
       SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
 }
 
-HTREEITEM PresetManagerDialog::findBankEntry(const std::string& bank) const {
-  for (HTREEITEM child = TreeView_GetChild(tree, root); child;
-       child = TreeView_GetNextSibling(tree, child)) {
-    if (itemValue(tree, child) == kBankItemValue && equalsIgnoringCase(itemText(tree, child), bank)) {
-      return child;
-    }
-  }
-  return nullptr;
-}
+namespace {
 
+// The tree view's own comparison for its sorted insert: lstrcmp of the labels.
+int compareInTree(const std::string& a, const std::string& b) { return lstrcmpA(a.c_str(), b.c_str()); }
+
+}  // namespace
+
+// One pass, in the order worked out beforehand: each entry inserted last, no search in the tree
+// and no sorted insert, with painting held off until all are in (a tree of thousands of entries
+// filled entry by entry took half a minute).
 void PresetManagerDialog::fillTree() {
+  SendMessageA(tree, WM_SETREDRAW, FALSE, 0);
   TreeView_DeleteAllItems(tree);
   store.sort();
   root = insertEntry(TVI_ROOT, TVI_FIRST, formatText(kRootText, store.pluginName.c_str()),
                      kRootItemValue, kRootImage, kRootImage);
-  for (const auto& preset : store.presets) {
-    uint32_t id = static_cast<uint32_t>(preset->id);
-    if (preset->bank.empty()) {
-      insertEntry(root, TVI_LAST, preset->name, id, kPresetImage, kPresetImage);
+  for (const TreeEntry& entry : treeEntries(store.presets, compareInTree)) {
+    if (entry.preset) {
+      insertEntry(root, TVI_LAST, entry.preset->name, static_cast<uint32_t>(entry.preset->id),
+                  kPresetImage, kPresetImage);
       continue;
     }
-    HTREEITEM bank = findBankEntry(preset->bank);
-    if (!bank) bank = insertEntry(root, TVI_LAST, preset->bank, kBankItemValue, kBankImage, kOpenBankImage);
-    insertEntry(bank, TVI_SORT, preset->name, id, kPresetImage, kPresetImage);
+    HTREEITEM bank = insertEntry(root, TVI_LAST, entry.bank, kBankItemValue, kBankImage, kOpenBankImage);
+    for (const Preset* preset : entry.presets) {
+      insertEntry(bank, TVI_LAST, preset->name, static_cast<uint32_t>(preset->id), kPresetImage,
+                  kPresetImage);
+    }
   }
   TreeView_Expand(tree, root, TVE_EXPAND);
   TreeView_SelectItem(tree, root);
+  SendMessageA(tree, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(tree, nullptr, TRUE);
 }
 
 void PresetManagerDialog::selectPreset(int32_t id) {
@@ -352,27 +352,25 @@ void PresetManagerDialog::leaveAskingToSave(int32_t result) {
   }
 }
 
-// Leaving with a save. When another instance saved the file meanwhile, the user decides: Yes
-// writes this list over it, No goes back to the file's presets, Cancel stays here.
+// Leaving with a save: the edits go into the file's presets as they are now. Where one meets
+// another instance's change of the same preset the user is asked which is to stand (Cancel stays
+// here); the answers hold while the file is read again for the save. A save that could not be
+// written (and said so) stays here too, so that nothing edited is lost.
 void PresetManagerDialog::saveAndClose(int32_t result) {
-  if (store.fileChanged()) {
-    switch (store.showMessage(dialog, MessageKind::YesNoCancel, kChangedMeanwhile)) {
-      case Reply::Yes:
-        break;
-      case Reply::No: {
-        Preset* chosen = store.findById(result);
-        PresetKey key = chosen ? PresetKey{true, chosen->name, chosen->bank, chosen->data} : PresetKey();
-        store.refreshFromFile(true);
-        // A preset double-clicked is still applied when the file holds it.
-        close(key.valid ? std::max<int32_t>(store.findByKey(key), 0) : 0, false);
-        return;
-      }
-      default:
-        return;
+  const PresetKey chosen = keyOf(store.findById(result));
+  MergeDecisions decisions;
+  std::vector<MergeConflict> open;
+  while (!store.saveManagerEdits(decisions, open)) {
+    if (open.empty()) return;
+    for (const MergeConflict& conflict : open) {
+      const Reply reply = store.showMessage(dialog, MessageKind::YesNoCancel,
+                                            conflictQuestion(conflict, store.pluginName));
+      if (reply != Reply::Yes && reply != Reply::No) return;
+      decisions[{conflict.id, conflict.kind}] = reply == Reply::Yes;
     }
   }
-  store.save();
-  close(result, false);
+  // A preset double-clicked is still applied when the file holds it.
+  close(chosen.valid ? std::max<int32_t>(store.findByKey(chosen), 0) : 0, false);
 }
 
 void PresetManagerDialog::addPreset() {

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "editor/presets_menu_logic.h"
+#include "editor/win32/popup_menu.h"
 #include "preset_dialogs.h"
 #include "resources/resource_ids.h"
 
@@ -12,31 +14,11 @@ namespace presets {
 
 namespace {
 
-const char kUpdateEntry[] = "Update Preset: %s...";
 const char kAddTitle[] = "Add %s preset";
 const char kAddWithoutName[] = "Unable to add preset because no name was specified.";
 const char kAddNameTooLong[] = "Unable to add preset because the name is too long (127 characters at most).";
 const char kAddBankTooLong[] =
     "Unable to add preset because the bank name is too long (127 characters at most).";
-
-struct BankSubmenu {
-  std::string bank;
-  HMENU submenu;
-};
-
-// The submenu made for bank, compared exactly; null when none. The fixed commands and presets
-// outside any bank have no submenu, so a bank named like one of them still gets its own.
-HMENU findBankSubmenu(const std::vector<BankSubmenu>& made, const std::string& bank) {
-  for (const BankSubmenu& entry : made) {
-    if (entry.bank == bank) return entry.submenu;
-  }
-  return nullptr;
-}
-
-void checkLastEntry(HMENU menu) {
-  UINT last = static_cast<UINT>(GetMenuItemCount(menu) - 1);
-  CheckMenuRadioItem(menu, last, last, last, MF_BYPOSITION);
-}
 
 struct AddDialogState {
   PresetStore* store;
@@ -129,69 +111,45 @@ bool isPresetItemValue(uint32_t value) {
   return value != 0 && value != kRootItemValue && value != kBankItemValue;
 }
 
-// The file's presets as they are now: another instance may have saved since the last look.
+// The entries of the portable menu beyond the two fixed ones the menu holds: the update entry
+// between them, the rest after them.
 void buildPresetsMenu(PresetStore& store, void* menuHandle) {
-  store.refreshFromFile();
   HMENU menu = static_cast<HMENU>(menuHandle);
-  if (Preset* current = store.findById(store.currentId())) {
-    InsertMenuA(menu, 1, MF_BYPOSITION | MF_STRING, IDC_PM_UPDATE,
-                formatText(kUpdateEntry, menuText(current->name).c_str()).c_str());
+  MenuModel model;
+  model.addCommand("Add Preset...", ID_ADD_PRESET);
+  model.addCommand("Preset Manager...", ID_PRESET_MANAGER);
+  addPresetsToMenu(store, model, 1, true);
+  size_t next = 2;
+  if (model.entries.size() > 2 && model.entries[1].command == IDC_PM_UPDATE) {
+    InsertMenuA(menu, 1, MF_BYPOSITION | MF_STRING, IDC_PM_UPDATE, model.entries[1].text.c_str());
+    next = 3;
   }
-  if (!store.presets.empty()) AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
-  std::vector<BankSubmenu> banks;
-  for (const auto& preset : store.presets) {
-    HMENU holder = menu;
-    if (!preset->bank.empty()) {
-      holder = findBankSubmenu(banks, preset->bank);
-      if (!holder) {
-        holder = CreatePopupMenu();
-        banks.push_back(BankSubmenu{preset->bank, holder});
-        AppendMenuA(menu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(holder),
-                    menuText(preset->bank).c_str());
-      }
-    }
-    AppendMenuA(holder, MF_STRING, static_cast<UINT_PTR>(preset->id), menuText(preset->name).c_str());
-    if (preset->id == store.currentId()) checkLastEntry(holder);
-  }
+  model.entries.erase(model.entries.begin(), model.entries.begin() + ptrdiff_t(next));
+  appendMenuEntries(menu, model.entries);
 }
 
 bool choosePreset(PresetStore& store, int32_t command, std::string& data) {
   if (command == IDC_PM_UPDATE) {
-    Preset* current = store.findById(store.currentId());
-    if (!current) return false;
-    std::string question = formatText(kUpdateQuestion, current->name.c_str());
-    if (store.showMessage(store.ownerWindow, MessageKind::YesNo, question) != Reply::Yes)
-      return false;
-    // The update goes into the file's presets as they are now; a preset another instance
-    // deleted meanwhile is not brought back.
-    store.refreshFromFile();
-    current = store.findById(store.currentId());
-    if (!current) return false;
-    current->version = kCreatedVersion;
-    store.requestCurrentData(*current);
-    store.sort();
-    store.save();
+    std::string question;
+    if (updateQuestion(store, question) &&
+        store.showMessage(store.ownerWindow, MessageKind::YesNo, question) == Reply::Yes)
+      updateCurrentPreset(store);
     return false;
   }
-  if (command <= kFirstIdBase) return false;
-  Preset* chosen = store.findById(command);
-  if (!chosen) return false;
-  store.setCurrentId(command);
-  data = chosen->data;
-  return true;
+  return chooseStoredPreset(store, command, data);
 }
 
-// The new preset joins the file's presets as they are when the dialog closes.
+// The new preset joins the file's presets as they are when the dialog closes; a cancelled
+// dialog still saves them, as they are.
 void addPresetFromEditor(PresetStore& store) {
   store.refreshFromFile();
   Preset added;
   if (runAddPresetDialog(store, store.ownerWindow, added)) {
-    store.refreshFromFile();
-    store.setCurrentId(store.addPreset(added).id);
     store.modified = 1;
+    store.addToFile(added);
+  } else {
+    store.changeFile([](PresetList&) { return true; });
   }
-  store.sort();
-  store.save();
 }
 
 bool runAddPresetDialog(PresetStore& store, WindowHandle owner, Preset& added) {

@@ -34,8 +34,9 @@ vst2 = os.path.join(home, ".vst", "qzDelay.so")
 lv2 = os.path.join(home, ".lv2", "qzDelay.lv2")
 vst3 = os.path.join(home, ".vst3", "qzDelay.vst3")
 check(os.path.isfile(clap) and os.path.isfile(vst2) and
-      sorted(os.listdir(lv2)) == ["manifest.ttl", "presets.ttl", "qzDelay.so", "qzDelay.ttl"],
-      "CLAP into ~/.clap, VST 2 into ~/.vst, LV2 into ~/.lv2")
+      os.path.isdir(lv2) and sorted(os.listdir(lv2)) == sorted(os.listdir(os.path.join(a.tree, "lv2-bundles", "qzDelay.lv2")))
+      and os.path.isfile(os.path.join(lv2, "qzDelay.so")),
+      "CLAP into ~/.clap, VST 2 into ~/.vst, the whole LV2 bundle into ~/.lv2")
 built_vst3 = os.path.isdir(os.path.join(a.tree, "vst3-bundles", "qzDelay.vst3"))
 check(os.path.isdir(vst3) == built_vst3, "VST 3 into ~/.vst3" if built_vst3 else "no VST 3 where none is built")
 r = run(a.claphost, "info", clap)

@@ -9,7 +9,8 @@
 #     LINK <library>...)     the format's glue and what it needs
 # The module is what the system loads as a plug-in: a DLL on Windows (with its version record,
 # the runtime linked in statically by the toolchain), an ELF module on Linux (the C++ runtime
-# linked in and hidden, so that nothing of ours is shared with the host or its other plug-ins).
+# linked in and hidden, so that nothing of ours is shared with the host or its other plug-ins,
+# and no glibc newer than 2.35 asked for).
 # Each export pulls in the glue that defines it, however the libraries are ordered.
 function(qz_add_plugin_module target)
   cmake_parse_arguments(QZ "" "FORMAT;FILE;DIRECTORY" "EXPORTS;LINK" ${ARGN})
@@ -45,8 +46,9 @@ function(qz_add_plugin_module target)
     endforeach()
     string(APPEND script "  local: *;\n};\n")
     file(WRITE ${generated}.version "${script}")
-    # Nothing of its own to compile: the glue comes from the libraries.
-    add_library(${target} MODULE ${generated}.version)
+    # The glue comes from the libraries; the module compiles only what the C library lacks.
+    add_library(${target} MODULE ${generated}.version
+      ${PROJECT_SOURCE_DIR}/resources/module_runtime_linux.cpp)
     set_target_properties(${target} PROPERTIES LINKER_LANGUAGE CXX)
     foreach(name ${QZ_EXPORTS})
       target_link_options(${target} PRIVATE -Wl,--undefined=${name})

@@ -25,7 +25,7 @@ cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Release $werror >/dev/null
 cmake --build build/native -j"$jobs" --target qzrender qzhost qzclaphost qzDelay qzDelay_clap qzDelay_lv2_bundle lilv_host \
   descriptor_runner lv2_ui_tests >/dev/null
 ctest --test-dir build/native \
-  -R '^(lv2_(validate|lilv_host|real_hosts|ardour_choices|runs_allocate_nothing|ui_tests|real_host_uis)|vst2_linux_hosts|clap_qtractor_scan)$' \
+  -R '^(lv2_(validate|lilv_host|real_hosts|ardour_choices|runs_allocate_nothing|ui_tests|real_host_uis)|vst2_linux_hosts|clap_qtractor_scan|linux_modules_glibc)$' \
   --output-on-failure --timeout 600
 
 echo "== the engine's plain C++ sections: natively, and for aarch64 under qemu-user"

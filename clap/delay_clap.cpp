@@ -118,6 +118,10 @@ bool DelayClap::init() {
     hostParams = static_cast<const clap::HostParams*>(host->getExtension(host, clap::kParamsExtension));
     hostTail = static_cast<const clap::HostTail*>(host->getExtension(host, clap::kTailExtension));
     hostState = static_cast<const clap::HostState*>(host->getExtension(host, clap::kStateExtension));
+    hostTimers =
+        static_cast<const clap::HostTimerSupport*>(host->getExtension(host, clap::kTimerSupportExtension));
+    hostFds =
+        static_cast<const clap::HostPosixFdSupport*>(host->getExtension(host, clap::kPosixFdSupportExtension));
   }
   updateTail(false);
   return true;
@@ -145,7 +149,7 @@ const void* DelayClap::extension(const char* id) const {
   if (std::strcmp(id, clap::kLatencyExtension) == 0) return &kLatency;
   if (std::strcmp(id, clap::kTailExtension) == 0) return &kTail;
   if (std::strcmp(id, clap::kGuiExtension) == 0 && makeEditor) return guiExtension();
-  return nullptr;
+  return makeEditor ? guiIdleExtension(id) : nullptr;  // what the editor's idle takes from the host
 }
 
 // --- Audio thread --------------------------------------------------------------------------

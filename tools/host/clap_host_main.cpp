@@ -117,7 +117,7 @@ int runInfo(const char* path) {
   std::printf("\nextensions:  ");
   const char* known[] = {clap::kParamsExtension,  clap::kAudioPortsExtension, clap::kStateExtension,
                          clap::kLatencyExtension, clap::kTailExtension,       clap::kGuiExtension,
-                         clap::kTimerSupportExtension, "clap.note-ports"};
+                         clap::kTimerSupportExtension, clap::kPosixFdSupportExtension, "clap.note-ports"};
   for (const char* id : known)
     if (instance.plugin->getExtension(instance.plugin, id)) std::printf(" %s", id);
   std::printf("\n");

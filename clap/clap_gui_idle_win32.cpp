@@ -26,16 +26,22 @@ void CALLBACK idleTick(HWND, UINT, UINT_PTR id, DWORD) {
 
 }  // namespace
 
-void* startGuiTimer(DelayClap& plugin) {
+bool guiIdleAvailable(const DelayClap&) { return true; }
+const void* guiIdleExtension(const char*) { return nullptr; }
+
+GuiIdle startGuiIdle(DelayClap& plugin, int) {
+  GuiIdle idle;
   const UINT_PTR id = SetTimer(nullptr, 0, kIdlePeriodMs, idleTick);
-  if (id == 0) return nullptr;
+  if (id == 0) return idle;
   running.push_back({id, &plugin});
-  return reinterpret_cast<void*>(id);
+  idle.timer = reinterpret_cast<void*>(id);
+  return idle;
 }
 
-void stopGuiTimer(void* timer) {
-  if (!timer) return;
-  const UINT_PTR id = reinterpret_cast<UINT_PTR>(timer);
+void stopGuiIdle(DelayClap&, GuiIdle& idle) {
+  const UINT_PTR id = reinterpret_cast<UINT_PTR>(idle.timer);
+  idle = GuiIdle();
+  if (id == 0) return;
   KillTimer(nullptr, id);
   for (size_t k = 0; k < running.size(); ++k)
     if (running[k].id == id) {

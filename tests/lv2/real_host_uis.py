@@ -3,17 +3,22 @@
 embeds it, the plug-in answers its request for the editor's state, and a click on the editor's
 Bypass reaches the plug-in (its output becomes the metronome's clicks exactly); Ardour opens it
 in its plug-in window from a session, keeps Setup B and the bypass the editor set with the
-session, and shows them again after the session is loaded anew. Screenshots go into the work
-folder (and, with --shots, where the demo wants them)."""
-import argparse, os, shutil, struct, subprocess, sys, tempfile, time
+session, and shows them again after the session is loaded anew. The Linux VST 2 module: Ardour
+opens its editor in the plug-in window from a session, and a click on the editor's Mute reaches
+Ardour as the parameter's change it saves with the session. Screenshots go into the work folder
+(and, with --shots, where the demo wants them)."""
+import argparse, os, re, shutil, struct, subprocess, sys, tempfile, time
 
 ap = argparse.ArgumentParser()
-ap.add_argument("--bundle"); ap.add_argument("--work"); ap.add_argument("--shots", default="")
+ap.add_argument("--bundle", help="the LV2 bundle: its UI in jalv.gtk3 and Ardour")
+ap.add_argument("--vst2", help="the Linux VST 2 module: its editor in Ardour")
+ap.add_argument("--work"); ap.add_argument("--shots", default="")
 a = ap.parse_args()
 os.makedirs(a.work, exist_ok=True)
 failures = 0
 URI = "urn:orvane:qzDelay"
-lv2_path = os.path.dirname(os.path.abspath(a.bundle))
+VST2_ID = "1249391984"  # the four characters Jx5p, as Ardour names the VST 2 plug-in
+lv2_path = os.path.dirname(os.path.abspath(a.bundle)) if a.bundle else ""
 
 
 def path(name): return os.path.join(a.work, name)
@@ -96,6 +101,7 @@ def jack(server):
 # Offsets of the editor's controls (the layout's centres).
 BYPASS = (54, 26)
 SETUP = (204, 26)
+MUTE = (39, 284)
 # Where Ardour 7.3's mixer shows the first strip's first plug-in, on a 1280 x 1024 screen.
 MIXER_PLUGIN = (330, 207)
 ARDOUR_CONFIG = """<?xml version="1.0" encoding="UTF-8"?>
@@ -148,16 +154,54 @@ def jalv_case():
           "the editor asked for its state and gave it to the plug-in through jalv")
 
 
+def ardour_key(env, keys):
+    """Keys to Ardour's main window: the keyboard's focus given to it (a host that ran before may
+    have left it nowhere) and the pointer over it (no window manager)."""
+    main = run(["xdotool", "search", "--onlyvisible", "--name", " - Ardour$"], env).stdout.split()
+    if main:
+        run(["xdotool", "windowfocus", main[0]], env)
+    run(["xdotool", "mousemove", "600", "500"], env)
+    time.sleep(1)
+    run(["xdotool", "key", keys], env)
+
+
+def ardour_home(env, name):
+    """A home of Ardour's own, past the first-run wizard."""
+    home = path(name)
+    shutil.rmtree(home, ignore_errors=True)
+    os.makedirs(os.path.join(home, ".config", "ardour7"))
+    open(os.path.join(home, ".config", "ardour7", ".a7"), "w").close()
+    return dict(env, HOME=home)
+
+
+def ardour_open_editor(env, session_file, name):
+    """Ardour started on the session, its mixer shown and the first strip's plug-in opened."""
+    ardour = start(["ardour", "-n", "-a", session_file], env, stdout=open(path(name + ".log"), "w"))
+    end = time.time() + 60
+    while time.time() < end and "- Ardour" not in run(["xdotool", "search", "--onlyvisible", "--name",
+                                                         " - Ardour$", "getwindowname"], env).stdout:
+        time.sleep(0.3)
+    time.sleep(5)  # the window is there before Ardour takes keys
+    # The mixer, then the strip's qz:Delay.
+    ardour_key(env, "alt+m")
+    time.sleep(3)
+    run(["xdotool", "mousemove", str(MIXER_PLUGIN[0]), str(MIXER_PLUGIN[1]), "click", "--repeat", "2",
+         "--delay", "80", "1"], env)
+    window, x, y = editor_window(env, 20)
+    # Without a window manager windows stack as they were mapped: the plug-in window that a
+    # session opens again may lie under the main one. Raised, with its editor.
+    run(["xdotool", "search", "--onlyvisible", "--name", "qz:Delay", "windowraise", "%@"], env)
+    time.sleep(1.5)
+    return ardour, window, x, y
+
+
 def ardour_case():
     env = jack(f"qzui-ardour-{os.getpid()}")
     check(env is not None, "jackd with the dummy driver, for Ardour")
     if not env:
         return
-    home = path("ardour-home")
-    shutil.rmtree(home, ignore_errors=True)
-    os.makedirs(os.path.join(home, ".config", "ardour7"))
-    open(os.path.join(home, ".config", "ardour7", ".a7"), "w").close()  # past the first-run wizard
-    env = dict(env, HOME=home)
+    env = ardour_home(env, "ardour-home")
+    home = env["HOME"]
     session = path("ardour-session")
     shutil.rmtree(session, ignore_errors=True)
     script = path("make-session.lua")
@@ -180,37 +224,7 @@ close_session()
     with open(os.path.join(home, ".config", "ardour7", "config"), "w") as f:
         f.write(ARDOUR_CONFIG)
 
-    def ardour_key(keys):
-        """Keys to Ardour's main window: the keyboard's focus given to it (a host that ran before
-        may have left it nowhere) and the pointer over it (no window manager)."""
-        main = run(["xdotool", "search", "--onlyvisible", "--name", " - Ardour$"], env).stdout.split()
-        if main:
-            run(["xdotool", "windowfocus", main[0]], env)
-        run(["xdotool", "mousemove", "600", "500"], env)
-        time.sleep(1)
-        run(["xdotool", "key", keys], env)
-
-    def open_editor(name):
-        ardour = start(["ardour", "-n", "-a", os.path.join(session, "qz.ardour")], env,
-                       stdout=open(path(name + ".log"), "w"))
-        end = time.time() + 60
-        while time.time() < end and "- Ardour" not in run(["xdotool", "search", "--onlyvisible", "--name",
-                                                             " - Ardour$", "getwindowname"], env).stdout:
-            time.sleep(0.3)
-        time.sleep(5)  # the window is there before Ardour takes keys
-        # The mixer, then the strip's qz:Delay.
-        ardour_key("alt+m")
-        time.sleep(3)
-        run(["xdotool", "mousemove", str(MIXER_PLUGIN[0]), str(MIXER_PLUGIN[1]), "click", "--repeat", "2",
-             "--delay", "80", "1"], env)
-        window, x, y = editor_window(env, 20)
-        # Without a window manager windows stack as they were mapped: the plug-in window that a
-        # session opens again may lie under the main one. Raised, with its editor.
-        run(["xdotool", "search", "--onlyvisible", "--name", "qz:Delay", "windowraise", "%@"], env)
-        time.sleep(1.5)
-        return ardour, window, x, y
-
-    ardour, window, x, y = open_editor("ardour-1")
+    ardour, window, x, y = ardour_open_editor(env, os.path.join(session, "qz.ardour"), "ardour-1")
     check(window is not None, "Ardour opens the editor in its plug-in window")
     if not window:
         shot("ardour-failed.png")
@@ -223,13 +237,13 @@ close_session()
     run(["import", "-window", window, path("ardour-editor-before.png")], env)
     shot("ardour-setup-b-bypass.png")
     # Saved and quit, then the session loaded anew.
-    ardour_key("ctrl+s")
+    ardour_key(env, "ctrl+s")
     time.sleep(2)
     stop(ardour)
     states = [os.path.join(d, f) for d, _, fs in os.walk(os.path.join(session, "plugins")) for f in fs]
     kept = any("activeSetup 1" in open(f, errors="replace").read() for f in states if f.endswith(".ttl"))
     check(kept, "the session keeps the editor's state (Setup B)")
-    ardour, window, x, y = open_editor("ardour-2")
+    ardour, window, x, y = ardour_open_editor(env, os.path.join(session, "qz.ardour"), "ardour-2")
     check(window is not None, "Ardour opens the editor again with the session loaded anew")
     if window:
         run(["import", "-window", window, path("ardour-editor-after.png")], env)
@@ -243,10 +257,61 @@ close_session()
         check(same, "Ardour restores Setup B and the Bypass with the session")
     stop(ardour)
 
+def ardour_vst2_case():
+    env = jack(f"qzui-ardour-vst2-{os.getpid()}")
+    check(env is not None, "jackd with the dummy driver, for Ardour")
+    if not env:
+        return
+    plugin = os.path.abspath(a.vst2)
+    env = dict(ardour_home(env, "ardour-vst2-home"), LXVST_PATH=os.path.dirname(plugin))
+    run(["/usr/lib/ardour7/ardour-vst-scanner", "-f", plugin], dict(env, LD_LIBRARY_PATH="/usr/lib/ardour7"))
+    session = path("ardour-vst2-session")
+    shutil.rmtree(session, ignore_errors=True)
+    script = path("make-vst2-session.lua")
+    with open(script, "w") as f:
+        f.write(f"""
+AudioEngine:set_backend("JACK", "", "")
+local s = create_session("{session}", "qz", 48000)
+local t = s:new_audio_track(2, 2, nil, 1, "Echo", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
+local p = ARDOUR.LuaAPI.new_plugin(s, "{VST2_ID}", ARDOUR.PluginType.LXVST, "")
+assert(not p:isnil(), "Ardour did not find the VST 2 plug-in")
+t:front():add_processor_by_index(p, 0, nil, true)
+s:save_state("", false, false, false, false, false)
+close_session()
+""")
+    r = run(["ardour7-lua", script], env, timeout=120)
+    state = os.path.join(session, "qz.ardour")
+    check(os.path.exists(state), "a session with the VST 2 qz:Delay made by ardour7-lua")
+    if not os.path.exists(state):
+        print(r.stdout[-800:], r.stderr[-800:])
+        return
+    with open(os.path.join(env["HOME"], ".config", "ardour7", "config"), "w") as f:
+        f.write(ARDOUR_CONFIG)
+    ardour, window, x, y = ardour_open_editor(env, state, "ardour-vst2")
+    check(window is not None, "Ardour opens the VST 2 plug-in's editor in its plug-in window")
+    if not window:
+        shot("ardour-vst2-failed.png")
+        stop(ardour)
+        return
+    shot("ardour-vst2.png")
+    click(env, x + MUTE[0], y + MUTE[1])
+    time.sleep(1)
+    run(["import", "-window", window, path("ardour-vst2-editor-muted.png")], env)
+    ardour_key(env, "ctrl+s")
+    time.sleep(2)
+    stop(ardour)
+    saved = open(state, errors="replace").read()
+    check(re.search(r'<Controllable name="MuteInpt"[^>]* value="1"', saved) is not None,
+          "a click on the editor's Mute reaches Ardour: the session saves MuteInpt on")
+
+
 try:
-    jalv_case()
-    if shutil.which("ardour7-lua"):
-        ardour_case()
+    if a.bundle:
+        jalv_case()
+        if shutil.which("ardour7-lua"):
+            ardour_case()
+    if a.vst2 and shutil.which("ardour7-lua"):
+        ardour_vst2_case()
 finally:
     for p in reversed(procs):
         stop(p)

@@ -1,8 +1,8 @@
 // The CLAP binary interface as a stereo effect meets it: the entry, the factory, the plug-in
 // object, the process block and its events, and the extensions qz:Delay implements (params,
-// audio ports, state, latency, tail, gui, timer support). Written from the interface's published
-// facts (CLAP 1.x, stable across 1.y); no header of the interface is used. Every function
-// pointer uses the C calling convention of the platform.
+// audio ports, state, latency, tail, gui, timer and file-descriptor support). Written from the
+// interface's published facts (CLAP 1.x, stable across 1.y); no header of the interface is used.
+// Every function pointer uses the C calling convention of the platform.
 #pragma once
 
 #include <cstddef>
@@ -355,6 +355,21 @@ struct PluginTimerSupport {
 struct HostTimerSupport {
   bool(CLAPCALL* registerTimer)(const Host* host, uint32_t periodMs, Id* timerId);
   bool(CLAPCALL* unregisterTimer)(const Host* host, Id timerId);
+};
+
+// --- File descriptors (the Linux editor's X connection, read as soon as events arrive) -------
+
+constexpr const char* kPosixFdSupportExtension = "clap.posix-fd-support";
+constexpr uint32_t kFdRead = 1;
+constexpr uint32_t kFdWrite = 2;
+constexpr uint32_t kFdError = 4;
+struct PluginPosixFdSupport {
+  void(CLAPCALL* onFd)(const Plugin* plugin, int fd, uint32_t flags);
+};
+struct HostPosixFdSupport {
+  bool(CLAPCALL* registerFd)(const Host* host, int fd, uint32_t flags);
+  bool(CLAPCALL* modifyFd)(const Host* host, int fd, uint32_t flags);
+  bool(CLAPCALL* unregisterFd)(const Host* host, int fd);
 };
 
 // The sizes and offsets the interface's facts give, for every word size we build.

@@ -10,15 +10,15 @@
 #include <windows.h>
 
 #include "editor/plugin_module.h"
+#endif
 
 namespace {
+#if defined(_WIN32) || defined(QZ_LINUX_EDITOR)
 const EditorFactory kEditorFactory = newDelayEditor;
-}
 #else
-namespace {
-const EditorFactory kEditorFactory = nullptr;
-}
+const EditorFactory kEditorFactory = nullptr;  // a Linux build without the editor on X11
 #endif
+}  // namespace
 
 #define QZ_STRING2(x) #x
 #define QZ_STRING(x) QZ_STRING2(x)

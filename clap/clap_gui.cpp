@@ -1,5 +1,7 @@
 // The editor in the host's window (clap.gui): this build's editor, embedded as a child of the
-// window the host gives, at its one size, idled on a timer of its own. Main thread.
+// window the host gives (an HWND on Windows, an X window on Linux), at its one size, idled on a
+// timer (clap_gui_idle_*.cpp). Main thread.
+#include <cstdint>
 #include <cstring>
 
 #include "delay_clap.h"
@@ -8,8 +10,12 @@ namespace {
 
 #if defined(_WIN32)
 const char* const kApi = clap::kWindowWin32;
+void* parentOf(const clap::Window& window) { return window.win32; }
 #else
 const char* const kApi = clap::kWindowX11;
+void* parentOf(const clap::Window& window) {
+  return reinterpret_cast<void*>(static_cast<uintptr_t>(window.x11));
+}
 #endif
 
 bool CLAPCALL guiIsApiSupported(const clap::Plugin* p, const char* api, bool floating) {
@@ -57,7 +63,7 @@ const clap::PluginGui kGui = {guiIsApiSupported, guiPreferredApi, guiCreate,   g
 const clap::PluginGui* guiExtension() { return &kGui; }
 
 bool DelayClap::guiSupported(const char* api, bool floating) const {
-  return makeEditor && api && !floating && std::strcmp(api, kApi) == 0;
+  return makeEditor && api && !floating && std::strcmp(api, kApi) == 0 && guiIdleAvailable(*this);
 }
 
 bool DelayClap::guiCreate(const char* api, bool floating) {
@@ -69,8 +75,7 @@ bool DelayClap::guiCreate(const char* api, bool floating) {
 
 void DelayClap::guiDestroy() {
   if (!guiMade) return;
-  stopGuiTimer(idleTimer);
-  idleTimer = nullptr;
+  stopGuiIdle(*this, guiIdling);
   editor.load(std::memory_order_relaxed)->close();
   guiMade = false;
 }
@@ -84,13 +89,11 @@ bool DelayClap::guiSize(uint32_t& width, uint32_t& height) const {
 }
 
 bool DelayClap::guiSetParent(const clap::Window& window) {
-  if (!guiMade || !window.api || std::strcmp(window.api, kApi) != 0 || !window.ptr) return false;
-  stopGuiTimer(idleTimer);
-  if (!editor.load(std::memory_order_relaxed)->open(window.ptr)) {
-    idleTimer = nullptr;
-    return false;
-  }
-  idleTimer = startGuiTimer(*this);
+  if (!guiMade || !window.api || std::strcmp(window.api, kApi) != 0 || !parentOf(window)) return false;
+  stopGuiIdle(*this, guiIdling);
+  PluginEditor* shown = editor.load(std::memory_order_relaxed);
+  if (!shown->open(parentOf(window))) return false;
+  guiIdling = startGuiIdle(*this, shown->eventFd());
   return true;
 }
 

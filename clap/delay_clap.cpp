@@ -17,7 +17,7 @@ void CLAPCALL pluginDestroy(const clap::Plugin* p) { delete &DelayClap::of(p); }
 bool CLAPCALL pluginActivate(const clap::Plugin* p, double rate, uint32_t, uint32_t) {
   return DelayClap::of(p).activate(rate);
 }
-void CLAPCALL pluginDeactivate(const clap::Plugin*) {}
+void CLAPCALL pluginDeactivate(const clap::Plugin* p) { DelayClap::of(p).deactivate(); }
 bool CLAPCALL pluginStartProcessing(const clap::Plugin*) { return true; }
 void CLAPCALL pluginStopProcessing(const clap::Plugin* p) { DelayClap::of(p).stopProcessing(); }
 void CLAPCALL pluginReset(const clap::Plugin* p) { DelayClap::of(p).reset(); }
@@ -118,8 +118,12 @@ bool DelayClap::init() {
     hostParams = static_cast<const clap::HostParams*>(host->getExtension(host, clap::kParamsExtension));
     hostTail = static_cast<const clap::HostTail*>(host->getExtension(host, clap::kTailExtension));
     hostState = static_cast<const clap::HostState*>(host->getExtension(host, clap::kStateExtension));
+    hostTimers =
+        static_cast<const clap::HostTimerSupport*>(host->getExtension(host, clap::kTimerSupportExtension));
+    hostFds =
+        static_cast<const clap::HostPosixFdSupport*>(host->getExtension(host, clap::kPosixFdSupportExtension));
   }
-  updateTail();
+  updateTail(false);
   return true;
 }
 
@@ -128,9 +132,9 @@ bool DelayClap::activate(double rate) {
   if (!(rate >= 1.0 && rate <= 1.0e7)) return false;
   sampleRate = static_cast<float>(rate);
   resetPeaks();
-  const bool ready = prepareAudio(sampleRate);
-  updateTail();
-  return ready;
+  active = prepareAudio(sampleRate);
+  updateTail(false);
+  return active;
 }
 
 void DelayClap::reset() {
@@ -145,7 +149,7 @@ const void* DelayClap::extension(const char* id) const {
   if (std::strcmp(id, clap::kLatencyExtension) == 0) return &kLatency;
   if (std::strcmp(id, clap::kTailExtension) == 0) return &kTail;
   if (std::strcmp(id, clap::kGuiExtension) == 0 && makeEditor) return guiExtension();
-  return nullptr;
+  return makeEditor ? guiIdleExtension(id) : nullptr;  // what the editor's idle takes from the host
 }
 
 // --- Audio thread --------------------------------------------------------------------------
@@ -179,7 +183,7 @@ int32_t DelayClap::process(const clap::Process& p) {
   const bool tempoMoved = transportTempo.valid != tailTempo.valid || transportTempo.bpm != tailTempo.bpm;
   if (tailDue.exchange(false, std::memory_order_relaxed) || tempoMoved) {
     tailTempo = transportTempo;
-    updateTail();
+    updateTail(true);
   }
   return audio ? clap::kProcessTail : clap::kProcessError;
 }
@@ -208,7 +212,7 @@ void DelayClap::flush(const clap::InputEvents* in, const clap::OutputEvents* out
   for (uint32_t k = 0; k < count; ++k)
     if (const clap::EventHeader* event = in->get(in, k)) applyEvent(*event);
   sendEdits(out);
-  if (tailDue.exchange(false, std::memory_order_relaxed)) updateTail();
+  if (tailDue.exchange(false, std::memory_order_relaxed)) updateTail(active);
 }
 
 // The editor's edits, in the order it made them, at the block's first frame.
@@ -234,11 +238,12 @@ void DelayClap::sendEdits(const clap::OutputEvents* out) {
   }
 }
 
-// The tail follows the steps; the host hears when it changes.
-void DelayClap::updateTail() {
+// The tail follows the steps; on the audio thread the host hears when it changes (its tail
+// extension is called there alone), elsewhere it asks the tail when it needs it.
+void DelayClap::updateTail(bool tellHost) {
   const int64_t frames = tailFrames(sampleRate);
   const uint32_t length = static_cast<uint32_t>(std::min<int64_t>(frames, kInfiniteTail));
-  if (tailLength.exchange(length, std::memory_order_relaxed) != length && hostTail && hostTail->changed)
+  if (tailLength.exchange(length, std::memory_order_relaxed) != length && tellHost && hostTail && hostTail->changed)
     hostTail->changed(host);
 }
 
@@ -332,6 +337,5 @@ bool DelayClap::load(const clap::InputStream& stream) {
   shownEditorState = editorShare(state);
   for (int i = 0; i < kNumParams; ++i) hostSteps[i].store(getParameterStep(i), std::memory_order_relaxed);
   if (hostParams && hostParams->rescan) hostParams->rescan(host, clap::kRescanValues);
-  updateTail();
-  return true;
+  return true;  // the steps restored raised tailDue: the next block works the tail out
 }

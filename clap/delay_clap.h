@@ -15,6 +15,13 @@
 #include "editor/plugin_editor.h"
 #include "effect/delay_core.h"
 
+// How the open editor is idled: a timer (of the editor's own or the host's), and on X11 the
+// host watching the editor's X connection too (its fd, -1 when not watched).
+struct GuiIdle {
+  void* timer = nullptr;
+  int fd = -1;
+};
+
 class DelayClap final : public DelayCore {
 public:
   // makeEditor builds the editor a host may open; null gives a plug-in without one.
@@ -27,6 +34,7 @@ public:
   // clap_plugin.
   bool init();
   bool activate(double sampleRate);
+  void deactivate() { active = false; }
   void stopProcessing() { resetPeaks(); }
   void reset();
   int32_t process(const clap::Process& process);
@@ -52,6 +60,11 @@ public:
   bool guiSize(uint32_t& width, uint32_t& height) const;
   bool guiSetParent(const clap::Window& window);
   void guiIdle();
+  // What the editor's idle needs of the host (clap_gui_idle_*.cpp), and how it runs now.
+  const clap::Host* clapHost() const { return host; }
+  const clap::HostTimerSupport* timerSupport() const { return hostTimers; }
+  const clap::HostPosixFdSupport* fdSupport() const { return hostFds; }
+  GuiIdle& guiIdleState() { return guiIdling; }
 
   // The editor's changes (EditorEffect), main thread: each value, gesture and bypass is told to
   // the host.
@@ -70,7 +83,7 @@ private:
   void applyEvent(const clap::EventHeader& event);
   void sendEdits(const clap::OutputEvents* out);
   void tellHost(uint16_t type, clap::Id id, double value);
-  void updateTail();
+  void updateTail(bool tellHost);
 
   clap::Plugin object;
   const clap::Host* host;
@@ -78,9 +91,12 @@ private:
   const clap::HostParams* hostParams = nullptr;
   const clap::HostTail* hostTail = nullptr;
   const clap::HostState* hostState = nullptr;
+  const clap::HostTimerSupport* hostTimers = nullptr;
+  const clap::HostPosixFdSupport* hostFds = nullptr;
   std::vector<uint8_t> shownEditorState;  // the editor's state as the host last knew it
 
   float sampleRate = 44100.0f;
+  bool active = false;  // between activate and deactivate, when flush runs on the audio thread
   HostTempo transportTempo = {false, 0.0};
   // The tail as last worked out, and what it was worked out for: a change of a step raises
   // tailDue, and a change of the host's tempo moves the delays in the Host mode.
@@ -95,13 +111,19 @@ private:
   // the VST 2 editor's, lives as long as the effect); its window only while the host embeds it.
   std::atomic<PluginEditor*> editor{nullptr};
   bool guiMade = false;
-  void* idleTimer = nullptr;
+  GuiIdle guiIdling;
 };
 
-// The gui extension of this build's editor (clap_gui.cpp); null where the build has none (the
-// Linux build, until its editor lands: clap_gui_none.cpp).
+// The gui extension of this build's editor (clap_gui.cpp); null where the build has none (a
+// Linux build without the Linux editor: clap_gui_none.cpp).
 const clap::PluginGui* guiExtension();
-// The idle that hosts of other formats call, on a timer of the editor's own, since CLAP hosts
-// idle no editor (clap_gui_timer_win32.cpp). Main thread.
-void* startGuiTimer(DelayClap& plugin);
-void stopGuiTimer(void* timer);
+// The idle that hosts of other formats call, since CLAP hosts idle no editor: on Windows a
+// thread timer of the editor's own (clap_gui_idle_win32.cpp); on X11 the host's timer, without
+// which the gui is not offered, and the host's watch of the editor's X connection where it has
+// posix-fd-support (clap_gui_idle_host.cpp). Main thread.
+bool guiIdleAvailable(const DelayClap& plugin);
+// eventFd: the open editor's (PluginEditor::eventFd), -1 for none.
+GuiIdle startGuiIdle(DelayClap& plugin, int eventFd);
+void stopGuiIdle(DelayClap& plugin, GuiIdle& idle);
+// The plug-in's side of the host's timers and fd watches (null where this build idles itself).
+const void* guiIdleExtension(const char* id);

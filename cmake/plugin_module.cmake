@@ -6,13 +6,24 @@
 #                            folder for the formats that have one
 #     EXPORTS <name>...      the entry points, the only symbols the module exports; on Windows
 #                            "public=internal" exports a function under another name
-#     LINK <library>...)     the format's glue and what it needs
+#     LINK <library>...      the format's glue and what it needs
+#     [EDITOR_DATA])         on Linux, the folder the editor opens beside the module (the help
+#                            pages and the factory presets, kModuleDataFolder in
+#                            editor/plugin_editor.h)
 # The module is what the system loads as a plug-in: a DLL on Windows (with its version record,
 # the runtime linked in statically by the toolchain), an ELF module on Linux (the C++ runtime
-# linked in and hidden, so that nothing of ours is shared with the host or its other plug-ins).
+# linked in and hidden, so that nothing of ours is shared with the host or its other plug-ins,
+# and no glibc newer than 2.35 asked for).
 # Each export pulls in the glue that defines it, however the libraries are ordered.
+# The help pages, as the Linux modules and the LV2 bundle carry them.
+set(QZ_HELP_PAGE_FILES)
+foreach(name index.html controls.html commands.html presets.html tempo.html troubleshooting.html help.css)
+  list(APPEND QZ_HELP_PAGE_FILES ${PROJECT_SOURCE_DIR}/resources/help/${name})
+endforeach()
+set(QZ_FACTORY_PRESETS ${PROJECT_SOURCE_DIR}/resources/presets/qzDelayVST.ini)
+
 function(qz_add_plugin_module target)
-  cmake_parse_arguments(QZ "" "FORMAT;FILE;DIRECTORY" "EXPORTS;LINK" ${ARGN})
+  cmake_parse_arguments(QZ "EDITOR_DATA" "FORMAT;FILE;DIRECTORY" "EXPORTS;LINK" ${ARGN})
   if(NOT QZ_DIRECTORY)
     set(QZ_DIRECTORY ${PROJECT_BINARY_DIR})
   endif()
@@ -45,8 +56,9 @@ function(qz_add_plugin_module target)
     endforeach()
     string(APPEND script "  local: *;\n};\n")
     file(WRITE ${generated}.version "${script}")
-    # Nothing of its own to compile: the glue comes from the libraries.
-    add_library(${target} MODULE ${generated}.version)
+    # The glue comes from the libraries; the module compiles only what the C library lacks.
+    add_library(${target} MODULE ${generated}.version
+      ${PROJECT_SOURCE_DIR}/resources/module_runtime_linux.cpp)
     set_target_properties(${target} PROPERTIES LINKER_LANGUAGE CXX)
     foreach(name ${QZ_EXPORTS})
       target_link_options(${target} PRIVATE -Wl,--undefined=${name})
@@ -55,6 +67,17 @@ function(qz_add_plugin_module target)
       $<$<CONFIG:Release>:-s>
       $<$<NOT:$<BOOL:${QZ_SANITIZE}>>:-Wl,--no-undefined -static-libstdc++ -static-libgcc>)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${generated}.version)
+    if(QZ_EDITOR_DATA)
+      set(data ${QZ_DIRECTORY}/qzDelay-data)
+      add_custom_command(OUTPUT ${data}/help/index.html ${data}/qzDelayVST.ini
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${data}/help
+        COMMAND ${CMAKE_COMMAND} -E copy ${QZ_HELP_PAGE_FILES} ${data}/help
+        COMMAND ${CMAKE_COMMAND} -E copy ${QZ_FACTORY_PRESETS} ${data}/qzDelayVST.ini
+        DEPENDS ${QZ_HELP_PAGE_FILES} ${QZ_FACTORY_PRESETS}
+        COMMENT "Copying the help pages and the factory presets beside ${QZ_FILE}")
+      add_custom_target(${target}_data DEPENDS ${data}/help/index.html ${data}/qzDelayVST.ini)
+      add_dependencies(${target} ${target}_data)
+    endif()
   endif()
   set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${stem} SUFFIX ${suffix}
     LIBRARY_OUTPUT_DIRECTORY ${QZ_DIRECTORY} RUNTIME_OUTPUT_DIRECTORY ${QZ_DIRECTORY})

@@ -1,6 +1,8 @@
-// Skin images and the drawing primitives shared by every skinned control: resource lookup, the
-// skin bitmap, compositing into a device context, colour-keyed blits, lines, focus frames, the
-// control font and the paint cycle that captures the skin under a control. Window thread only.
+// Skin images and the GDI drawing primitives on Windows: resource lookup, the skin bitmap,
+// compositing into a device context, colour-keyed blits, lines, focus frames, the control font
+// and the paint resources kept for an editor window's life. The controls themselves paint into
+// a canvas (canvas.h); these serve the editor's window and draw as the canvas does. Window
+// thread only.
 #pragma once
 
 #include <windows.h>
@@ -9,6 +11,10 @@
 #include "resources/resource_ids.h"
 
 constexpr COLORREF kGlyphKeyColour = RGB(255, 0, 255);
+
+// The format of a 32-bit top-down DIB of width x height: rows of 0x00RRGGBB words, as the
+// canvas lays them out.
+BITMAPINFO TopDown32BitmapInfo(int width, int height);
 
 // First pixel of RCDATA image `id` in the module, or null when it is missing.
 SkinImage FindSkinImage(HINSTANCE instance, int id);
@@ -45,35 +51,29 @@ void GetChildRectInParent(HWND window, RECT* rect);
 HFONT CreateControlFont(HDC dc);
 void ReleaseControlFont(HFONT font);
 
-// The paint cycle. BeginSkinPaint takes the window DC and makes a client-sized buffer holding
-// the skin under the window (skin may be null: the buffer then starts black); draw into
-// paint.dc, then EndSkinPaint copies the buffer to the window and releases everything.
-struct SkinPaint {
-  HWND window;
-  HDC windowDC;
-  HDC dc;  // the buffer's memory DC: draw here
-  HBITMAP buffer;
-  HGDIOBJ previousBitmap;
-  RECT client;
-  int width;
-  int height;
-  bool kept;  // the buffer is one of the kept paint resources below
-};
-
 // Paint resources kept for an editor window's life instead of made at every paint (making
 // and selecting bitmaps is what a paint spends most of its time on): a memory DC holding the
-// skin, a paint buffer and a composite block of the largest control's size. The editor keeps
-// them from before it creates its controls (`compatible`: a DC of its window) until before it
-// deletes the skin. A paint on another thread, of a larger control or while the kept ones are
-// in use makes its own, as without them.
+// skin and a paint buffer (a 32-bit DIB section) of the largest control's size. The editor
+// keeps them from before it creates its controls (`compatible`: a DC of its window) until
+// before it deletes the skin. A paint on another thread, of a larger control or while the kept
+// buffer is in use makes its own, as without them.
 bool KeepSkinPaintResources(HBITMAP skin, HDC compatible);
 void ReleaseSkinPaintResources(HBITMAP skin);
-bool BeginSkinPaint(HWND window, HBITMAP skin, SkinPaint* paint);
-void EndSkinPaint(SkinPaint* paint);
 
-// Copies the skin under the window's client block (x, y, width, height) to (x, y) of dc:
-// repairs part of a buffer (the slider uses it under a faded thumb).
-void CopySkinBlock(HDC dc, HWND window, HBITMAP skin, int x, int y, int width, int height);
+// The kept buffer for one paint of a control over `skin`: its DC and pixels (rows `stride`
+// words apart). False when there is none to take; give it back after the paint.
+struct KeptPaintBuffer {
+  HDC dc;
+  uint32_t* bits;
+  int stride;
+};
+bool TakeKeptPaintBuffer(HBITMAP skin, int width, int height, KeptPaintBuffer* buffer);
+void GiveBackKeptPaintBuffer(HBITMAP skin);
+
+// Copies the block (sourceX, sourceY, width, height) of the skin to (x, y) of dc, through the
+// kept skin DC when there is one.
+void CopySkinBlockTo(HDC dc, int x, int y, int width, int height, HBITMAP skin, int sourceX,
+                     int sourceY);
 
 // Copies the block (x, y, width, height) of the skin to the same place of dc (the editor's
 // background).

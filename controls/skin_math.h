@@ -40,6 +40,14 @@ bool tintReaches(int marginStyle, int column, int row, int width, int height);
 // One destination channel after compositing image channel s with weight u over d.
 inline int blendChannel(int s, int d, int u) { return s + (((d - s) * u) >> 8); }
 
+// Composites columns [firstColumn, firstColumn + columns) of row `row` of a width x height block
+// over dest (the destination of column firstColumn); `source` is the block row's column 0. The
+// tint's margins are counted in the block's columns and rows, so a block cut by a clip keeps
+// them where the whole block has them.
+void compositeImageRow(uint32_t* dest, int columns, const uint32_t* source, int firstColumn,
+                       int row, int width, int height, int minimumTransparency, uint32_t tint,
+                       int marginStyle);
+
 // Composites the width x height block of an image whose top-left is (sourceX, sourceY) and whose
 // rows are imageRowLength pixels long over dest, a top-down array of width x height words laid
 // out as the 32-bit DIB pixels GDI hands back (0x00RRGGBB: blue in the low byte). The tint and

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "presets/preset_platform.h"
 
@@ -29,3 +30,13 @@ std::string helpViewerErrorText(const std::string& path);
 
 // The first plain HTML page beside the help file at helpFile.
 std::string helpPagePath(const std::string& helpFile);
+
+// Under Wine the plain pages go to Wine's browser launcher, which tries a list of Linux programs
+// and fails when none of them is there. The programs it tries, from its registry value
+// ("Browsers" under HKCU\Software\Wine\WineBrowser, data as read, commas or NULs between
+// entries; the list ends at the first empty entry) or, when there is no such value, its own
+// list. Each entry is a command line whose first blank-separated word is the program.
+std::vector<std::string> wineBrowserPrograms(const std::string* registryValue);
+// Wine's launcher found none of `programs`: the help page's path, for the user to open by hand.
+std::string helpNoBrowserText(const std::string& pagePath,
+                              const std::vector<std::string>& programs);

@@ -105,7 +105,7 @@ EffectState DelayCore::saveState() const {
   for (int i = 0; i < kNumParams; ++i) state.steps[i] = getParameterStep(i);
   state.bypassed = bypassed();
   state.activeSetup = editorState.activeSetup;
-  state.setupsFilled = editorState.setupsFilled;
+  state.setupsFilled = editorState.setupsTaken;
   for (int i = 0; i < kNumParams; ++i) {
     state.otherSetupSteps[i] = editorState.otherSetupSteps[i];
     state.undoSteps[i] = editorState.undoSteps[i];
@@ -131,7 +131,7 @@ void DelayCore::restoreState(const EffectState& state) {
       editorState.undoSteps[i] = state.undoSteps[i];
     }
     editorState.undoControlId = state.undoControlId;
-    editorState.setupsFilled = true;
+    editorState.setupsTaken = true;
   }
   editorState.currentPresetId = state.currentPresetId;
   editorState.currentPresetKey = state.currentPresetKey;

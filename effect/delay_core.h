@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "editor/editor_effect.h"
+#include "editor/engine_levels.h"
 #include "effect_state.h"
 #include "engine/delay_engine.h"
 #include "params/parameters.h"
@@ -35,7 +36,7 @@ public:
   int32_t getParameterStep(int32_t index) const override;
   void setParameterStep(int32_t index, int32_t step) override { writeStep(index, step); }
   void holdStep(int32_t index, int32_t step) override;
-  DelayEngine& levels() override { return engine; }
+  LevelSource& levels() override { return engineLevels; }
 
   bool bypassed() const { return editorState.bypassed.load(std::memory_order_relaxed) != 0; }
 
@@ -73,6 +74,7 @@ public:
 
   // Reads paramSteps and lowers gainsDirty; declared after both.
   DelayEngine engine{paramSteps, &gainsDirty};
+  EngineLevels engineLevels{engine};
 
 protected:
   ~DelayCore() = default;

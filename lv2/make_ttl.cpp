@@ -1,13 +1,14 @@
 // Writes the bundle's Turtle files from the parameter table, the port table (port_table.h says
 // how steps become port values) and the factory preset file: manifest.ttl, qzDelay.ttl (the
 // plug-in and its ports) and presets.ttl.
-//   qz_lv2_ttl <bundle folder> <factory preset file>
+//   qz_lv2_ttl <bundle folder> <factory preset file> [--with-ui]   (the UI in manifest.ttl)
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "editor_state_keeper.h"
 #include "lv2_uri.h"
 #include "port_table.h"
 #include "presets/data_line.h"
@@ -24,12 +25,16 @@ const char kPrefixes[] =
     "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
     "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
     "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+    "@prefix patch: <http://lv2plug.in/ns/ext/patch#> .\n"
     "@prefix pg: <http://lv2plug.in/ns/ext/port-groups#> .\n"
     "@prefix pprops: <http://lv2plug.in/ns/ext/port-props#> .\n"
     "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
     "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
     "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+    "@prefix rsz: <http://lv2plug.in/ns/ext/resize-port#> .\n"
+    "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
     "@prefix time: <http://lv2plug.in/ns/ext/time#> .\n"
+    "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
     "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
     "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n\n";
 
@@ -117,8 +122,8 @@ std::string controlPort(int32_t index) {
                   number(portValue(index, info.maxStep));
   if (port.unit) s += std::string(" ;\n        units:unit units:") + port.unit;
   s += properties(index) + scalePoints(index);
-  // Link acts in the qz:Delay editor alone, which the LV2 plug-in does not have yet: generic
-  // host windows leave it out rather than show a switch that changes nothing.
+  // Link acts in the qz:Delay editor alone (the bundle's UI), never on the sound: generic host
+  // windows leave it out rather than show a switch that changes nothing there.
   if (index == kLink) s += " ;\n        lv2:portProperty pprops:notOnGUI";
   s += " ;\n        rdfs:comment " + quoted(port.comment) + "\n    ]";
   return s;
@@ -129,6 +134,19 @@ std::string outputPort(uint32_t index, const char* sym, const char* name, const 
   return "[\n        a lv2:ControlPort, lv2:OutputPort ;\n        lv2:index " + std::to_string(index) +
          " ;\n        lv2:symbol \"" + sym + "\" ;\n        lv2:name \"" + name + "\" ;\n" + range + extra +
          "\n    ]";
+}
+
+// The two ports between the plug-in and our editor (lv2/editor_state_keeper.h); a message with
+// the longest state the plug-in keeps fits the size asked for.
+std::string editorPort(uint32_t index, bool input) {
+  return std::string("[\n        a atom:AtomPort, ") + (input ? "lv2:InputPort" : "lv2:OutputPort") +
+         " ;\n        lv2:index " + std::to_string(index) + " ;\n        lv2:symbol \"" +
+         (input ? "control" : "notify") + "\" ;\n        lv2:name \"" + (input ? "Editor In" : "Editor Out") +
+         "\" ;\n        lv2:designation lv2:control ;\n        atom:bufferType atom:Sequence ;\n"
+         "        atom:supports patch:Message ;\n        rsz:minimumSize " + std::to_string(2 * kEditorStateMax) +
+         " ;\n        lv2:portProperty lv2:connectionOptional ;\n        rdfs:comment \"" +
+         (input ? "The editor's state to keep, or a request for it." : "The kept editor state, for the editor.") +
+         "\"\n    ]";
 }
 
 std::string rangeOf(float low, float high, float start) {
@@ -144,8 +162,9 @@ std::string pluginTurtle() {
   s += std::string("<") + kQzDelayUri + ">\n    a lv2:Plugin, lv2:DelayPlugin, doap:Project ;\n    doap:name \"qz:Delay\" ;\n"
        "    doap:license <https://spdx.org/licenses/MIT> ;\n    doap:maintainer [ foaf:name \"Orvane\" ] ;\n"
        "    rdfs:comment \"Stereo delay with feedback, cross-feed, diffusion, low and high cut, and tempo sync.\" ;\n"
-       "    lv2:minorVersion 1 ;\n    lv2:microVersion 0 ;\n"
-       "    lv2:optionalFeature lv2:hardRTCapable, urid:map ;\n"
+       "    lv2:minorVersion 2 ;\n    lv2:microVersion 0 ;\n"
+       "    lv2:requiredFeature urid:map ;\n    lv2:optionalFeature lv2:hardRTCapable ;\n"
+       "    lv2:extensionData state:interface ;\n"
        "    pg:mainInput " + groupUri("in") + " ;\n    pg:mainOutput " + groupUri("out") + " ;\n    lv2:port ";
   std::vector<std::string> ports = {audioPort(kInLeft, true, true), audioPort(kInRight, true, false),
                                     audioPort(kOutLeft, false, true), audioPort(kOutRight, false, false)};
@@ -174,6 +193,13 @@ std::string pluginTurtle() {
                   "        atom:bufferType atom:Sequence ;\n        atom:supports time:Position ;\n"
                   "        lv2:portProperty lv2:connectionOptional ;\n"
                   "        rdfs:comment \"The host's tempo for UseTempo Host.\"\n    ]");
+  ports.push_back("[\n        a lv2:ControlPort, lv2:InputPort ;\n        lv2:index " + std::to_string(kEnabled) +
+                  " ;\n        lv2:symbol \"enabled\" ;\n        lv2:name \"Enabled\" ;\n"
+                  "        lv2:designation lv2:enabled ;\n" + rangeOf(0, 1, 1) + toggle +
+                  " ;\n        rdfs:comment \"0 bypasses the plug-in: the input passes through untouched "
+                  "(the editor's Bypass).\"\n    ]");
+  ports.push_back(editorPort(kEditorIn, true));
+  ports.push_back(editorPort(kEditorOut, false));
   ports.push_back(outputPort(kPeakHoldLeft, "peakholdl", "Peak Hold Left", peak, held.c_str()));
   ports.push_back(outputPort(kPeakHoldRight, "peakholdr", "Peak Hold Right", peak, held.c_str()));
   for (size_t k = 0; k < ports.size(); ++k) s += (k ? " , " : "") + ports[k];
@@ -220,10 +246,29 @@ std::string presetsTurtle(const std::vector<FactoryPreset>& list) {
   return s;
 }
 
-std::string manifestTurtle(size_t presetCount) {
+// The editor: an X11 UI in the host's window, driven by its idle, told of the outputs it shows
+// (levels, clip lamps, the delays in use) and of the plug-in's messages.
+std::string uiTurtle() {
+  std::string s = std::string("<") + kUiUri + ">\n    a ui:X11UI ;\n    ui:binary <" + kUiBinary +
+                  "> ;\n    lv2:requiredFeature urid:map, ui:parent, ui:idleInterface ;\n"
+                  "    lv2:optionalFeature ui:touch, ui:resize ;\n    lv2:extensionData ui:idleInterface ;\n"
+                  "    ui:portNotification ";
+  const char* shown[] = {"peakl", "peakr", "clipl", "clipr", "delayl_used", "delayr_used"};
+  for (const char* symbol : shown)
+    s += std::string("[\n        ui:plugin <") + kQzDelayUri + "> ;\n        lv2:symbol \"" + symbol +
+         "\" ;\n        ui:protocol ui:floatProtocol\n    ] , ";
+  return s + "[\n        ui:plugin <" + kQzDelayUri +
+         "> ;\n        lv2:symbol \"notify\" ;\n        ui:notifyType atom:Object ;\n"
+         "        ui:protocol atom:eventTransfer\n    ] .\n\n";
+}
+
+// The UI is told of in the manifest alone, so that a bundle built without it (a cross build
+// lacking the target's X11 libraries) differs from the others there only.
+std::string manifestTurtle(size_t presetCount, bool withUi) {
   std::string s = kPrefixes;
   s += std::string("<") + kQzDelayUri + ">\n    a lv2:Plugin ;\n    lv2:binary <" + kBundleBinary +
-       "> ;\n    rdfs:seeAlso <qzDelay.ttl> .\n\n";
+       (withUi ? std::string("> ;\n    ui:ui <") + kUiUri : std::string()) + "> ;\n    rdfs:seeAlso <qzDelay.ttl> .\n\n";
+  if (withUi) s += uiTurtle();
   for (size_t k = 1; k <= presetCount; ++k)
     s += "<" + presetUri(k) + ">\n    a pset:Preset ;\n    lv2:appliesTo <" + kQzDelayUri +
          "> ;\n    rdfs:seeAlso <presets.ttl> .\n\n";
@@ -240,8 +285,9 @@ bool writeFile(const std::string& path, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: qz_lv2_ttl <bundle folder> <factory preset file>\n");
+  const bool withUi = argc == 4 && std::string(argv[3]) == "--with-ui";
+  if (argc != 3 && !withUi) {
+    std::fprintf(stderr, "usage: qz_lv2_ttl <bundle folder> <factory preset file> [--with-ui]\n");
     return 2;
   }
   const std::string folder = argv[1];
@@ -251,7 +297,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!writeFile(folder + "/qzDelay.ttl", pluginTurtle()) || !writeFile(folder + "/presets.ttl", presetsTurtle(list)) ||
-      !writeFile(folder + "/manifest.ttl", manifestTurtle(list.size()))) {
+      !writeFile(folder + "/manifest.ttl", manifestTurtle(list.size(), withUi))) {
     std::fprintf(stderr, "qz_lv2_ttl: cannot write into %s\n", folder.c_str());
     return 1;
   }

@@ -42,8 +42,8 @@ const ControlPort kControls[kNumParams] = {
      "times count."},
     {ControlKind::Number, "bpm", "Manual tempo, 0.1 BPM steps, used when UseTempo is Man."},
     {ControlKind::Toggle, nullptr,
-     "Links the left and right delay controls in the qz:Delay editor of the Windows plug-in; the "
-     "LV2 plug-in has no editor, and here the switch changes nothing."},
+     "Links the left and right delay controls in the qz:Delay editor (the plug-in's own UI); the "
+     "sound does not depend on it."},
     {ControlKind::Enumeration, nullptr,
      "Mix: dry and delayed signal. Delay: the dry signal muted."},
 };

@@ -33,7 +33,12 @@ enum PortIndex : uint32_t {
   kDelayLeftInUse,
   kDelayRightInUse,
   kTimePosition,  // atom sequence of time:Position, optional
-  kPeakHoldLeft,  // the meters' held peaks, after the ports that came before them
+  // Ports added after the first LV2 release, behind all of its ports, so that the sessions and
+  // automation hosts saved with it keep their indices; the host's bypass first.
+  kEnabled,       // lv2:enabled: 1 while processing, 0 bypassed (the editor's Bypass)
+  kEditorIn,      // atom sequence from our editor: its state to keep, or a request for it
+  kEditorOut,     // atom sequence to our editor: the state kept here
+  kPeakHoldLeft,  // the meters' held peaks
   kPeakHoldRight,
   kNumPorts,
 };

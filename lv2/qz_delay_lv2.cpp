@@ -3,6 +3,7 @@
 // are applied here, since an LV2 plug-in has no editor and cannot write its own input ports.
 #include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
+#include <lv2/state/state.h>
 #include <lv2/time/time.h>
 #include <lv2/urid/urid.h>
 
@@ -12,6 +13,7 @@
 
 #include "controls/meter_math.h"
 #include "editor/level_logic.h"
+#include "editor_state_keeper.h"
 #include "engine/delay_engine.h"
 #include "lv2_uri.h"
 #include "port_table.h"
@@ -29,7 +31,7 @@ struct Urids {
 };
 
 struct QzDelayLv2 {
-  QzDelayLv2() : engine(steps, &gainsDirty) {
+  QzDelayLv2() : engine(steps, &gainsDirty), editorState(editorUrids) {
     for (int i = 0; i < kNumParams; ++i) {
       steps[i].store(kTable[i].defaultStep, std::memory_order_relaxed);
       lastStep[i] = kTable[i].defaultStep;
@@ -59,6 +61,11 @@ struct QzDelayLv2 {
   float* clipOut[2] = {};
   float* delayInUse[2] = {};
   const LV2_Atom_Sequence* timePort = nullptr;
+  const float* enabled = nullptr;  // unconnected: processing
+  const LV2_Atom_Sequence* editorIn = nullptr;
+  LV2_Atom_Sequence* editorOut = nullptr;
+  EditorStateUrids editorUrids;
+  EditorStateKeeper editorState;
 
   bool haveUrids = false;
   Urids urid = {};
@@ -205,6 +212,8 @@ LV2_Handle instantiate(const LV2_Descriptor*, double rate, const char*, const LV
     delete self;
     return nullptr;
   }
+  // The bundle requires the map (the editor's state and the host's tempo come as atoms); a host
+  // that gives none all the same (lv2apply) gets the plug-in without them.
   for (int i = 0; features && features[i]; ++i) {
     if (std::strcmp(features[i]->URI, LV2_URID__map) != 0 || !features[i]->data) continue;
     const LV2_URID_Map* map = static_cast<const LV2_URID_Map*>(features[i]->data);
@@ -219,6 +228,7 @@ LV2_Handle instantiate(const LV2_Descriptor*, double rate, const char*, const LV
     u.timePosition = map->map(map->handle, LV2_TIME__Position);
     u.timeBeatsPerMinute = map->map(map->handle, LV2_TIME__beatsPerMinute);
     self->haveUrids = true;
+    self->editorUrids.map(*map);
   }
   return self;
 }
@@ -243,6 +253,9 @@ void connectPort(LV2_Handle instance, uint32_t port, void* data) {
     case kTimePosition: self.timePort = static_cast<const LV2_Atom_Sequence*>(data); break;
     case kPeakHoldLeft: self.peakHoldOut[0] = static_cast<float*>(data); break;
     case kPeakHoldRight: self.peakHoldOut[1] = static_cast<float*>(data); break;
+    case kEnabled: self.enabled = static_cast<const float*>(data); break;
+    case kEditorIn: self.editorIn = static_cast<const LV2_Atom_Sequence*>(data); break;
+    case kEditorOut: self.editorOut = static_cast<LV2_Atom_Sequence*>(data); break;
     default: break;
   }
 }
@@ -257,15 +270,21 @@ void activate(LV2_Handle instance) {
   self.meters[0] = self.meters[1] = MeterTrace{};
 }
 
+// The host's bypass (lv2:enabled, a toggle: off at 0 and below) is the editor's Bypass.
+bool bypassed(const QzDelayLv2& self) { return self.enabled && *self.enabled <= 0.0f; }
+
 void run(LV2_Handle instance, uint32_t frames) {
   QzDelayLv2& self = *static_cast<QzDelayLv2*>(instance);
   if (!self.audioIn[0] || !self.audioIn[1] || !self.audioOut[0] || !self.audioOut[1]) return;
+  self.editorState.readMessages(self.editorIn);
   readHostTempo(self);
   int32_t wanted[kNumParams];
   readSteps(self, wanted);
   storeSteps(self, wanted);
   DelayEngine& engine = self.engine;
-  if (self.gainsDirty.load(std::memory_order_acquire)) engine.recomputeGains();
+  // Bypassed, the input passes through untouched, as the Windows plug-in's bypass gives it.
+  const bool through = bypassed(self);
+  if (!through && self.gainsDirty.load(std::memory_order_acquire)) engine.recomputeGains();
   float* inputs[2] = {const_cast<float*>(self.audioIn[0]), const_cast<float*>(self.audioIn[1])};
   // The engine counts frames in 32 bits; a longer run goes through in pieces.
   constexpr uint32_t kLongestPiece = 1u << 30;
@@ -274,10 +293,12 @@ void run(LV2_Handle instance, uint32_t frames) {
     const uint32_t n = frames - done > kLongestPiece ? kLongestPiece : frames - done;
     float* in[2] = {inputs[0] + done, inputs[1] + done};
     float* out[2] = {self.audioOut[0] + done, self.audioOut[1] + done};
-    engine.runBlock(in, out, static_cast<int32_t>(n), self.sampleRate, OutputMode::Replace);
+    if (through) engine.passThrough(in, out, static_cast<int32_t>(n), OutputMode::Replace);
+    else engine.runBlock(in, out, static_cast<int32_t>(n), self.sampleRate, OutputMode::Replace);
     done += n;
   } while (done < frames);
   reportLevels(self, frames);
+  self.editorState.writeReplies(self.editorOut);
 }
 
 // Nothing to stop; given all the same, for hosts that call it without looking.
@@ -285,12 +306,26 @@ void deactivate(LV2_Handle) {}
 
 void cleanup(LV2_Handle instance) { delete static_cast<QzDelayLv2*>(instance); }
 
-const void* extensionData(const char*) { return nullptr; }
+LV2_State_Status saveState(LV2_Handle instance, LV2_State_Store_Function store, LV2_State_Handle handle,
+                           uint32_t, const LV2_Feature* const*) {
+  return static_cast<QzDelayLv2*>(instance)->editorState.save(store, handle);
+}
+
+LV2_State_Status restoreState(LV2_Handle instance, LV2_State_Retrieve_Function retrieve,
+                              LV2_State_Handle handle, uint32_t, const LV2_Feature* const*) {
+  return static_cast<QzDelayLv2*>(instance)->editorState.restore(retrieve, handle);
+}
+
+const LV2_State_Interface kStateInterface = {saveState, restoreState};
+
+const void* extensionData(const char* uri) {
+  return std::strcmp(uri, LV2_STATE__interface) == 0 ? &kStateInterface : nullptr;
+}
 
 const LV2_Descriptor kDescriptor = {kQzDelayUri, instantiate, connectPort, activate, run, deactivate, cleanup, extensionData};
 
 }  // namespace
 
-extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index) {
+LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index) {
   return index == 0 ? &kDescriptor : nullptr;
 }

@@ -191,15 +191,18 @@ int32_t parseFixedPoint(const char* text, int decimals) {
   return saturate32(negative ? -value : value);
 }
 
-uint32_t readUnsignedNumber(const char* text) {
+uint32_t readUnsignedDecimal(const char* text) {
   const char* p = text;
   while (*p && isBlank(*p)) ++p;
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  if (*p < '0' || *p > '9') return 0;
   uint64_t value = 0;
   for (; *p >= '0' && *p <= '9'; ++p) {
     value = value * 10 + static_cast<uint64_t>(*p - '0');
     if (value > UINT32_MAX) return 0;
   }
-  return static_cast<uint32_t>(value);
+  return negative ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
 }
 
 int32_t findFactorRow(const char* text) {
@@ -226,7 +229,7 @@ bool readTypedValue(int32_t index, const char* text, int64_t& wanted) {
       return wanted >= 0;
     case kFeedbkL: case kFeedbkR: case kXfeedL: case kXfeedR: case kMixL: case kMixR:
     case kDiffTime: case kDiffAmnt:
-      wanted = readUnsignedNumber(text);
+      wanted = readUnsignedDecimal(text);
       return true;
     case kLowFreq:
       wanted = static_cast<int64_t>(filterStepForHz(parseFixedPoint(text, 0))) + 1;
@@ -285,7 +288,7 @@ bool readHostText(int32_t index, const char* text, int32_t& step) {
   const Display display = kTable[index].display;
   if (display == Display::Hundredths)
     wanted = parseFixedPoint(trimmed, 2);
-  else if (display == Display::OnOff)
+  else if (display == Display::OnOff || display == Display::Integer)
     wanted = parseFixedPoint(trimmed, 0);
   else if (!readTypedValue(index, trimmed, wanted))
     return false;

@@ -57,10 +57,11 @@ void formatEditorText(int32_t index, int32_t step, char* text, size_t size);
 // up to n places (missing places count 0, further digits are cut). Returns the value times 10^n;
 // text without digits reads 0. Values beyond 32 bits saturate.
 int32_t parseFixedPoint(const char* text, int decimals);
-// An unsigned decimal integer as the system's dialog-item reader documents it: leading blanks,
-// then digits up to the first other character; no digits, or a value beyond 32 bits, reads 0.
-// (The Windows editor asks the system itself.)
-uint32_t readUnsignedNumber(const char* text);
+// A text read as Windows' dialog-item reader reads an unsigned number (GetDlgItemInt of a
+// 32-bit system, which reads with strtoul): leading blanks, an optional sign (a "-" negates
+// modulo 2^32), decimal digits up to the first other character; 0 without digits or beyond
+// 32 bits. (The Windows editor asks the system itself; the editors without one read so.)
+uint32_t readUnsignedDecimal(const char* text);
 // The tempoFactors row whose text (formatFactor) equals `text` exactly, or -1.
 int32_t findFactorRow(const char* text);
 // Low-cut / high-cut step k for a frequency in whole hertz: the nearest 1/100 decade above
@@ -76,9 +77,11 @@ bool readTypedValue(int32_t index, const char* text, int64_t& wanted);
 // The editor's text, and the unit after a number: "500.0 ms", "1/4", "OFF", "-Inf.", "0.71".
 void formatHostText(int32_t index, int32_t step, char* text, size_t size);
 // A host's text back to a step, held to the range: a named step's text or label in any case
-// ("off", "1/1"), else the number as the value box reads it (a unit after it is ignored). Q is
-// read as a fixed-point number, so that every Q text reads back as its own step (the editor's
-// reading truncates 0.71 to 70). False for a text that names nothing and holds no digit.
+// ("off", "1/1"), else the number as the value box reads it (a unit after it is ignored), with
+// two differences: Q is read as a fixed-point number, so that every Q text reads back as its own
+// step (the editor's reading truncates 0.71 to 70), and a whole number as a signed one ("-5 %"
+// is 0 %, not the dialog reader's 2^32 - 5). False for a text that names nothing and holds no
+// digit.
 bool readHostText(int32_t index, const char* text, int32_t& step);
 
 }  // namespace params

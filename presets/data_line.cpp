@@ -39,10 +39,10 @@ bool readNumber(const char*& text, int32_t& number) {
 
 }  // namespace
 
-std::string formatDataLine(const int32_t steps[params::kNumParams]) {
+std::string formatDataLine(const int32_t steps[params::kNumParams], int count) {
   std::string line;
   char number[16];
-  for (int i = 0; i < params::kNumParams; ++i) {
+  for (int i = 0; i < count && i < params::kNumParams; ++i) {
     if (i > 0) line += startsGroup(i) ? ", " : ",";
     std::snprintf(number, sizeof number, "%d", static_cast<int>(steps[i]));
     line += number;
@@ -62,6 +62,27 @@ int readDataLine(const char* text, int32_t steps[params::kNumParams]) {
     steps[i] = params::clampStep(i, number);
   }
   return params::kNumParams;
+}
+
+bool canonicalDataLine(const std::string& text, std::string& canonical) {
+  int32_t steps[params::kNumParams];
+  int count = 0;
+  const char* field = text.c_str();
+  for (;;) {
+    int32_t number;
+    if (!readNumber(field, number)) return false;
+    field = skipSpace(field);
+    if (*field != ',' && *field != '\0') return false;
+    // Numbers past the 21st never reached a parameter: they are dropped.
+    if (count < params::kNumParams) {
+      steps[count] = params::clampStep(count, number);
+      ++count;
+    }
+    if (*field == '\0') break;
+    ++field;
+  }
+  canonical = formatDataLine(steps, count);
+  return true;
 }
 
 }  // namespace presets

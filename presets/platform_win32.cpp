@@ -1,6 +1,6 @@
-// The presets' system services on Windows: whole files through the file API, MessageBoxA, the
-// editor window's EDITORM_GETDATA, and the registry with the plug-in's own folder as the last
-// resort.
+// The presets' system services on Windows: whole files through the file API (their lock in
+// file_lock_win32.cpp), MessageBoxA, the editor window's EDITORM_GETDATA, and the registry with
+// the plug-in's own folder as the last resort.
 #include <windows.h>
 
 #include "preset_platform.h"
@@ -144,9 +144,11 @@ FileRead SystemPresetPlatform::readWholeFile(const std::string& path, std::strin
   return read ? FileRead::Read : FileRead::Unreadable;
 }
 
+// Shared as the lock's handle is: where the store itself is the lock, it is written in place
+// through a second handle.
 bool SystemPresetPlatform::writeWholeFile(const std::string& path, const std::string& contents) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
   bool ok = contents.empty() ||
@@ -164,6 +166,13 @@ FileStamp SystemPresetPlatform::stampOf(const std::string& path) {
   CloseHandle(file);
   return stamp;
 }
+
+LockOutcome SystemPresetPlatform::lockFile(const std::string& path, int waitMs,
+                                           std::unique_ptr<FileLock>& held) {
+  return lockFileExclusive(path, waitMs, held);
+}
+
+uint32_t SystemPresetPlatform::processId() { return GetCurrentProcessId(); }
 
 PresetPlatform& systemPresetPlatform() {
   static SystemPresetPlatform platform;

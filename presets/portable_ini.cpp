@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -371,6 +372,22 @@ int DocumentIni::countNumberedSections(const char* prefix) const {
     if (!removed[i] && isNumberedName(sections[i].name, prefix)) ++count;
   }
   return count;
+}
+
+std::vector<int> DocumentIni::sectionNumbers(const char* prefix) const {
+  const std::size_t digits = std::strlen(prefix);
+  std::vector<int> numbers;
+  for (std::size_t i = 0; i < sections.size(); ++i) {
+    if (removed[i] || !isNumberedName(sections[i].name, prefix)) continue;
+    long long number = 0;
+    for (std::size_t d = digits; d < sections[i].name.size() && number <= INT32_MAX; ++d) {
+      number = number * 10 + (sections[i].name[d] - '0');
+    }
+    if (number <= INT32_MAX) numbers.push_back(static_cast<int>(number));
+  }
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  return numbers;
 }
 
 void DocumentIni::removeNumberedSections(const char* prefix) {

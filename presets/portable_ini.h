@@ -58,6 +58,9 @@ public:
   // Every section whose name is the given prefix followed by a number written with "%d" from 1
   // up (compared as the services compare names), however often each occurs.
   int countNumberedSections(const char* prefix) const;
+  // The numbers of those sections, each once, from the smallest up (numbers beyond the int
+  // range, which "%d" never writes, left out).
+  std::vector<int> sectionNumbers(const char* prefix) const;
   // Removes all of them.
   void removeNumberedSections(const char* prefix);
 

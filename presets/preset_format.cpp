@@ -64,13 +64,28 @@ int32_t readVersion(const char* text) {
   return static_cast<int32_t>(value);
 }
 
-bool readPresetSection(IniLayer& ini, const char* file, int number, Preset& preset) {
+bool isWholeNumber(const char* text) {
+  while (isSpace(*text)) ++text;
+  if (*text == '+' || *text == '-') ++text;
+  if (*text < '0' || *text > '9') return false;
+  while (*text >= '0' && *text <= '9') ++text;
+  while (isSpace(*text)) ++text;
+  return *text == '\0';
+}
+
+bool readPresetSection(IniLayer& ini, const char* file, int number, Preset& preset,
+                       const char** missingKey) {
   const std::string section = sectionName(number);
   std::vector<char> version(kVersionChars), name(kNameChars), bank(kNameChars), data(kDataChars);
-  if (!readKey(ini, file, section, "Version", version)) return false;
-  if (!readKey(ini, file, section, "Name", name)) return false;
-  if (!readKey(ini, file, section, "Bank", bank)) return false;
-  if (!readKey(ini, file, section, "Data", data)) return false;
+  struct Key {
+    const char* name;
+    std::vector<char>* value;
+  } keys[] = {{"Version", &version}, {"Name", &name}, {"Bank", &bank}, {"Data", &data}};
+  for (const Key& key : keys) {
+    if (readKey(ini, file, section, key.name, *key.value)) continue;
+    if (missingKey) *missingKey = key.name;
+    return false;
+  }
   preset.version = readVersion(version.data());
   preset.name = name.data();
   preset.bank = bank.data();
@@ -157,12 +172,6 @@ std::string trimBlanks(const std::string& text) {
   while (begin < end && isSpace(text[begin])) ++begin;
   while (end > begin && isSpace(text[end - 1])) --end;
   return text.substr(begin, end - begin);
-}
-
-int countReadableSections(IniLayer& ini, const char* file) {
-  int number = 1;
-  for (Preset preset; readPresetSection(ini, file, number, preset);) ++number;
-  return number - 1;
 }
 
 FileOwner checkIdentifier(IniLayer& ini, const char* file, const std::string& identifier) {

@@ -51,9 +51,14 @@ struct ExportSelection {
 // "Version": optional white space and sign, then the leading digits; no digits give 0.
 int32_t readVersion(const char* text);
 
+// "Version" as an import takes it: optional white space and sign, digits, white space, nothing
+// else.
+bool isWholeNumber(const char* text);
+
 // Reads section "Preset<number>" into preset (id untouched). False when any of its four keys
-// is missing, which ends a reading of the file.
-bool readPresetSection(IniLayer& ini, const char* file, int number, Preset& preset);
+// is missing, which ends a reading of the file; missingKey then names the first missing one.
+bool readPresetSection(IniLayer& ini, const char* file, int number, Preset& preset,
+                       const char** missingKey = nullptr);
 
 // Each returns false when the file could not be written.
 bool writePresetSection(IniLayer& ini, const char* file, int number, const Preset& preset);
@@ -80,9 +85,6 @@ bool fitsNameBuffer(const std::string& text);
 std::string menuText(const std::string& name);
 // A typed name without the blanks around it, which no file keeps.
 std::string trimBlanks(const std::string& text);
-// The number of "Preset%d" sections from 1 up that readPresetSection takes, stopping where it
-// stops.
-int countReadableSections(IniLayer& ini, const char* file);
 
 // ASCII letters folded to lower case, then unsigned character values.
 int compareIgnoringCase(const std::string& a, const std::string& b);

@@ -1,10 +1,13 @@
-// What the presets need from the system, in one place: whole files, message boxes, the
-// editor's current settings and where the store file lives. The product uses the real Win32
+// What the presets need from the system, in one place: whole files, a lock across processes,
+// message boxes, the editor's current settings and where the store file lives. The product uses the real Win32
 // services; tests replace the message boxes to read the text and give the answer.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "file_lock.h"
 
 namespace presets {
 
@@ -71,11 +74,16 @@ public:
   virtual bool writeWholeFile(const std::string& path, const std::string& contents) = 0;
   // The file's stamp as it is now; exists is false when there is no file.
   virtual FileStamp stampOf(const std::string& path) = 0;
+  // The exclusive lock on path across processes (lockFileExclusive), waiting up to waitMs.
+  virtual LockOutcome lockFile(const std::string& path, int waitMs, std::unique_ptr<FileLock>& held) = 0;
+  // This process's number, which no other running process has: it names the files it makes.
+  virtual uint32_t processId() = 0;
 };
 
 // The build's own: the file API, MessageBoxA, SendMessageA and the registry on Windows; the C
-// library and the QZ_PRESET_DIR folder natively, where there are no windows (messages go to
-// the standard error stream and questions are answered No).
+// library and the user's store folder natively (store_folder_native.h), where a program without
+// windows has its messages go to the standard error stream and its questions answered No, and
+// an editor's own platform, derived from this one, shows them and gives the current data.
 class SystemPresetPlatform : public PresetPlatform {
 public:
   Reply showMessage(WindowHandle owner, const char* text, const char* title,
@@ -88,6 +96,8 @@ public:
   FileRead readWholeFile(const std::string& path, std::string& contents, FileStamp& stamp) override;
   bool writeWholeFile(const std::string& path, const std::string& contents) override;
   FileStamp stampOf(const std::string& path) override;
+  LockOutcome lockFile(const std::string& path, int waitMs, std::unique_ptr<FileLock>& held) override;
+  uint32_t processId() override;
 };
 
 PresetPlatform& systemPresetPlatform();

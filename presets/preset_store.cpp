@@ -1,12 +1,14 @@
 #include "preset_store.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
 #include <utility>
 #include <vector>
 
+#include "data_line.h"
 #include "portable_ini.h"
 
 namespace presets {
@@ -18,6 +20,9 @@ const char kIncompatibleStore[] =
     "compatible with this plug-in.";
 const char kStoreNotWritten[] =
     "The presets could not be saved because the preset file\n\"%s\"\ncould not be written.";
+const char kStoreBusy[] =
+    "The presets could not be saved because another program holds the preset file\n\"%s\"\n"
+    "Nothing was written. Please try again in a moment.";
 const char kImportNoIdentifier[] =
     "The file you selected does not contain Quillfen Orvane:qz plug-in preset data.";
 const char kImportOtherPlugin[] =
@@ -25,8 +30,12 @@ const char kImportOtherPlugin[] =
 const char kImportNotFound[] = "The file you selected was not found:\n\"%s\"";
 const char kImportUnreadable[] = "The file you selected could not be read:\n\"%s\"";
 const char kImportSkipped[] =
-    "%d preset section%s of the file\n\"%s\"\ncould not be read (a key is missing or the "
-    "numbering has a gap) and %s not imported.";
+    "%d preset section%s of the file\n\"%s\"\ncould not be read and %s not imported. The "
+    "first: %s.";
+const char kImportLacksKey[] = "[%s] lacks its \"%s\" entry";
+const char kImportBadVersion[] = "the \"Version\" of [%s] is not a number";
+const char kImportBadData[] = "the \"Data\" of [%s] is not a list of numbers";
+const char kImportRepeatedSection[] = "a section repeats the name of one before it";
 const char kUnreadOnLoad[] =
     "%d preset section%s of the preset file\n\"%s\"\ncould not be read (a key is missing or the "
     "numbering has a gap). The file keeps them until presets are next saved; the whole file is "
@@ -39,6 +48,7 @@ const char kImportDuplicate[] =
     "Do you want to add it anyway?";
 
 const char kPresetSectionPrefix[] = "Preset";
+const char kLockSuffix[] = ".lock";
 // Backups beside the store: .bak, then .bak2 to .bak99.
 constexpr int kBackupNames = 99;
 
@@ -76,6 +86,36 @@ std::string formatText(const char* format, ...) {
   return text;
 }
 
+int32_t nextIdOf(const PresetList& list) {
+  int32_t largest = kFirstIdBase;
+  for (const auto& preset : list) largest = std::max(largest, preset->id);
+  int32_t id = largest + 1;
+  while (isReservedCommand(id)) ++id;
+  return id;
+}
+
+Preset& appendWithNextId(PresetList& list, const Preset& preset) {
+  auto added = std::make_unique<Preset>(preset);
+  added->id = nextIdOf(list);
+  list.push_back(std::move(added));
+  return *list.back();
+}
+
+Preset* findByKeyIn(const PresetList& list, const PresetKey& key) {
+  if (!key.valid) return nullptr;
+  Preset* first = nullptr;
+  for (const auto& preset : list) {
+    if (preset->name != key.name || preset->bank != key.bank) continue;
+    if (preset->data == key.data) return preset.get();
+    if (!first) first = preset.get();
+  }
+  return first;
+}
+
+PresetKey keyOf(const Preset* preset) {
+  return preset ? PresetKey{true, preset->name, preset->bank, preset->data} : PresetKey();
+}
+
 PresetStore::PresetStore(ModuleHandle module, WindowHandle owner, const char* name,
                          PresetPlatform& platform)
     : pluginName(name),
@@ -104,7 +144,7 @@ void PresetStore::readStore() {
     showMessage(nullptr, MessageKind::Error, formatText(kIncompatibleStore, storePath.c_str()));
     return;
   }
-  const int read = readPresetSections(file, false);
+  const int read = readPresetSections(file, presets);
   sort();
   const int unread = file.countNumberedSections(kPresetSectionPrefix) - read;
   if (unread > 0) warnUnreadOnce(unread);
@@ -138,21 +178,11 @@ bool PresetStore::refreshFromFile(bool force) {
   return true;
 }
 
-PresetKey PresetStore::currentKey() {
-  PresetKey key;
-  if (const Preset* preset = findById(current)) key = PresetKey{true, preset->name, preset->bank, preset->data};
-  return key;
-}
+PresetKey PresetStore::currentKey() { return keyOf(findById(current)); }
 
 int32_t PresetStore::findByKey(const PresetKey& key) const {
-  if (!key.valid) return -1;
-  int32_t first = -1;
-  for (const auto& preset : presets) {
-    if (preset->name != key.name || preset->bank != key.bank) continue;
-    if (preset->data == key.data) return preset->id;
-    if (first == -1) first = preset->id;
-  }
-  return first;
+  const Preset* preset = findByKeyIn(presets, key);
+  return preset ? preset->id : -1;
 }
 
 void PresetStore::restoreCurrent(int32_t id, const PresetKey& key) {
@@ -172,10 +202,12 @@ bool PresetStore::isStoreFile(const std::string& path) {
 
 // The new file is written beside the store, which it then replaces in one step: a save cut
 // short (a crash, a host killed) and a reader at the same moment find the old list or the new
-// one, never a part of it. Where no file can be made beside the store, it is written in place.
+// one, never a part of it. The new file's name is this process's and this save's alone. Where no
+// file can be made beside the store, it is written in place.
 bool PresetStore::replaceStore(const std::string& contents) {
-  const std::string temporary = storePath + ".new";
-  platform.removeFile(temporary);
+  static std::atomic<unsigned> saves{0};
+  const std::string temporary = storePath + "." + std::to_string(platform.processId()) + "." +
+                                std::to_string(++saves) + ".new";
   if (platform.writeWholeFile(temporary, contents) && platform.replaceFile(temporary, storePath)) {
     return true;
   }
@@ -193,10 +225,33 @@ std::string PresetStore::freeBackupPath() {
   return "";
 }
 
+bool PresetStore::changeFile(const std::function<bool(PresetList& file)>& edit) {
+  if (storePath.empty()) return false;
+  std::unique_ptr<FileLock> lock;
+  if (!lockStore(lock)) {
+    showMessage(messageOwner(), MessageKind::Error, formatText(kStoreBusy, storePath.c_str()));
+    return false;
+  }
+  deferMessages = true;
+  const bool changed = changeLocked(edit);
+  lock.reset();
+  deferMessages = false;
+  showDeferredMessages();
+  return changed;
+}
+
+// Where no lock file can be made, no new file can be made beside the store either and it is
+// rewritten in place: the store file itself is then the lock. Where neither can be opened there
+// is nothing to write into, and the writing reports that.
+bool PresetStore::lockStore(std::unique_ptr<FileLock>& lock) {
+  LockOutcome outcome = platform.lockFile(storePath + kLockSuffix, lockWaitMs, lock);
+  if (outcome == LockOutcome::NoFile) outcome = platform.lockFile(storePath, lockWaitMs, lock);
+  return outcome != LockOutcome::Busy;
+}
+
 // The list replaces the preset sections of the file as it is now, whatever else the file
 // holds staying in place: the same bytes the private-profile services write key by key.
-bool PresetStore::save() {
-  if (storePath.empty()) return false;
+bool PresetStore::changeLocked(const std::function<bool(PresetList& file)>& edit) {
   std::string before;
   FileStamp stamp;
   const FileRead state = platform.readWholeFile(storePath, before, stamp);
@@ -205,8 +260,12 @@ bool PresetStore::save() {
   // The file as a rewrite of the same presets would give it (blank lines and line ends tidied).
   const std::string unchanged = serializeIni(parsed);
   DocumentIni file(std::move(parsed));
+  PresetList list;
   const bool ours = checkIdentifier(file, storePath.c_str(), identifier) == FileOwner::Ours;
-  const int readable = ours ? countReadableSections(file, storePath.c_str()) : 0;
+  const int readable = ours && saved ? readPresetSections(file, list) : 0;
+  const PresetKey key = currentKey();
+  if (saved && !edit(list)) return false;
+  std::stable_sort(list.begin(), list.end(), sortsBefore);
   const int unread = file.countNumberedSections(kPresetSectionPrefix) - readable;
   std::string backupPath;
   if (saved && unread > 0) {
@@ -216,21 +275,22 @@ bool PresetStore::save() {
     file.removeNumberedSections(kPresetSectionPrefix);
   }
   if (saved) {
-    writeStoreFile(file, storePath.c_str(), presets, identity());
+    writeStoreFile(file, storePath.c_str(), list, identity());
     const std::string after = serializeIni(file.document());
     // The same presets in the same file: nothing to write.
     if (state == FileRead::Read && unread == 0 && after == unchanged) {
       storeStamp = stamp;
-      return true;
+    } else if ((saved = replaceStore(after))) {
+      storeStamp = platform.stampOf(storePath);
     }
-    saved = replaceStore(after);
   }
   if (!saved) {
     // Saving is the only way presets reach the disk: a silent failure would lose them all.
     showMessage(messageOwner(), MessageKind::Error, formatText(kStoreNotWritten, storePath.c_str()));
     return false;
   }
-  storeStamp = platform.stampOf(storePath);
+  presets = std::move(list);
+  current = findByKey(key);
   if (unread > 0) {
     showMessage(messageOwner(), MessageKind::Error,
                 formatText(kUnreadOnSave, unread, unread == 1 ? "" : "s", storePath.c_str(),
@@ -239,15 +299,56 @@ bool PresetStore::save() {
   return true;
 }
 
+bool PresetStore::save() {
+  return changeFile([this](PresetList& file) {
+    file.clear();
+    for (const auto& preset : presets) file.push_back(std::make_unique<Preset>(*preset));
+    return true;
+  });
+}
+
+bool PresetStore::addToFile(const Preset& preset) {
+  if (!changeFile([&](PresetList& file) {
+        appendWithNextId(file, preset);
+        return true;
+      })) {
+    return false;
+  }
+  current = findByKey(keyOf(&preset));
+  return true;
+}
+
+bool PresetStore::updateInFile(const PresetKey& key, const std::string& data) {
+  Preset updated;
+  const bool changed = changeFile([&](PresetList& file) {
+    Preset* preset = findByKeyIn(file, key);
+    if (!preset) return false;
+    preset->version = kCreatedVersion;
+    preset->data = data;
+    updated = *preset;
+    return true;
+  });
+  if (changed) current = findByKey(keyOf(&updated));
+  return changed;
+}
+
+bool PresetStore::saveManagerEdits(const MergeDecisions& decisions, std::vector<MergeConflict>& open) {
+  open.clear();
+  return changeFile([&](PresetList& file) {
+    open = mergeManagerEdits(backup, presets, added, decisions, file);
+    return open.empty();
+  });
+}
+
+void PresetStore::showDeferredMessages() {
+  std::vector<std::pair<WindowHandle, std::string>> waiting;
+  waiting.swap(deferred);
+  for (const auto& message : waiting) showMessage(message.first, MessageKind::Error, message.second);
+}
+
 void PresetStore::sort() { std::stable_sort(presets.begin(), presets.end(), sortsBefore); }
 
-int32_t PresetStore::nextId() const {
-  int32_t largest = kFirstIdBase;
-  for (const auto& preset : presets) largest = std::max(largest, preset->id);
-  int32_t id = largest + 1;
-  while (isReservedCommand(id)) ++id;
-  return id;
-}
+int32_t PresetStore::nextId() const { return nextIdOf(presets); }
 
 Preset* PresetStore::findById(int32_t id) {
   for (const auto& preset : presets) {
@@ -273,12 +374,16 @@ bool PresetStore::importFile(const char* path) {
                 owner == FileOwner::None ? kImportNoIdentifier : kImportOtherPlugin);
     return false;
   }
-  const int read = readPresetSections(file, true);
-  const int skipped = file.countNumberedSections(kPresetSectionPrefix) - read;
+  std::string firstUnreadable;
+  const int readable = importSections(file, firstUnreadable);
+  const int skipped = file.countNumberedSections(kPresetSectionPrefix) - readable;
   if (skipped > 0) {
+    // Where every number read, what was skipped is a second section of a name already read,
+    // which the services never see.
+    if (firstUnreadable.empty()) firstUnreadable = kImportRepeatedSection;
     showMessage(managerWindow, MessageKind::Error,
                 formatText(kImportSkipped, skipped, skipped == 1 ? "" : "s", path,
-                           skipped == 1 ? "was" : "were"));
+                           skipped == 1 ? "was" : "were", firstUnreadable.c_str()));
   }
   return true;
 }
@@ -299,6 +404,7 @@ bool PresetStore::exportSelection(const char* path, const ExportSelection& selec
 
 bool PresetStore::makeBackup() {
   currentAtBackup = current;
+  added.clear();
   backup.clear();
   for (const auto& preset : presets) backup.push_back(std::make_unique<Preset>(*preset));
   presets.swap(backup);
@@ -307,6 +413,7 @@ bool PresetStore::makeBackup() {
 
 void PresetStore::restoreBackup() {
   presets.swap(backup);
+  added.clear();
   current = currentAtBackup;
 }
 
@@ -316,34 +423,76 @@ void PresetStore::requestCurrentData(Preset& preset) {
 }
 
 Preset& PresetStore::addPreset(const Preset& preset) {
-  auto added = std::make_unique<Preset>(preset);
-  added->id = nextId();
-  presets.push_back(std::move(added));
-  return *presets.back();
+  Preset& appended = appendWithNextId(presets, preset);
+  added.push_back(appended.id);
+  return appended;
 }
 
 Reply PresetStore::showMessage(WindowHandle owner, MessageKind kind, const std::string& text) {
+  if (deferMessages && kind == MessageKind::Error) {
+    deferred.emplace_back(owner, text);
+    return Reply::Ok;
+  }
   return platform.showMessage(owner, text.c_str(), caption.c_str(), kind);
 }
 
 // Each preset read takes the next id; counted on here rather than looked for in the whole list
 // each time, which would make reading a large file take the square of its length.
-int PresetStore::readPresetSections(IniLayer& file, bool importing) {
-  int32_t id = nextId();
+int PresetStore::readPresetSections(IniLayer& file, PresetList& list) {
+  int32_t id = nextIdOf(list);
   int number = 1;
   for (;; ++number) {
     auto preset = std::make_unique<Preset>();
     if (!readPresetSection(file, "", number, *preset)) break;
-    if (importing && isDuplicate(*preset)) {
-      std::string question =
-          formatText(kImportDuplicate, preset->name.c_str(), pluginName.c_str());
-      if (showMessage(managerWindow, MessageKind::YesNo, question) != Reply::Yes) continue;
-    }
     preset->id = id;
-    presets.push_back(std::move(preset));
+    list.push_back(std::move(preset));
     for (++id; isReservedCommand(id);) ++id;
   }
   return number - 1;
+}
+
+// Every section stands on its own: one that cannot be read is skipped, and the sections after
+// it, or after a gap in the numbering, are read all the same (the store's own loading stops at
+// the first, as it always has). Returns how many sections were readable, asked about or not.
+int PresetStore::importSections(DocumentIni& file, std::string& firstUnreadable) {
+  int32_t id = nextId();
+  int readable = 0;
+  for (int number : file.sectionNumbers(kPresetSectionPrefix)) {
+    auto preset = std::make_unique<Preset>();
+    const std::string problem = importProblem(file, number, *preset);
+    if (!problem.empty()) {
+      if (firstUnreadable.empty()) firstUnreadable = problem;
+      continue;
+    }
+    ++readable;
+    if (isDuplicate(*preset)) {
+      std::string question = formatText(kImportDuplicate, preset->name.c_str(), pluginName.c_str());
+      if (showMessage(managerWindow, MessageKind::YesNo, question) != Reply::Yes) continue;
+    }
+    preset->id = id;
+    added.push_back(id);
+    presets.push_back(std::move(preset));
+    for (++id; isReservedCommand(id);) ++id;
+  }
+  return readable;
+}
+
+// What keeps section number from being a preset: a missing key, a version that is no number, a
+// data line no setting can be made of; empty when it is one, its data line then written as the
+// store writes its own.
+std::string PresetStore::importProblem(DocumentIni& file, int number, Preset& preset) {
+  const std::string section = formatText("%s%d", kPresetSectionPrefix, number);
+  const char* missing = nullptr;
+  if (!readPresetSection(file, "", number, preset, &missing)) {
+    return formatText(kImportLacksKey, section.c_str(), missing);
+  }
+  char version[kVersionChars];
+  file.readString("", section.c_str(), "Version", "", version, sizeof version);
+  if (!isWholeNumber(version)) return formatText(kImportBadVersion, section.c_str());
+  std::string canonical;
+  if (!canonicalDataLine(preset.data, canonical)) return formatText(kImportBadData, section.c_str());
+  preset.data = canonical;
+  return "";
 }
 
 bool PresetStore::isDuplicate(const Preset& preset) const {

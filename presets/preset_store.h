@@ -5,8 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "manager_merge.h"
+#include "portable_ini.h"
 #include "preset_format.h"
 #include "preset_platform.h"
 #include "resources/resource_ids.h"
@@ -31,6 +36,17 @@ struct PresetKey {
   std::string data;
 };
 
+// How long a change of the store waits for another program's change to end.
+constexpr int kStoreLockWaitMs = 5000;
+
+// The largest id of list, or the base when that is larger, plus one, past the fixed commands.
+int32_t nextIdOf(const PresetList& list);
+// Appends a copy of preset to list with the next id; returns the copy.
+Preset& appendWithNextId(PresetList& list, const Preset& preset);
+// The preset key names in list (equal name and bank, and equal data where several share them).
+Preset* findByKeyIn(const PresetList& list, const PresetKey& key);
+PresetKey keyOf(const Preset* preset);
+
 class PresetStore {
 public:
   PresetStore(ModuleHandle module, WindowHandle owner, const char* name,
@@ -40,10 +56,28 @@ public:
 
   // Finds the store file and reads the list; see storeLocation for where it is looked for.
   void load(const char* identifierText, const char* storeFileName);
-  // Writes the whole list into storePath; tells the user when the file could not be written.
-  // A list that gives the file it already holds writes nothing. Preset sections of the file
-  // that were not read are kept in a backup file beside it before the new list replaces them.
+  // Every change of the store file is one step across processes: holding the lock on the
+  // lock file beside the store (waiting up to lockWaitMs for another program's change), the
+  // file is read anew, edit makes this change alone to the presets it holds, and the result,
+  // sorted, is written beside the store and replaces it; that list is then the one in use, the
+  // current preset found again in it. edit returning false ends the change with nothing
+  // written. The user is told when the file could not be written or another program holds it
+  // (nothing written then). A list that gives the file it already holds writes nothing; preset
+  // sections of the file that were not read are kept in a backup file beside it before the new
+  // list replaces them. Messages wait until the lock is let go.
+  bool changeFile(const std::function<bool(PresetList& file)>& edit);
+  // The whole list in use written as the file's presets.
   bool save();
+  // The add-preset dialog's preset added to the file's presets; it becomes the current one.
+  bool addToFile(const Preset& preset);
+  // The preset key names, as the file holds it now, given data and the version of a preset
+  // made anew; it becomes the current one. False when the file no longer holds it.
+  bool updateInFile(const PresetKey& key, const std::string& data);
+  // Leaving the Preset Manager with Save: the edits made since makeBackup (the list in use
+  // against the backup) made to the file's presets as they are now (mergeManagerEdits). False,
+  // nothing written, when the file could not be written, or with open holding the meetings with
+  // another instance's changes that decisions do not answer.
+  bool saveManagerEdits(const MergeDecisions& decisions, std::vector<MergeConflict>& open);
   // Whether the store file changed since this store last read or wrote it (another instance
   // saved its presets).
   bool fileChanged();
@@ -68,7 +102,9 @@ public:
   Preset* findById(int32_t id);
   int32_t currentId() const { return current; }
   void setCurrentId(int32_t id) { current = id; }
-  // Appends presets read from path, asking about each duplicate. True when presets were read.
+  // Appends the presets of the file at path, each section read on its own merits (one that
+  // cannot be read is skipped and reported), asking about each duplicate; data lines are
+  // written as the store writes its own. True when the file was this plug-in's.
   bool importFile(const char* path);
   // False when the file could not be written, or is the store file itself.
   bool exportSelection(const char* path, const ExportSelection& selection);
@@ -79,6 +115,8 @@ public:
   void requestCurrentData(Preset& preset);
   // Appends a preset with the next id and returns it.
   Preset& addPreset(const Preset& preset);
+  // Ids added (by addPreset or an import) since the last makeBackup.
+  const std::vector<int32_t>& addedSinceBackup() const { return added; }
   // Every message box and question of the presets, titled with the caption.
   Reply showMessage(WindowHandle owner, MessageKind kind, const std::string& text);
   // The menus and dialogs over the store are the editor's (editor/presets_ui/presets_ui.h).
@@ -96,15 +134,21 @@ public:
   int32_t modified = 0;
   int32_t openDialogCount = 0;
   int32_t saveDialogCount = 0;
+  int lockWaitMs = kStoreLockWaitMs;
 
 private:
-  // Appends the presets of the file; returns how many sections were read.
-  int readPresetSections(IniLayer& file, bool importing);
+  // Appends the presets of the file to list; returns how many sections were read.
+  int readPresetSections(IniLayer& file, PresetList& list);
+  int importSections(DocumentIni& file, std::string& firstUnreadable);
+  std::string importProblem(DocumentIni& file, int number, Preset& preset);
   void readStore();
+  bool lockStore(std::unique_ptr<FileLock>& lock);
+  bool changeLocked(const std::function<bool(PresetList& file)>& edit);
   bool replaceStore(const std::string& contents);
   std::string freeBackupPath();
   void warnUnreadOnce(int unread);
   bool isDuplicate(const Preset& preset) const;
+  void showDeferredMessages();
   WindowHandle messageOwner() const { return managerWindow ? managerWindow : ownerWindow; }
   FileIdentity identity() const { return FileIdentity{pluginName, identifier}; }
 
@@ -112,6 +156,11 @@ private:
   int32_t current = -1;
   int32_t currentAtBackup = -1;
   FileStamp storeStamp;  // the store file as this store last read or wrote it
+  std::vector<int32_t> added;
+  // While the store's lock is held, error messages wait here: a message box's loop would keep
+  // the lock for as long as the user looks at it.
+  bool deferMessages = false;
+  std::vector<std::pair<WindowHandle, std::string>> deferred;
 };
 
 // "printf" into a string, for the messages.

@@ -35,6 +35,7 @@ def link_faults():
                 for name in ADD_LIBRARY.findall(f.read()):
                     owner[name] = layer
     owner["qz_resources"] = "resources"
+    owner["qz_art"] = "resources"
     faults = []
     for layer in RANK:
         for path in build_files(layer):

@@ -6,10 +6,13 @@
 # 60 s stereo 48 kHz float file; qz:Delay beside the open-source LV2 delays in one lilv harness;
 # the engine through each format's module (VST 2, CLAP, LV2, VST 3 on Linux) beside the engine
 # alone.
-# Presets section: the editor's opening with store files of 28, 500 and 10,000 presets, and the
-# add-preset save into 500 and 10,000, under Wine (32-bit DLL).
+# Presets section: the editor's opening with store files of 28, 500 and 10,000 presets, the
+# add-preset save into 500 and 10,000, and the Preset Manager's opening and Save at 28, 500 and
+# 10,000 presets, under Wine (32-bit DLL).
 # Editor section: what the open editor costs the host's window thread, measured for each DLL by a
-# host of our own of the same word size under Wine (tools/bench/editor_bench.cpp).
+# host of our own of the same word size under Wine (tools/bench/editor_bench.cpp), and what the
+# Linux editor (the LV2 UI's effect and its X11 window) costs the host's UI thread on a private
+# X display (tools/bench/editor_x11_bench.cpp).
 # Usage: tools/bench.sh [engine|presets|editor] (all three when none is named).
 set -euo pipefail
 sections=${1:-all}
@@ -37,6 +40,10 @@ editor_section() {
     WINEPREFIX=$prefix tools/with-display.sh --"$size" \
       "$root/tools/wine-run.sh" "$win/editor_bench.exe" "$win/qzDelay.dll" 5 2>/dev/null
   done
+  echo "== the Linux editor (LV2 UI) on X11: full repaint as the reference, idles, meter tick, automation"
+  cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$native" -j"$(nproc)" --target editor_x11_bench >/dev/null
+  tests/lv2/private_display.sh "$native/editor_x11_bench" 5
 }
 if [ "$sections" = editor ]; then
   echo "== building the DLLs and the editor benchmark hosts (release)"
@@ -47,13 +54,13 @@ fi
 
 echo "== building (release)"
 cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$native" -j"$(nproc)" --target qzrender qz_engine qz_vst2 qz_hostcore qz_params format_bench qzDelay \
-  qzDelay_clap qzDelay_vst3 >/dev/null
+cmake --build "$native" -j"$(nproc)" --target qzrender qz_engine qz_vst2 qz_editor_logic qz_hostcore qz_params \
+  format_bench qzDelay qzDelay_clap qzDelay_vst3 >/dev/null
 build_dlls qzhost editor_bench
 cmake --build build/bench-win32 -j"$(nproc)" --target presets_bench >/dev/null
 g++ -O2 -std=c++17 -msse2 -mfpmath=sse -ffp-contract=off -I. tools/bench/engine_bench.cpp \
   -Wl,--start-group "$native"/libqz_hostcore.a "$native"/vst2/libqz_vst2.a "$native"/engine/libqz_engine.a \
-  "$native"/params/libqz_params.a -Wl,--end-group -o "$work/engine_bench"
+  "$native"/editor/libqz_editor_logic.a "$native"/params/libqz_params.a -Wl,--end-group -o "$work/engine_bench"
 
 if [ "$sections" != presets ]; then
 echo "== instructions per frame (callgrind, 48 kHz, 512-frame blocks)"
@@ -148,11 +155,16 @@ echo "== the engine through each format's module, beside the engine alone (Linux
 fi
 
 if [ "$sections" != engine ]; then
-  echo "== presets: editor opening and add-preset save, under Wine (the DLL's own store code)"
+  echo "== presets: editor opening, add-preset save and the Preset Manager, under Wine (the DLL's own store code)"
   winpath() { echo "Z:$1" | tr / '\\'; }
   win=build/bench-win32
-  WINEPREFIX=$root/build/wineprefix-bench tools/with-display.sh --32 "$root/tools/wine-run.sh" "$win/presets_bench.exe" "$(winpath "$root/$win/qzDelay.dll")" \
-    "$(winpath "$root/resources/presets/qzDelayVST.ini")" 9 2>/dev/null
+  # Without a window manager Wine waits two seconds for every managed window it hides: the
+  # benchmark's dialogs are left unmanaged, as the desktop tests' are.
+  WINEPREFIX=$root/build/wineprefix-bench tools/with-display.sh --32 bash -c "
+    '$root/tools/wine-run.sh' reg add 'HKCU\\Software\\Wine\\AppDefaults\\presets_bench.exe\\X11 Driver' \
+      /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+    '$root/tools/wine-run.sh' '$win/presets_bench.exe' '$(winpath "$root/$win/qzDelay.dll")' \
+      '$(winpath "$root/resources/presets/qzDelayVST.ini")' 9" 2>/dev/null
 fi
 
 if [ "$sections" = all ]; then editor_section; fi

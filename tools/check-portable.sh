@@ -10,6 +10,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 reference=${1:?give the x86-64 build tree}/qzrender
 jobs=${QZ_JOBS:-$(nproc)}
+werror=-DQZ_WARNINGS_AS_ERRORS=${QZ_WARNINGS_AS_ERRORS:-OFF}
 targets=(engine_tests qzrender qzDelay_lv2_bundle descriptor_runner qzDelay qzDelay_clap qzclaphost_linked)
 aarch64_targets=(qzDelay_vst3 qz_vst3host qz_params)
 
@@ -23,7 +24,7 @@ build() {  # tree [more targets]; a failed build ends the check, with the end of
 
 echo "== plain C++ sections on x86-64"
 tree=build/native-portable
-cmake -S . -B "$tree" -DCMAKE_BUILD_TYPE=Release -DQZ_PORTABLE_DSP=ON >/dev/null
+cmake -S . -B "$tree" -DCMAKE_BUILD_TYPE=Release -DQZ_PORTABLE_DSP=ON "$werror" >/dev/null
 build "$tree"
 "$tree/tests/engine/engine_tests" --gtest_brief=1
 python3 tests/engine/same_renders.py --reference "$reference" --other "$tree/qzrender" \
@@ -31,7 +32,7 @@ python3 tests/engine/same_renders.py --reference "$reference" --other "$tree/qzr
 
 echo "== aarch64 (cross-built, under qemu-user)"
 tree=build/aarch64
-cmake -S . -B "$tree" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux-gnu.cmake" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B "$tree" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux-gnu.cmake" -DCMAKE_BUILD_TYPE=Release "$werror" >/dev/null
 build "$tree" "${aarch64_targets[@]}"
 file -b "$tree/lv2-bundles/qzDelay.lv2/qzDelay.so" | grep -q "ARM aarch64" || { echo "FAIL: no aarch64 bundle"; exit 1; }
 cmp -s "$tree/lv2-bundles/qzDelay.lv2/qzDelay.ttl" "$(dirname "$reference")/lv2-bundles/qzDelay.lv2/qzDelay.ttl" ||

@@ -3,7 +3,8 @@
 # under Wine on generated audio. Produces in build/demo/: the processed music, the impulse
 # response with its plot, a spectrogram of the processed music, and a screenshot of the editor
 # in a 32-bit and in a 64-bit host window, and one from a prefix without Arial; the 64-bit DLL's
-# render is compared with the 32-bit's.
+# render is compared with the 32-bit's. Then the LV2 bundle's editor on Linux: in our UI host, in
+# jalv.gtk3 and in Ardour's plug-in window (before and after its session is loaded anew).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -55,6 +56,15 @@ else
   exit 1
 fi
 
+# The LV2 bundle's editor on Linux, on private displays: in our UI host with a tone playing, then
+# in the real hosts (their checks run as they go).
+cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/native -j"$(nproc)" --target qzDelay_lv2_bundle lv2_ui_shot >/dev/null
+QZ_PRESET_DIR="$root/$out/lv2-presets" tests/lv2/private_display.sh build/native/tests/lv2/lv2_ui_shot \
+  build/native/lv2-bundles/qzDelay.lv2 "$out/editor-linux.png" --seconds 2 --tone 0.5 $QZ_SETTINGS
+tests/lv2/private_display.sh python3 tests/lv2/real_host_uis.py --bundle build/native/lv2-bundles/qzDelay.lv2 \
+  --work build/demo-real-hosts --shots "$out"
+
 # Pictures: the impulse response of both channels and a spectrogram of the processed music.
 sox "$out/impulse-response.wav" -t dat - 2>/dev/null | awk '!/^;/ { print $1, $2, $3 }' > "$out/impulse-response.dat"
 gnuplot <<GP
@@ -80,3 +90,4 @@ echo "spectrogram:        $root/$out/spectrogram.png"
 echo "editor, 32-bit:     $root/$out/editor-32.png"
 echo "editor, 64-bit:     $root/$out/editor-64.png"
 echo "editor, no Arial:   $root/$out/editor-no-arial.png"
+echo "editor, Linux:      $root/$out/editor-linux.png (LV2 UI), jalv-gtk3.png, ardour.png, ardour-reloaded.png"

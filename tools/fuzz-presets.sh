@@ -23,7 +23,8 @@ seeds=tests/presets/fuzz/seeds
 # Inputs the soak found that reach new code, kept in the tree: the gate replays them all.
 committed=tests/reliability/corpus
 
-CC=clang CXX=clang++ cmake -S . -B "$build" -DQZ_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+CC=clang CXX=clang++ cmake -S . -B "$build" -DQZ_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug \
+  -DQZ_WARNINGS_AS_ERRORS="${QZ_WARNINGS_AS_ERRORS:-OFF}" >/dev/null
 cmake --build "$build" --target fuzz_ini fuzz_preset_sections fuzz_data_line fuzz_effect_state -j"$(nproc)" >/dev/null
 mkdir -p "$build/findings"
 

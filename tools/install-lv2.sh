@@ -31,7 +31,10 @@ if [ -n "$uninstall" ]; then
   exit 0
 fi
 
-for f in manifest.ttl qzDelay.ttl presets.ttl qzDelay.so; do
+files=(manifest.ttl qzDelay.ttl presets.ttl qzDelay.so)
+# A bundle with the editor (its manifest names the UI) brings the UI's files too.
+if grep -qs qzDelay_ui.so "$bundle/manifest.ttl"; then files+=(qzDelay_ui.so qzDelayVST.ini help/index.html); fi
+for f in "${files[@]}"; do
   if [ ! -f "$bundle/$f" ]; then
     echo "install-lv2: $bundle/$f is missing: build the bundle first (cmake --build build/native)" >&2
     exit 1

@@ -2,9 +2,10 @@
 # Builds the release folder dist/qzDelay-VERSION/ and its zip dist/qzDelay-VERSION.zip: the
 # 64-bit Windows plug-ins (VST 2 and CLAP) in x64/ and the 32-bit ones in x86/, each with its
 # help file and factory presets beside it (as the plug-in finds them when copied by hand), the
-# Linux plug-ins of x86-64 and aarch64 (CLAP, VST 2, LV2) in linux-x86_64/ and linux-aarch64/, the
-# VST 3 bundle with the modules of every system (when the tree has the VST 3 plug-in), then the
-# installers with their preset-merge helper, the read-me, the license and the change log.
+# Linux plug-ins of x86-64 and aarch64 (CLAP, VST 2, LV2) in linux-x86_64/ and linux-aarch64/
+# (the CLAP and VST 2 modules with their editor's qzDelay-data/ beside them), the VST 3 bundle
+# with the modules of every system (when the tree has the VST 3 plug-in), then the installers
+# with their preset-merge helper, the read-me, the license and the change log.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -45,6 +46,11 @@ for arch in x86_64 aarch64; do
   mkdir -p "$out/linux-$arch/vst"
   cp "$build/clap-plugins/qzDelay.clap" "$out/linux-$arch/"
   cp "$build/vst-plugins/qzDelay.so" "$out/linux-$arch/vst/"
+  # The editor's help and factory presets beside each module, where its build has the editor.
+  if [ -d "$build/clap-plugins/qzDelay-data" ]; then
+    cp -r "$build/clap-plugins/qzDelay-data" "$out/linux-$arch/"
+    cp -r "$build/vst-plugins/qzDelay-data" "$out/linux-$arch/vst/"
+  fi
   cp -r "$build/lv2-bundles/qzDelay.lv2" "$out/linux-$arch/"
 done
 # One VST 3 bundle: each tree's Contents/<system>/ joined.

@@ -13,12 +13,13 @@ soak=""
 if [ "${1:-}" = "--soak" ]; then soak=1; seconds=${2:-3600}; fi
 
 corpus_seed="$root/tests/reliability/corpus"
+werror=-DQZ_WARNINGS_AS_ERRORS=${QZ_WARNINGS_AS_ERRORS:-OFF}
 
 echo "== thread sanitizer: parameter/engine exchange"
 tsan=build/reliability-tsan
 CC=clang CXX=clang++ cmake -S . -B "$tsan" -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS="-fsanitize=thread -g -O1" -DCMAKE_C_FLAGS="-fsanitize=thread -g -O1" \
-  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" "$werror" >/dev/null
 cmake --build "$tsan" --target reliability_exchange -j"$jobs" >/dev/null
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/reliability/tsan.supp" \
   "$tsan/tests/reliability/reliability_exchange" "$([ -n "$soak" ] && echo "$seconds" || echo 5)"
@@ -33,7 +34,7 @@ cat > "$fuzz/recover-known.sh" <<'LAUNCH'
 exec "$@" -fsanitize-recover=pointer-overflow
 LAUNCH
 chmod +x "$fuzz/recover-known.sh"
-CC=clang CXX=clang++ cmake -S . -B "$fuzz" -DCMAKE_BUILD_TYPE=Debug -DQZ_FUZZ=ON -DQZ_SANITIZE=ON \
+CC=clang CXX=clang++ cmake -S . -B "$fuzz" -DCMAKE_BUILD_TYPE=Debug -DQZ_FUZZ=ON -DQZ_SANITIZE=ON "$werror" \
   -DCMAKE_CXX_COMPILER_LAUNCHER="$root/$fuzz/recover-known.sh" >/dev/null
 export UBSAN_OPTIONS="print_stacktrace=1 suppressions=$root/tests/reliability/ubsan-known.supp"
 log="$fuzz/fuzz.log"

@@ -7,19 +7,26 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 jobs=$(nproc)
+# The product's layers build without a warning in every tree made here (the scripts below
+# pass it on to theirs); a developer's own trees leave it off.
+export QZ_WARNINGS_AS_ERRORS=ON
+werror=-DQZ_WARNINGS_AS_ERRORS=ON
 
 bash tools/setup.sh
 
 echo "== native build (address + undefined sanitizers)"
-cmake -S . -B build/native-asan -DQZ_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake -S . -B build/native-asan -DQZ_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug $werror >/dev/null
 cmake --build build/native-asan -j"$jobs" >/dev/null
 ctest --test-dir build/native-asan -j"$jobs" --output-on-failure --timeout 600
 
-echo "== release build: the LV2 bundle (validation, our lilv host, jalv, lv2apply and Ardour, no allocation in run()), the Linux VST 2 and CLAP plug-ins in Ardour and Qtractor's scanner"
-cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Release >/dev/null
+echo "== release build: the LV2 bundle (validation, our lilv host, jalv, lv2apply and Ardour, no allocation in run()),"
+echo "   its UI in our UI host, in jalv.gtk3 and in Ardour, the Linux VST 2 and CLAP plug-ins in Ardour and Qtractor's scanner,"
+echo "   their editors in our hosts and the VST 2 one in Ardour"
+cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Release $werror >/dev/null
 cmake --build build/native -j"$jobs" --target qzrender qzhost qzclaphost qzDelay qzDelay_clap qzDelay_lv2_bundle lilv_host \
-  descriptor_runner >/dev/null
-ctest --test-dir build/native -R '^(lv2_(validate|lilv_host|real_hosts|ardour_choices|runs_allocate_nothing)|vst2_linux_hosts|clap_qtractor_scan)$' \
+  descriptor_runner lv2_ui_tests module_editor_tests >/dev/null
+ctest --test-dir build/native \
+  -R '^(lv2_(validate|lilv_host|real_hosts|ardour_choices|runs_allocate_nothing|ui_tests|real_host_uis)|vst2_linux_host(s|_ui)|module_editor_tests|clap_qtractor_scan|linux_modules_glibc)$' \
   --output-on-failure --timeout 600
 
 echo "== VST 3 bundle, release build: our VST 3 host against the VST 2 and LV2 renders, Ardour's scanner and headless session"
@@ -39,7 +46,7 @@ echo "== windows builds (32-bit and 64-bit), tests under Wine"
 for size in 32 64; do
   toolchain=$root/cmake/mingw-i686.cmake
   [ "$size" = 64 ] && toolchain=$root/cmake/mingw-x86_64.cmake
-  cmake -S . -B build/win$size -DCMAKE_TOOLCHAIN_FILE="$toolchain" >/dev/null
+  cmake -S . -B build/win$size -DCMAKE_TOOLCHAIN_FILE="$toolchain" $werror >/dev/null
   cmake --build build/win$size -j"$jobs" >/dev/null
 done
 # The two trees run side by side, each with its own prefix and display (never a display or

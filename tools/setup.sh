@@ -14,7 +14,7 @@ packages=(
   lv2-dev liblilv-dev lilv-utils sordi jalv jackd2 pkg-config file
   g++-aarch64-linux-gnu qemu-user-static
   dpf-source ardour qtractor libgtk-3-dev libx11-dev libxext-dev libxtst-dev
-  libfreetype-dev libfontconfig-dev fonts-dejavu-core xdg-utils
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core xdg-utils libpng-dev
   calf-plugins lsp-plugins-lv2 zam-plugins
 )
 

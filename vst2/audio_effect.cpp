@@ -147,6 +147,14 @@ intptr_t AudioEffectX::dispatcher(int32_t opcode, int32_t index, intptr_t value,
       return getPlugCategory();
     case effGetVstVersion:
       return getVstVersion();
+    case effGetEffectName:
+      return ptr && getEffectName(static_cast<char*>(ptr)) ? 1 : 0;
+    case effGetVendorString:
+      return ptr && getVendorString(static_cast<char*>(ptr)) ? 1 : 0;
+    case effGetProductString:
+      return ptr && getProductString(static_cast<char*>(ptr)) ? 1 : 0;
+    case effGetVendorVersion:
+      return getVendorVersion();
     case effEditKeyDown:
     case effEditKeyUp:
       return 0;  // no keystrokes wanted: the host keeps them

@@ -70,6 +70,12 @@ public:
   VstTimeInfo* getTimeInfo(int32_t filter);
 
   virtual bool canParameterBeAutomated(int32_t /*index*/) { return true; }
+  // The names and release hosts list the plug-in by; false (0) for none. The buffers hold
+  // kVstMaxEffectNameLen, kVstMaxVendorStrLen and kVstMaxProductStrLen bytes.
+  virtual bool getEffectName(char* /*name*/) { return false; }
+  virtual bool getVendorString(char* /*text*/) { return false; }
+  virtual bool getProductString(char* /*text*/) { return false; }
+  virtual int32_t getVendorVersion() { return 0; }
   virtual int32_t getVstVersion() { return 2; }
   virtual int32_t getPlugCategory() { return kPlugCategUnknown; }
   virtual int32_t getNumCategories() { return 1; }

@@ -8,6 +8,16 @@
 
 using params::kNumParams;
 
+namespace {
+
+const char kEffectName[] = "qz:Delay";
+const char kVendorName[] = "Orvane";
+// Major, minor and patch as the digits of thousands, hundreds and tens, as hosts read them.
+static_assert(QZ_VERSION_MINOR < 10 && QZ_VERSION_PATCH < 10, "the release fits its number");
+constexpr int32_t kVendorVersion = QZ_VERSION_MAJOR * 1000 + QZ_VERSION_MINOR * 100 + QZ_VERSION_PATCH * 10;
+
+}  // namespace
+
 DelayEffect::DelayEffect(audioMasterCallback host, EditorFactory makeEditor)
     : AudioEffectX(host, 1, kNumParams) {
   programs = new DelayProgram();
@@ -74,6 +84,23 @@ void DelayEffect::getParameterLabel(int32_t index, char* label) {
 void DelayEffect::getParameterDisplay(int32_t index, char* text) {
   if (params::isValidIndex(index)) params::formatDisplay(index, getParameterStep(index), text);
 }
+
+bool DelayEffect::getEffectName(char* name) {
+  params::copyText(kEffectName, name, kVstMaxEffectNameLen - 1);
+  return true;
+}
+
+bool DelayEffect::getVendorString(char* text) {
+  params::copyText(kVendorName, text, kVstMaxVendorStrLen - 1);
+  return true;
+}
+
+bool DelayEffect::getProductString(char* text) {
+  params::copyText(kEffectName, text, kVstMaxProductStrLen - 1);
+  return true;
+}
+
+int32_t DelayEffect::getVendorVersion() { return kVendorVersion; }
 
 void DelayEffect::getParameterName(int32_t index, char* text) {
   if (params::isValidIndex(index)) params::copyText(params::kTable[index].key, text, params::kTextMax);

@@ -30,6 +30,11 @@ public:
   void suspend() override { resetPeaks(); }
   // Host's thread, while not processing: fresh lines for the current sample rate.
   void resume() override { prepareAudio(getSampleRate()); }
+  // "qz:Delay" by "Orvane", the release as a number (1.1.0 is 1100).
+  bool getEffectName(char* name) override;
+  bool getVendorString(char* text) override;
+  bool getProductString(char* text) override;
+  int32_t getVendorVersion() override;
 
   // The editor's change, then the host told so it can record it.
   void setParameterStepAutomated(int32_t index, int32_t step) override;

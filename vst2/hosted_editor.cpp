@@ -18,8 +18,9 @@ bool HostedEditor::getRect(ERect** result) {
 }
 
 bool HostedEditor::open(void* parentWindow) {
-  systemWindow = parentWindow;
-  return editor->open(parentWindow);
+  const bool opened = editor->open(parentWindow);
+  systemWindow = opened ? parentWindow : nullptr;
+  return opened;
 }
 
 void HostedEditor::close() {

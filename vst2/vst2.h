@@ -140,6 +140,9 @@ constexpr intptr_t kIdentifyAnswer = fourCharCode('N', 'v', 'E', 'f');
 // Buffer sizes hosts give for text requests, terminator included.
 constexpr int kVstMaxParamStrLen = 8;
 constexpr int kVstMaxProgNameLen = 24;
+constexpr int kVstMaxEffectNameLen = 32;
+constexpr int kVstMaxVendorStrLen = 64;
+constexpr int kVstMaxProductStrLen = 64;
 
 struct VstTimeInfo {
   double samplePos;

@@ -36,9 +36,6 @@ const char kExportFailed[] = "The presets could not be exported to the file\n\"%
 const char kExportOverStore[] =
     "The presets cannot be exported into the preset file of %s itself:\n\"%s\"\nPlease choose "
     "another file.";
-const char kChangedMeanwhile[] =
-    "The preset file was changed by another instance of qz:Delay since the Preset Manager "
-    "opened. Save your changes over it?";
 const char kUnsafeFileNameChars[] = " *?<>:\\\"/|\t\r\n";
 
 std::string safeFileName(std::string name) {
@@ -64,32 +61,13 @@ bool isPresetItemValue(uint32_t value) {
   return value != 0 && value != kRootItemValue && value != kBankItemValue;
 }
 
-std::vector<TreeEntry> managerTree(PresetStore& store) {
+std::vector<TreeEntry> managerTree(PresetStore& store, NameComparison compare) {
   store.sort();
-  std::vector<TreeEntry> entries = {
-      {TreeEntry::Kind::Root, formatText(kRootText, store.pluginName.c_str()), kRootItemValue, -1}};
-  std::vector<int> banks;  // entries of the banks made so far
-  std::vector<TreeEntry> loose;
-  // Presets of one bank stand together in the sorted list: a bank's presets follow its entry.
-  for (const auto& preset : store.presets) {
-    const uint32_t id = static_cast<uint32_t>(preset->id);
-    if (preset->bank.empty()) {
-      loose.push_back({TreeEntry::Kind::Preset, preset->name, id, 0});
-      continue;
-    }
-    int bank = -1;
-    for (int made : banks) {
-      if (equalsIgnoringCase(entries[made].text, preset->bank)) bank = made;
-    }
-    if (bank == -1) {
-      bank = static_cast<int>(entries.size());
-      banks.push_back(bank);
-      entries.push_back({TreeEntry::Kind::Bank, preset->bank, kBankItemValue, 0});
-    }
-    entries.push_back({TreeEntry::Kind::Preset, preset->name, id, bank});
-  }
-  entries.insert(entries.end(), loose.begin(), loose.end());
-  return entries;
+  return treeEntries(store.presets, compare);
+}
+
+std::string rootText(const PresetStore& store) {
+  return formatText(kRootText, store.pluginName.c_str());
 }
 
 std::string managerTitle(const PresetStore& store) {
@@ -181,8 +159,8 @@ int32_t renameSelection(PresetStore& store, const ManagerSelection& selection,
   return preset->id;
 }
 
-std::vector<MenuEntry> moveEntries(const PresetStore& store, const Preset& selected) {
-  std::vector<MenuEntry> entries;
+std::vector<MoveEntry> moveEntries(const PresetStore& store, const Preset& selected) {
+  std::vector<MoveEntry> entries;
   if (!selected.bank.empty()) entries.push_back({"to Root", ID_MOVE_TO_ROOT});
   entries.push_back({"to New Bank...", ID_MOVE_TO_NEW_BANK});
   bool separated = false;
@@ -260,25 +238,56 @@ std::string exportFailure(PresetStore& store, const std::string& path) {
 }
 
 bool saveAndLeave(PresetStore& store, WindowHandle owner, int32_t& result) {
-  if (store.fileChanged()) {
-    switch (store.showMessage(owner, MessageKind::YesNoCancel, kChangedMeanwhile)) {
-      case Reply::Yes:
-        break;
-      case Reply::No: {
-        const Preset* chosen = store.findById(result);
-        const PresetKey key =
-            chosen ? PresetKey{true, chosen->name, chosen->bank, chosen->data} : PresetKey();
-        store.refreshFromFile(true);
-        // A preset double-clicked is still applied when the file holds it.
-        result = key.valid ? std::max<int32_t>(store.findByKey(key), 0) : 0;
-        return true;
-      }
-      default:
-        return false;
+  const PresetKey chosen = keyOf(store.findById(result));
+  MergeDecisions decisions;
+  std::vector<MergeConflict> open;
+  while (!store.saveManagerEdits(decisions, open)) {
+    if (open.empty()) return false;
+    for (const MergeConflict& conflict : open) {
+      const Reply reply = store.showMessage(owner, MessageKind::YesNoCancel,
+                                            conflictQuestion(conflict, store.pluginName));
+      if (reply != Reply::Yes && reply != Reply::No) return false;
+      decisions[{conflict.id, conflict.kind}] = reply == Reply::Yes;
     }
   }
-  store.save();
+  result = chosen.valid ? std::max<int32_t>(store.findByKey(chosen), 0) : 0;
   return true;
+}
+
+const FileFilter kExportFilters[2] = {{"Preset Files (*.ini)", "*.ini"},
+                                      {"All Files (*.*)", "*.*"}};
+const FileFilter kImportFilters[3] = {
+    {"Preset Files (*.ini)", "*.ini"},
+    {"Preset Backups (*.ini.bak, *.ini.bak2 ... *.ini.bak99)", "*.ini.bak;*.ini.bak?;*.ini.bak??"},
+    {"All Files (*.*)", "*.*"}};
+
+namespace {
+
+bool matchesPattern(const char* pattern, std::size_t length, const char* name) {
+  if (length == 0) return *name == '\0';
+  if (*pattern == '*') {
+    for (const char* rest = name;; ++rest) {
+      if (matchesPattern(pattern + 1, length - 1, rest)) return true;
+      if (*rest == '\0') return false;
+    }
+  }
+  if (*name == '\0') return false;
+  const bool same = *pattern == '?' || equalsIgnoringCase(std::string(1, *pattern), std::string(1, *name));
+  return same && matchesPattern(pattern + 1, length - 1, name + 1);
+}
+
+}  // namespace
+
+bool matchesFilter(const char* patterns, const std::string& fileName) {
+  for (const char* pattern = patterns; *pattern;) {
+    const std::size_t length = std::strcspn(pattern, ";");
+    if (std::string(pattern, length) == "*.*" || matchesPattern(pattern, length, fileName.c_str())) {
+      return true;
+    }
+    pattern += length;
+    if (*pattern == ';') ++pattern;
+  }
+  return false;
 }
 
 }  // namespace presets

@@ -12,6 +12,7 @@
 
 #include "presets/preset_format.h"
 #include "presets/preset_store.h"
+#include "presets/tree_order.h"
 
 namespace presets {
 
@@ -27,18 +28,13 @@ struct ManagerSelection {
   std::string bank;  // for a bank: the bank of the first preset under its entry
 };
 
-// One entry of the tree, in the order the tree shows them.
-struct TreeEntry {
-  enum class Kind { Root, Bank, Preset };
-  Kind kind;
-  std::string text;
-  uint32_t value;
-  int parent;  // index of the parent entry, -1 for the root
-};
-
-// Sorts the list, then gives the root, each bank once (banks that differ in letter case alone
-// share the entry of the first) with its presets, then the presets outside any bank.
-std::vector<TreeEntry> managerTree(PresetStore& store);
+// The tree's entries in the order it shows them (presets/tree_order), after the list is sorted:
+// each bank once (banks that differ in letter case alone share the entry of the first) with its
+// presets, labels in the order compare gives, and the presets outside any bank. Both systems'
+// trees are filled from it, Windows comparing as its tree does (lstrcmp), elsewhere compareLabels.
+std::vector<TreeEntry> managerTree(PresetStore& store, NameComparison compare);
+// The root entry's text.
+std::string rootText(const PresetStore& store);
 std::string managerTitle(const PresetStore& store);
 
 // The Manager's buttons and the context menu's entries that a selection can disable.
@@ -61,11 +57,11 @@ int32_t renameSelection(PresetStore& store, const ManagerSelection& selection,
 
 // The move submenu of a preset: "to Root" (in a bank), "to New Bank...", then (after a
 // separator, command 0) each other bank once, named by the first preset of the list in it.
-struct MenuEntry {
+struct MoveEntry {
   std::string text;
   int32_t command;  // 0: a separator
 };
-std::vector<MenuEntry> moveEntries(const PresetStore& store, const Preset& preset);
+std::vector<MoveEntry> moveEntries(const PresetStore& store, const Preset& preset);
 // Whether command is one of the move submenu's (rather than the context menu's own).
 bool isMoveCommand(const PresetStore& store, int32_t command);
 // The new-bank dialog's title, and its refusal of a typed name (null: none).
@@ -85,10 +81,25 @@ ExportChoice exportChoice(PresetStore& store, const ManagerSelection& selection)
 // The message for an export the store could not write (over the store file or not at all).
 std::string exportFailure(PresetStore& store, const std::string& path);
 
-// Leaving with a save, result the preset to apply (0 none). When another instance saved the
-// file meanwhile the user decides (over owner): Yes writes this list over it, No goes back to the
-// file's presets (result becomes that preset in it, or 0), Cancel stays (false).
+// Leaving with a save, result the preset to apply (0 none): the edits go into the file's presets
+// as they are now (PresetStore::saveManagerEdits). Where one meets another instance's change of
+// the same preset the user is asked (over owner) which is to stand, and the answers hold while
+// the file is read again for the save; Cancel stays in the Manager (false), as does a save that
+// could not be written (and said so), so that nothing edited is lost. A preset double-clicked is
+// still the result when the file holds it (result becomes its id there, else 0).
 bool saveAndLeave(PresetStore& store, WindowHandle owner, int32_t& result);
+
+// The file dialogs' types: a name and its patterns (";" between them, matched ignoring case).
+struct FileFilter {
+  const char* name;
+  const char* patterns;
+};
+// Export offers preset files and all files; import the store's backups too (".bak", then
+// ".bak2" to ".bak99"), to restore from one.
+extern const FileFilter kExportFilters[2];
+extern const FileFilter kImportFilters[3];
+// Whether a file's name matches one of patterns ("*" and "?" as wildcards, "*.*" every name).
+bool matchesFilter(const char* patterns, const std::string& fileName);
 
 // The Manager's fixed texts.
 extern const char kNoBackup[];

@@ -50,12 +50,11 @@ void fillAddedPreset(PresetStore& store, const std::string& name, const std::str
 
 void storeAddedPreset(PresetStore& store, const Preset* added) {
   if (added) {
-    store.refreshFromFile();
-    store.setCurrentId(store.addPreset(*added).id);
     store.modified = 1;
+    store.addToFile(*added);
+  } else {
+    store.changeFile([](PresetList&) { return true; });
   }
-  store.sort();
-  store.save();
 }
 
 bool updateQuestion(PresetStore& store, std::string& question) {
@@ -66,13 +65,11 @@ bool updateQuestion(PresetStore& store, std::string& question) {
 }
 
 void updateCurrentPreset(PresetStore& store) {
-  store.refreshFromFile();
-  Preset* current = store.findById(store.currentId());
+  const Preset* current = store.findById(store.currentId());
   if (!current) return;
-  current->version = kCreatedVersion;
-  store.requestCurrentData(*current);
-  store.sort();
-  store.save();
+  Preset updated = *current;
+  store.requestCurrentData(updated);
+  store.updateInFile(keyOf(current), updated.data);
 }
 
 }  // namespace presets

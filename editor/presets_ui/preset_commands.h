@@ -27,15 +27,16 @@ const char* addRefusal(const std::string& name, const std::string& bank);
 void fillAddedPreset(PresetStore& store, const std::string& name, const std::string& bank,
                      Preset& preset);
 // After the add-preset dialog opened from the editor closed (added is null when it was
-// cancelled): the preset joins the file's presets as they are now, becomes the current preset,
-// and the list is sorted and saved, added or not.
+// cancelled): the preset joins the file's presets as they are now and becomes the current preset
+// (PresetStore::addToFile), as one change of the store file; a cancelled dialog still makes that
+// change, without a preset.
 void storeAddedPreset(PresetStore& store, const Preset* added);
 
 // The update question for the current preset; false when there is no current preset.
 bool updateQuestion(PresetStore& store, std::string& question);
-// The update answered Yes: the current preset, as the file holds it now, gets version 3 and
-// the current settings, and the list is sorted and saved. A preset another instance deleted
-// meanwhile is not brought back.
+// The update, asked and answered Yes: the current preset, in the file's presets as they are now
+// (one another instance deleted meanwhile is not brought back), takes the current settings and
+// version 3, as one change of the store file (PresetStore::updateInFile).
 void updateCurrentPreset(PresetStore& store);
 
 }  // namespace presets

@@ -59,7 +59,6 @@ private:
   void buildImageList();
   HTREEITEM insertEntry(HTREEITEM parent, HTREEITEM after, const std::string& text,
                         uint32_t value, int image, int selectedImage);
-  HTREEITEM findBankEntry(const std::string& bank) const;
   void enableButtons();
   void close(int32_t result, bool restore);
   void leaveAskingToSave(int32_t result);

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
+#include <string>
 
 #include "preset_dialogs.h"
 #include "resources/resource_ids.h"
@@ -17,7 +17,6 @@ namespace presets {
 namespace {
 
 const char kOldProcProperty[] = "oldproc";
-const char kFileFilter[] = "Preset Files (*.ini)\0*.ini\0All Files (*.*)\0*.*\0";
 
 constexpr int kImageCount = 9;
 // Images in the list, in the order of the icons loaded.
@@ -48,6 +47,20 @@ uint32_t itemValue(HWND tree, HTREEITEM item) {
   return static_cast<uint32_t>(entry.lParam);
 }
 
+// The file types as the common dialogs take them: name and patterns, each ended by a NUL, and one
+// more NUL after the last.
+template <std::size_t N>
+std::string dialogFilter(const FileFilter (&filters)[N]) {
+  std::string text;
+  for (const FileFilter& filter : filters) {
+    text += filter.name;
+    text += '\0';
+    text += filter.patterns;
+    text += '\0';
+  }
+  return text;
+}
+
 // The folder of a file path, with its trailing backslash; empty when there is none.
 std::string folderOf(const std::string& path) {
   std::size_t slash = path.find_last_of("\\/");
@@ -62,10 +75,11 @@ bool runFileDialog(PresetStore& store, HWND owner, bool saving, const char* titl
   defaultName.copy(file, MAX_PATH - 1);
   int32_t& count = saving ? store.saveDialogCount : store.openDialogCount;
   std::string initialFolder = folderOf(store.storePath);
+  const std::string filter = saving ? dialogFilter(kExportFilters) : dialogFilter(kImportFilters);
   OPENFILENAMEA dialog = {};
   dialog.lStructSize = sizeof(dialog);
   dialog.hwndOwner = owner;
-  dialog.lpstrFilter = kFileFilter;
+  dialog.lpstrFilter = filter.c_str();
   dialog.nFilterIndex = 1;
   dialog.lpstrFile = file;
   dialog.nMaxFile = MAX_PATH;
@@ -138,10 +152,13 @@ INT_PTR CALLBACK PresetManagerDialog::dialogProc(HWND window, UINT message, WPAR
 }
 
 // Right-button presses become left-button presses (selecting the entry under the mouse) and a
-// request for the context menu; everything else goes to the tree's own procedure.
+// request for the context menu; everything else goes to the tree's own procedure. That is read
+// from the tree's user data, where the subclass keeps it beside the "oldproc" property: under
+// Wine a property is a request to its server, which every message of a tree of thousands of
+// entries would pay.
 LRESULT CALLBACK PresetManagerDialog::treeProc(HWND window, UINT message, WPARAM wParam,
                                                LPARAM lParam) {
-  auto oldProc = reinterpret_cast<WNDPROC>(GetPropA(window, kOldProcProperty));
+  auto oldProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(window, GWLP_USERDATA));
   if (!oldProc) return DefWindowProcA(window, message, wParam, lParam);
   switch (message) {
     case WM_RBUTTONDOWN:
@@ -150,6 +167,7 @@ LRESULT CALLBACK PresetManagerDialog::treeProc(HWND window, UINT message, WPARAM
       return 0;
     case WM_DESTROY:
       SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(oldProc));
+      SetWindowLongPtrA(window, GWLP_USERDATA, 0);
       RemovePropA(window, kOldProcProperty);
       return CallWindowProcA(oldProc, window, message, wParam, lParam);
   }
@@ -186,6 +204,7 @@ void PresetManagerDialog::onDestroy() {
 void PresetManagerDialog::subclassTree() {
   LONG_PTR oldProc = GetWindowLongPtrA(tree, GWLP_WNDPROC);
   SetPropA(tree, kOldProcProperty, reinterpret_cast<HANDLE>(oldProc));
+  SetWindowLongPtrA(tree, GWLP_USERDATA, oldProc);
   SetWindowLongPtrA(tree, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(treeProc));
 }
 
@@ -217,29 +236,36 @@ HTREEITEM PresetManagerDialog::insertEntry(HTREEITEM parent, HTREEITEM after,
       SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
 }
 
-// The entries of managerTree; the presets of a bank go in by the tree's own alphabetical
-// insertion.
+namespace {
+
+// The tree view's own comparison for its sorted insert: lstrcmp of the labels.
+int compareInTree(const std::string& a, const std::string& b) { return lstrcmpA(a.c_str(), b.c_str()); }
+
+}  // namespace
+
+// One pass, in the order worked out beforehand: each entry inserted last, no search in the tree
+// and no sorted insert, with painting held off until all are in (a tree of thousands of entries
+// filled entry by entry took half a minute).
 void PresetManagerDialog::fillTree() {
+  SendMessageA(tree, WM_SETREDRAW, FALSE, 0);
   TreeView_DeleteAllItems(tree);
-  std::vector<HTREEITEM> items;
-  for (const TreeEntry& entry : managerTree(store)) {
-    HTREEITEM item = nullptr;
-    switch (entry.kind) {
-      case TreeEntry::Kind::Root:
-        item = root = insertEntry(TVI_ROOT, TVI_FIRST, entry.text, entry.value, kRootImage, kRootImage);
-        break;
-      case TreeEntry::Kind::Bank:
-        item = insertEntry(root, TVI_LAST, entry.text, entry.value, kBankImage, kOpenBankImage);
-        break;
-      case TreeEntry::Kind::Preset:
-        item = insertEntry(items[entry.parent], entry.parent == 0 ? TVI_LAST : TVI_SORT, entry.text,
-                           entry.value, kPresetImage, kPresetImage);
-        break;
+  root = insertEntry(TVI_ROOT, TVI_FIRST, rootText(store), kRootItemValue, kRootImage, kRootImage);
+  for (const TreeEntry& entry : managerTree(store, compareInTree)) {
+    if (entry.preset) {
+      insertEntry(root, TVI_LAST, entry.preset->name, static_cast<uint32_t>(entry.preset->id),
+                  kPresetImage, kPresetImage);
+      continue;
     }
-    items.push_back(item);
+    HTREEITEM bank = insertEntry(root, TVI_LAST, entry.bank, kBankItemValue, kBankImage, kOpenBankImage);
+    for (const Preset* preset : entry.presets) {
+      insertEntry(bank, TVI_LAST, preset->name, static_cast<uint32_t>(preset->id), kPresetImage,
+                  kPresetImage);
+    }
   }
   TreeView_Expand(tree, root, TVE_EXPAND);
   TreeView_SelectItem(tree, root);
+  SendMessageA(tree, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(tree, nullptr, TRUE);
 }
 
 void PresetManagerDialog::selectPreset(int32_t id) {
@@ -444,7 +470,7 @@ void PresetManagerDialog::showContextMenu(POINT screen) {
   grey(IDC_PM_RENAME, !selected && value != kBankItemValue);
   if (selected) {
     HMENU move = CreatePopupMenu();
-    for (const MenuEntry& entry : moveEntries(store, *selected)) {
+    for (const MoveEntry& entry : moveEntries(store, *selected)) {
       if (entry.command == 0) AppendMenuA(move, MF_SEPARATOR, 0, nullptr);
       else AppendMenuA(move, MF_STRING, static_cast<UINT_PTR>(entry.command), menuText(entry.text).c_str());
     }

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "editor/presets_menu_logic.h"
+#include "editor/win32/popup_menu.h"
 #include "preset_commands.h"
 #include "preset_dialogs.h"
 #include "resources/resource_ids.h"
@@ -12,27 +14,6 @@
 namespace presets {
 
 namespace {
-
-const char kUpdateEntry[] = "Update Preset: %s...";
-
-struct BankSubmenu {
-  std::string bank;
-  HMENU submenu;
-};
-
-// The submenu made for bank, compared exactly; null when none. The fixed commands and presets
-// outside any bank have no submenu, so a bank named like one of them still gets its own.
-HMENU findBankSubmenu(const std::vector<BankSubmenu>& made, const std::string& bank) {
-  for (const BankSubmenu& entry : made) {
-    if (entry.bank == bank) return entry.submenu;
-  }
-  return nullptr;
-}
-
-void checkLastEntry(HMENU menu) {
-  UINT last = static_cast<UINT>(GetMenuItemCount(menu) - 1);
-  CheckMenuRadioItem(menu, last, last, last, MF_BYPOSITION);
-}
 
 struct AddDialogState {
   PresetStore* store;
@@ -108,50 +89,36 @@ std::string dialogItemText(HWND dialog, int id) {
   return text;
 }
 
-// The file's presets as they are now: another instance may have saved since the last look.
+// The entries of the portable menu beyond the two fixed ones the menu holds: the update entry
+// between them, the rest after them.
 void buildPresetsMenu(PresetStore& store, void* menuHandle) {
-  store.refreshFromFile();
   HMENU menu = static_cast<HMENU>(menuHandle);
-  if (Preset* current = store.findById(store.currentId())) {
-    InsertMenuA(menu, 1, MF_BYPOSITION | MF_STRING, IDC_PM_UPDATE,
-                formatText(kUpdateEntry, menuText(current->name).c_str()).c_str());
+  MenuModel model;
+  model.addCommand("Add Preset...", ID_ADD_PRESET);
+  model.addCommand("Preset Manager...", ID_PRESET_MANAGER);
+  addPresetsToMenu(store, model, 1, true);
+  size_t next = 2;
+  if (model.entries.size() > 2 && model.entries[1].command == IDC_PM_UPDATE) {
+    InsertMenuA(menu, 1, MF_BYPOSITION | MF_STRING, IDC_PM_UPDATE, model.entries[1].text.c_str());
+    next = 3;
   }
-  if (!store.presets.empty()) AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
-  std::vector<BankSubmenu> banks;
-  for (const auto& preset : store.presets) {
-    HMENU holder = menu;
-    if (!preset->bank.empty()) {
-      holder = findBankSubmenu(banks, preset->bank);
-      if (!holder) {
-        holder = CreatePopupMenu();
-        banks.push_back(BankSubmenu{preset->bank, holder});
-        AppendMenuA(menu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(holder),
-                    menuText(preset->bank).c_str());
-      }
-    }
-    AppendMenuA(holder, MF_STRING, static_cast<UINT_PTR>(preset->id), menuText(preset->name).c_str());
-    if (preset->id == store.currentId()) checkLastEntry(holder);
-  }
+  model.entries.erase(model.entries.begin(), model.entries.begin() + ptrdiff_t(next));
+  appendMenuEntries(menu, model.entries);
 }
 
 bool choosePreset(PresetStore& store, int32_t command, std::string& data) {
   if (command == IDC_PM_UPDATE) {
     std::string question;
-    if (!updateQuestion(store, question)) return false;
-    if (store.showMessage(store.ownerWindow, MessageKind::YesNo, question) == Reply::Yes) {
+    if (updateQuestion(store, question) &&
+        store.showMessage(store.ownerWindow, MessageKind::YesNo, question) == Reply::Yes)
       updateCurrentPreset(store);
-    }
     return false;
   }
-  if (command <= kFirstIdBase) return false;
-  Preset* chosen = store.findById(command);
-  if (!chosen) return false;
-  store.setCurrentId(command);
-  data = chosen->data;
-  return true;
+  return chooseStoredPreset(store, command, data);
 }
 
-// The bank box offers the file's banks as they are when the dialog opens.
+// The new preset joins the file's presets as they are when the dialog closes; a cancelled
+// dialog still saves them, as they are.
 void addPresetFromEditor(PresetStore& store) {
   store.refreshFromFile();
   Preset added;

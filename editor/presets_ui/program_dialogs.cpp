@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "preset_commands.h"
+
 namespace presets {
 
 struct ProgramDialogs::Pending {
@@ -43,8 +45,7 @@ void ProgramDialogs::runAddPreset(PresetStore& store, std::function<void()> done
     pending = std::make_unique<Pending>(store, done, nullptr);
     if (client.open(request(DialogKind::AddPreset, &store))) return;
     pending.reset();
-    store.sort();
-    store.save();  // as after a cancelled dialog
+    storeAddedPreset(store, nullptr);  // as after a cancelled dialog
   } else {
     client.open(request(DialogKind::AddPreset, &store));
   }

@@ -19,6 +19,13 @@ fail_usage() {
   usage >&2
   exit 2
 }
+# A word as the shell reads it back: quoted where it holds anything but plain characters.
+shell_word() {
+  case "$1" in
+    ""|*[!A-Za-z0-9_./:=+-]*) printf "'%s'" "$(printf '%s' "$1" | sed "s/'/'\\\\''/g")" ;;
+    *) printf '%s' "$1" ;;
+  esac
+}
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 script=install.bat
@@ -47,8 +54,12 @@ while [ $# -gt 0 ]; do
 done
 if [ "$script" = uninstall.bat ]; then
   [ -z "$x64$x86" ] || fail_usage "--x64 and --x86 are for installing"
-  # The uninstaller's hints name this script, not the batch file behind it.
-  export QZ_UNINSTALL_COMMAND="./install.sh --uninstall" QZ_UNINSTALL_PRESETS_OPTION="--presets"
+  # The uninstaller's hints name the command to run again: this script, for this prefix. The
+  # batch file prints a mark in its place (cmd would take a path's & or % as its own), and the
+  # mark is replaced on the way out.
+  case "$0" in */*) self=$0 ;; *) self=./$0 ;; esac
+  again="$(shell_word "$self")${WINEPREFIX:+ --prefix $(shell_word "$WINEPREFIX")} --uninstall"
+  export QZ_UNINSTALL_COMMAND="@uninstall-command@" QZ_UNINSTALL_PRESETS_OPTION="--presets"
 elif [ "$presets" = 1 ]; then
   fail_usage "--presets goes with --uninstall"
 fi
@@ -65,7 +76,13 @@ wine cmd /c "$bat" ${folder:+"$folder"} ${x64:+/x64} ${x64:+"$x64"} ${x86:+/x86}
   $presets_arg >"$log" 2>&1
 status=$?
 set -e
-tr -d '\r' <"$log"
+tr -d '\r' <"$log" | QZ_AGAIN=${again:-} awk '{
+  out = ""; rest = $0
+  while ((i = index(rest, "@uninstall-command@")) > 0) {
+    out = out substr(rest, 1, i - 1) ENVIRON["QZ_AGAIN"]; rest = substr(rest, i + 19)
+  }
+  print out rest
+}'
 [ "$script" = install.bat ] && [ $status -eq 0 ] || exit $status
 
 # Where the plug-ins went, as Linux paths, and how a Linux host reaches them through a bridge.

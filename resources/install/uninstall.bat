@@ -72,7 +72,7 @@ exit /b 0
 if exist "%~1" echo Removing "%~1"
 if exist "%~1" del /f "%~1"
 rem A merge at install time left a backup of this folder's old store here.
-if "%PRESETS%"=="1" if exist "%~dp1qzDelayVST.ini.bak*" del /f /q "%~dp1qzDelayVST.ini.bak*"
+if "%PRESETS%"=="1" call :remove_matching "%~dp1" qzDelayVST.ini.bak*
 rd "%~dp1" >nul 2>nul
 exit /b 0
 
@@ -81,12 +81,33 @@ set "DIR=%~1"
 if "%DIR:~-1%"=="\" set "DIR=%DIR:~0,-1%"
 if exist "%DIR%\OrvaneqzDelay.chm" del /f "%DIR%\OrvaneqzDelay.chm"
 if exist "%DIR%\OrvaneqzDelay-help\" rmdir /s /q "%DIR%\OrvaneqzDelay-help"
-if "%PRESETS%"=="1" if exist "%DIR%\qzDelayVST.ini" del /f "%DIR%\qzDelayVST.ini"
-if "%PRESETS%"=="1" if exist "%DIR%\qzDelayVST.ini.bak*" del /f /q "%DIR%\qzDelayVST.ini.bak*"
+if "%PRESETS%"=="1" call :remove_matching "%DIR%" qzDelayVST.ini
+if "%PRESETS%"=="1" call :remove_matching "%DIR%" qzDelayVST.ini.bak*
+rem The lock file the plug-in takes beside its store, and a new store a killed save left.
+if "%PRESETS%"=="1" call :remove_matching "%DIR%" qzDelayVST.ini.lock
+if "%PRESETS%"=="1" call :remove_matching "%DIR%" qzDelayVST.ini.*.new
 if not exist "%DIR%\qzDelayVST.ini" goto :remove_shared_folder
-echo Your presets stay in "%DIR%\qzDelayVST.ini". To remove them too: %SCRIPT% %PRESETS_OPTION%
+rem The registry entries are gone by the time the hint is followed: it names the folder.
+echo Your presets stay in "%DIR%\qzDelayVST.ini". To remove them too: %SCRIPT% %PRESETS_OPTION% "%DIR%"
 :remove_shared_folder
 rd "%DIR%" >nul 2>nul
+exit /b 0
+
+rem remove_matching "folder" pattern: each file of the folder that matches, named as it goes.
+rem (A wildcard is matched in the folder itself: cmd matches none inside quotes.)
+:remove_matching
+set "MATCHDIR=%~1"
+if "%MATCHDIR:~-1%"=="\" set "MATCHDIR=%MATCHDIR:~0,-1%"
+pushd "%MATCHDIR%" 2>nul
+if errorlevel 1 exit /b 0
+for %%f in (%~2) do call :remove_file "%MATCHDIR%\%%f"
+popd
+exit /b 0
+
+:remove_file
+if not exist "%~1" exit /b 0
+echo Removing "%~1"
+del /f "%~1"
 exit /b 0
 
 :by_hand

@@ -22,6 +22,8 @@ ap.add_argument("--lv2-path")
 ap.add_argument("--other", action="append", default=[],
                 help="'HOST|PLUGIN' of another build (word size or system) whose states must read here")
 ap.add_argument("--editor", action="store_true", help="the build has an editor: test it")
+ap.add_argument("--x11-editor", action="store_true",
+                help="the build has the editor on X11 (tested by the module editor tests)")
 ap.add_argument("--work")
 a = ap.parse_args()
 os.makedirs(a.work, exist_ok=True)
@@ -95,9 +97,15 @@ check(re.search(r"^input port 0: id 0 \"[^\"]*\" 2 channels stereo main in-place
       re.search(r"^output port 0: id 0 \"[^\"]*\" 2 channels stereo main in-place 0$", info, re.M) is not None and
       "port 1" not in info, "one stereo main port in and out, in place")
 extensions = re.search(r"^extensions:\s+(.*)$", info, re.M).group(1).split()
-check(set(extensions) == {"clap.params", "clap.audio-ports", "clap.state", "clap.latency", "clap.tail"} |
-      ({"clap.gui"} if a.editor else set()),
-      "params, audio ports, state, latency, tail" + (" and the gui" if a.editor else ", no gui (no editor here)"))
+gui = set()
+if a.editor:
+    gui = {"clap.gui"}
+elif a.x11_editor:
+    gui = {"clap.gui", "clap.timer-support", "clap.posix-fd-support"}
+check(set(extensions) == {"clap.params", "clap.audio-ports", "clap.state", "clap.latency", "clap.tail"} | gui,
+      "params, audio ports, state, latency, tail" +
+      (" and the gui" if a.editor else " and the gui on X11 with the host's timer and fd watch" if a.x11_editor
+       else ", no gui (no editor here)"))
 check("latency:      0" in info, "no latency")
 r = clap("texts", a.plugin, allowed=(0, 1))
 check(r.returncode == 0 and r.stdout.count("\nok") + r.stdout.startswith("ok") == 22,
@@ -149,6 +157,12 @@ check(frame is not None and frame >= 50000, f"the delays follow the new tempo fr
 run(vst2 + [path("in.wav"), path("vst2.wav"), "--quiet", "--no-time"] + every[:-1] + ["UseTempo=step:2"])
 check(render("notime.wav", *(every[:-1] + ["UseTempo=step:2", "--no-time"])) == float_wav.words(path("vst2.wav")),
       "without a transport the Host mode keeps the delays, as the VST 2 plug-in does")
+
+r = clap("render", a.plugin, path("in.wav"), path("tail.wav"), "--quiet", "--edits", "UseTempo=step:0",
+         "--event", "20000:FeedbkL=100", "--event", "40000:FeedbkL=30")
+tails = re.search(r"^tail changes: (\d+), tail: (\d+)$", r.stdout, re.M)
+check(tails is not None and int(tails.group(1)) >= 2 and 0 < int(tails.group(2)) < 2**31 - 1,
+      "the host hears of each change of the tail (endless at 100 % feedback, finite again at 30 %)")
 
 # --- State ---------------------------------------------------------------------------------------
 settings = every[:-1] + ["UseTempo=step:1", "FactorR=step:9", "Bypass=0", "MuteInpt=1"]

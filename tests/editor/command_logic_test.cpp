@@ -281,6 +281,35 @@ TEST(HelpPath, RegistryRulesAndFallback) {
   EXPECT_EQ(helpErrorText("C:\\x.chm"), "Unable to open the Orvane:qz Delay help file:\nC:\\x.chm");
 }
 
+// The programs Wine's browser launcher tries, as its registry value reads, and the message
+// that names them with the page when it finds none.
+TEST(HelpPath, WineBrowserListAndTheNoBrowserMessage) {
+  using Names = std::vector<std::string>;
+  const Names defaults = {"xdg-open", "/usr/bin/open", "firefox", "konqueror",
+                          "mozilla",  "opera",         "dillo"};
+  struct ListCase {
+    const char* registry;  // null: no value
+    size_t size;
+    Names programs;
+  } lists[] = {
+      {nullptr, 0, defaults},
+      {"chromium,firefox --new-window", 29, {"chromium", "firefox"}},
+      {"a,,b", 4, {"a"}},             // the list ends at an empty entry
+      {"a, b,c", 6, {"a", "", "c"}},  // a blank first: no program
+      {"a\0b\0\0", 5, {"a", "b"}},    // a multi-string
+      {"", 0, {}},
+  };
+  for (const ListCase& c : lists) {
+    const std::string value = c.registry ? std::string(c.registry, c.size) : "";
+    EXPECT_EQ(wineBrowserPrograms(c.registry ? &value : nullptr), c.programs) << value;
+  }
+  EXPECT_EQ(helpNoBrowserText("/p/index.html", {"a", "", "/b/c"}),
+            "No web browser was found to show the Orvane:qz Delay help: Wine's browser launcher "
+            "found none of the programs it tries (a, /b/c). Open this page in your "
+            "browser:\n/p/index.html");
+  EXPECT_NE(helpNoBrowserText("/p", {}).find("(none listed)"), std::string::npos);
+}
+
 // The commands frame what they change in the host's gestures: those that write through the
 // host's automation around their writes, Undo and the setups, which tell the host of no step,
 // around the parameters the exchange changes, and nothing where nothing changes.

@@ -449,6 +449,108 @@ TEST_F(Commands, UnderWineHelpOpensThePlainPagesInTheDesktopBrowser) {
   }
 }
 
+// Wine's browser launcher with a list of programs of the test's choosing, and no Windows
+// program for HTML files in this process (so that the shell hands pages to the launcher, as in
+// a fresh prefix). The list is the user's setting of the prefix: it is put back afterwards.
+class WineBrowserList {
+public:
+  explicit WineBrowserList(const std::string& programs) {
+    RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    char old[1024] = {};
+    DWORD size = sizeof old;
+    hadValue = key && RegQueryValueExA(key, "Browsers", nullptr, &oldType,
+                                       reinterpret_cast<BYTE*>(old), &size) == ERROR_SUCCESS;
+    if (hadValue) oldValue.assign(old, size);
+    set = key && RegSetValueExA(key, "Browsers", 0, REG_SZ,
+                                reinterpret_cast<const BYTE*>(programs.c_str()),
+                                static_cast<DWORD>(programs.size() + 1)) == ERROR_SUCCESS;
+    RegCreateKeyExA(HKEY_CURRENT_USER, classesPath().c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                    nullptr, &classes, nullptr);
+    set = set && classes && RegOverridePredefKey(HKEY_CLASSES_ROOT, classes) == ERROR_SUCCESS;
+    DeleteFileA(logPath().c_str());
+  }
+  ~WineBrowserList() {
+    RegOverridePredefKey(HKEY_CLASSES_ROOT, nullptr);
+    if (classes) RegCloseKey(classes);
+    RegDeleteTreeA(HKEY_CURRENT_USER, classesPath().c_str());
+    if (key && hadValue)
+      RegSetValueExA(key, "Browsers", 0, oldType, reinterpret_cast<const BYTE*>(oldValue.data()),
+                     static_cast<DWORD>(oldValue.size()));
+    else if (key)
+      RegDeleteValueA(key, "Browsers");
+    if (key) RegCloseKey(key);
+    DeleteFileA(logPath().c_str());
+  }
+  // What the stand-in browser was given, one argument a line, waiting up to timeoutMs.
+  static std::string launched(DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+      std::ifstream file(logPath(), std::ios::binary);
+      std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+      if (!text.empty() || GetTickCount() - start > timeoutMs) return text;
+      pumpMessages(50);
+    }
+  }
+  static std::string launcher() { return std::string(QZ_TEST_LAUNCHERS) + "/qz-page-launcher"; }
+  static std::string logPath() { return windowsPath((launcher() + ".log").c_str()); }
+  bool set = false;
+
+private:
+  static constexpr const char* kKey = "Software\\Wine\\WineBrowser";
+  static std::string classesPath() {
+    return "Software\\qzDelayTestNoClasses\\" + std::to_string(GetCurrentProcessId());
+  }
+  HKEY key = nullptr;
+  HKEY classes = nullptr;
+  bool hadValue = false;
+  DWORD oldType = REG_SZ;
+  std::string oldValue;
+};
+
+// Under Wine, where the page goes to Wine's browser launcher: with none of its programs there
+// Help says so and names the page and the programs tried; with one there (by name on the Unix
+// PATH, or by its path) the page goes to it. The editor goes on working meanwhile.
+TEST_F(Commands, UnderWineHelpSaysWhenNoBrowserIsThere) {
+  if (!underWine()) GTEST_SKIP() << "Windows shows the compiled help file";
+  ASSERT_NE(GetFileAttributesA(windowsPath(QZ_HELP_PAGE).c_str()), INVALID_FILE_ATTRIBUTES);
+  struct Case {
+    std::string programs;
+    std::string tried;  // as the message names them; empty when a program is found
+  } cases[] = {
+      {"qz-no-such-browser,/nonexistent/qz-browser", "qz-no-such-browser, /nonexistent/qz-browser"},
+      {" qz-page-launcher", "none listed"},  // a blank first names no program, for Wine too
+      {"qz-no-such-browser,qz-page-launcher", ""},
+      {WineBrowserList::launcher() + " --new-window", ""},
+  };
+  open();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.programs);
+    WineBrowserList list(c.programs);
+    ASSERT_TRUE(list.set);
+    Watchdog dog("the help with a browser list", 60000);
+    DialogSeen box = answerDialog(
+        [&] {
+          const DWORD start = GetTickCount();
+          clickControl(control(kHelpButton), 5, 5);
+          EXPECT_LT(GetTickCount() - start, 2000u);
+        },
+        IDOK, c.tried.empty() ? 3000 : 15000);
+    if (c.tried.empty()) {
+      EXPECT_FALSE(box.opened) << box.text;
+      const std::string given = WineBrowserList::launched(15000);
+      EXPECT_NE(given.find("file://"), std::string::npos) << given;
+      EXPECT_NE(given.find("/OrvaneqzDelay-help/index.html"), std::string::npos) << given;
+    } else {
+      ASSERT_TRUE(box.opened);
+      EXPECT_EQ(box.title, "Error");
+      EXPECT_EQ(box.text,
+                "No web browser was found to show the Orvane:qz Delay help: Wine's browser "
+                "launcher found none of the programs it tries (" + c.tried + "). Open this page "
+                "in your browser:\n" + std::string(QZ_HELP_PAGE));
+    }
+  }
+}
+
 // The real help file alone in a folder (no plain pages beside it). The viewer may show it, or,
 // where the system cannot render it (Wine without its HTML engine), the error box says that the
 // viewer could not show the file that is there; either way the editor goes on working at once.

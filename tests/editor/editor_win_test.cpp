@@ -147,6 +147,40 @@ TEST_F(Editor, ClassesLiveWhileAnyEditorIsOpen) {
   second->dispatcher(second, effClose, 0, 0, nullptr, 0.0f);
 }
 
+// An open that makes no window (no parent, a destroyed one, a handle that is none) answers 0
+// and leaves nothing behind, for the host may never call effEditClose: no classes when no other
+// editor is open, and no open count that would keep them past the last real editor. A close
+// without an open takes nothing from another editor either.
+TEST_F(Editor, AnOpenWithoutAWindowAnswersZeroAndLeavesNothing) {
+  HWND destroyed = CreateWindowExA(0, "STATIC", "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                                   nullptr, nullptr);
+  ASSERT_NE(destroyed, nullptr);
+  DestroyWindow(destroyed);
+  HWND garbage = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x7ffe1230));
+  ASSERT_FALSE(IsWindow(garbage));
+  WNDCLASSA wc;
+  for (HWND parent : {HWND(nullptr), destroyed, garbage}) {
+    EXPECT_EQ(effect->dispatcher(effect, effEditOpen, 0, 0, parent, 0.0f), 0) << parent;
+    EXPECT_FALSE(editorClassRegistered()) << parent;
+    EXPECT_FALSE(GetClassInfoA(pluginModule(), "qz:Slider", &wc)) << parent;
+  }
+  AEffect* second = newEffect();
+  ASSERT_NE(second, nullptr);
+  open();
+  for (HWND parent : {HWND(nullptr), destroyed, garbage})
+    EXPECT_EQ(second->dispatcher(second, effEditOpen, 0, 0, parent, 0.0f), 0) << parent;
+  second->dispatcher(second, effEditClose, 0, 0, nullptr, 0.0f);
+  EXPECT_TRUE(editorClassRegistered());
+  EXPECT_TRUE(GetClassInfoA(pluginModule(), "qz:Slider", &wc));
+  closeEditorSession(session);
+  EXPECT_FALSE(editorClassRegistered());
+  EXPECT_FALSE(GetClassInfoA(pluginModule(), "qz:Slider", &wc));
+  // Both effects still open their editors as ever.
+  open();
+  EXPECT_TRUE(session.openResult);
+  second->dispatcher(second, effClose, 0, 0, nullptr, 0.0f);
+}
+
 TEST_F(Editor, FirstTickRunsOnceInTheEffectsLife) {
   setStep(params::kMixL, 55);
   EXPECT_EQ(delay->editorState.undoSteps[params::kMixL], 0);

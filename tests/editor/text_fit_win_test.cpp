@@ -21,38 +21,13 @@
 #include "editor/editor_ids.h"
 #include "editor/layout_logic.h"
 #include "editor/level_logic.h"
+#include "tests/editor/text_boxes.h"
 #include "tests/common/plugin_dll.h"
 #include "tools/host/editor_host.h"
 
 using namespace editor_ids;
 
 namespace {
-
-struct TextBox {
-  int left, right;  // the pixels a text may cover, in the control's client coordinates
-  int height;       // rows available from the text's top
-};
-
-TextBox valueBoxText(int width, int height) {
-  const PixelRect r = valueBoxTextRect(width, height);
-  return {r.left, r.right, r.bottom - r.top};
-}
-
-// A push button's caption rectangle as the button lays it out (released; pressed moves it, not
-// its size). Beside the menu arrow or the cycle glyph, a caption keeps one blank column before
-// the arrow's widest line or the glyph.
-TextBox buttonCaption(int width, int height, uint32_t style) {
-  const bool beside = (style & (PUSHBTNS_MENUARROW | PUSHBTNS_CYCLEGLYPH)) != 0;
-  const PixelRect r = pushButtonCaptionRect(pushButtonContentRect(width, height, false), beside);
-  int right = r.right;
-  if (style & PUSHBTNS_MENUARROW) {
-    PixelLine lines[4];
-    pushButtonArrowLines(r, lines);
-    right = lines[3].x1 - 1;
-  }
-  if (style & PUSHBTNS_CYCLEGLYPH) right = pushButtonGlyphOrigin(r).x - 1;
-  return {r.left, right, r.bottom - r.top};
-}
 
 struct Measured {
   int width;
@@ -94,23 +69,6 @@ private:
   HFONT owned = nullptr;
   HGDIOBJ previous = nullptr;
 };
-
-struct Misfit {
-  int control;
-  std::string text;
-  int width;
-  int room;
-};
-
-std::string describe(const std::vector<Misfit>& misfits, const char* face) {
-  std::string out = std::string("in ") + face + ", " + std::to_string(misfits.size()) +
-                    " texts do not fit, the first ones:";
-  for (size_t i = 0; i < misfits.size() && i < 8; ++i)
-    out += "\n  control " + std::to_string(misfits[i].control) + " \"" + misfits[i].text +
-           "\": " + std::to_string(misfits[i].width) + " px in " +
-           std::to_string(misfits[i].room);
-  return out;
-}
 
 const LayoutRow* rowOf(int id) {
   for (const LayoutRow& row : kLayout)
@@ -168,7 +126,7 @@ TEST_F(TextFit, EveryValueOfEveryBoxFits) {
     }
   }
   std::printf("value boxes measured in the control font, %s\n", face.c_str());
-  EXPECT_TRUE(misfits.empty()) << describe(misfits, face.c_str());
+  EXPECT_TRUE(misfits.empty()) << describeMisfits(misfits, face.c_str());
 }
 
 // Every caption a button can carry, whatever the state (latched, disabled or pressed change the
@@ -208,7 +166,7 @@ TEST_F(TextFit, EveryButtonCaptionFits) {
       }
     }
   }
-  EXPECT_TRUE(misfits.empty()) << describe(misfits, face.c_str());
+  EXPECT_TRUE(misfits.empty()) << describeMisfits(misfits, face.c_str());
 }
 
 // The widest pair of levels the meters can report, "-Inf" and -99.9 up to the largest level

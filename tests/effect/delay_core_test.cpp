@@ -53,7 +53,7 @@ TEST(DelayCore, AStateRestoresEverythingItHoldsIntoAnotherInstance) {
   for (const Setting& s : settings) one.setParameterStep(s.index, s.step);
   one.setBypassed(1);
   one.editorState.activeSetup = 1;
-  one.editorState.setupsFilled = true;
+  one.editorState.setupsTaken = true;
   for (int i = 0; i < kNumParams; ++i) {
     one.editorState.otherSetupSteps[i] = kTable[i].minStep;
     one.editorState.undoSteps[i] = kTable[i].maxStep;
@@ -76,7 +76,7 @@ TEST(DelayCore, AStateRestoresEverythingItHoldsIntoAnotherInstance) {
   }
   EXPECT_TRUE(two.bypassed());
   EXPECT_EQ(two.editorState.activeSetup, 1);
-  EXPECT_TRUE(two.editorState.setupsFilled);
+  EXPECT_TRUE(two.editorState.setupsTaken);
   EXPECT_EQ(two.editorState.undoControlId, 10001);
   EXPECT_EQ(two.editorState.currentPresetKey.bank, "Slapback");
 }
@@ -84,11 +84,11 @@ TEST(DelayCore, AStateRestoresEverythingItHoldsIntoAnotherInstance) {
 TEST(DelayCore, AStateWithoutSetupsLeavesTheEditorsOwn) {
   TestCore early;  // saved before any editor opened
   TestCore open;
-  open.editorState.setupsFilled = true;
+  open.editorState.setupsTaken = true;
   open.editorState.otherSetupSteps[kFeedbkL] = 77;
   open.editorState.undoControlId = 10005;
   open.restoreState(early.saveState());
-  EXPECT_TRUE(open.editorState.setupsFilled);
+  EXPECT_TRUE(open.editorState.setupsTaken);
   EXPECT_EQ(open.editorState.otherSetupSteps[kFeedbkL], 77);
   EXPECT_EQ(open.editorState.undoControlId, 10005);
 }

@@ -20,7 +20,10 @@ mkfifo "$release"
   wine cmd /c "set /p $line=" <&3 >/dev/null 2>&1 &
   program=$!
   # Ready once the program is a client of the server (its cmd.exe is running).
-  until pgrep -f "cmd.exe /c set /p $line=" >/dev/null; do sleep 0.1; done
+  until pgrep -f "cmd.exe /c set /p $line=" >/dev/null; do
+    kill -0 $program 2>/dev/null || { wait $program; echo "FAIL: session A'"'"'s Wine program ended with status $? before it ran" >&2; exit 1; }
+    sleep 0.1
+  done
   touch "$2"
   set +e
   wait $program

@@ -1,6 +1,7 @@
 // Drives the LV2 plug-in's descriptor as a host does, linked in rather than loaded: for the
 // aarch64 build under qemu-user, where there is no lilv. Renders a file at a run length, and
-// fails when a run() allocated memory (it counts every C++ allocation of the process).
+// fails when a run() allocated memory (it counts every C++ allocation of the process). Every run
+// also carries an editor's message, a state to keep or a request for it, as an open UI sends.
 //   descriptor_runner <in.wav> <out.wav> [--block N] [--tempo BPM] [--in-place] [Key=step:N ...]
 #include <lv2/core/lv2.h>
 #include <lv2/urid/urid.h>
@@ -98,6 +99,11 @@ int main(int argc, char** argv) {
   for (uint32_t k = 0; k < 6; ++k) d->connect_port(h, kPeakLeft + k, &outputs[k]);
   std::vector<uint8_t> atoms(256);
   if (tempo > 0.0) d->connect_port(h, kTimePosition, atoms.data());
+  float enabled = 1.0f;
+  std::vector<uint8_t> editorIn(4096), editorOut(8192);
+  d->connect_port(h, kEnabled, &enabled);
+  d->connect_port(h, kEditorIn, editorIn.data());
+  d->connect_port(h, kEditorOut, editorOut.data());
   if (d->activate) d->activate(h);
   const size_t frames = in.left.size();
   WavData out;
@@ -113,20 +119,26 @@ int main(int argc, char** argv) {
   d->connect_port(h, kOutLeft, outL);
   d->connect_port(h, kOutRight, outR);
   long inRuns = 0;
+  size_t replies = 0;
   for (size_t done = 0, run = 0; done < frames; done += block, ++run) {
     const size_t n = frames - done < static_cast<size_t>(block) ? frames - done : block;
     std::memcpy(buffers[0].data(), &in.left[done], n * sizeof(float));
     std::memcpy(buffers[1].data(), &in.right[done], n * sizeof(float));
     if (tempo > 0.0) writeTempo(map, atoms, run == 0 ? tempo : 0.0);
+    const std::string state = "qzDelay editor state 1\nactiveSetup " + std::to_string(run % 2) + "\n";
+    testhost::writeEditorMessage(map, editorIn, run % 3 == 0 ? state.c_str() : nullptr, run % 3 == 1);
+    testhost::clearOutputSequence(editorOut);
     const long before = allocations.load(std::memory_order_relaxed);
     d->run(h, static_cast<uint32_t>(n));
     inRuns += allocations.load(std::memory_order_relaxed) - before;
+    replies += testhost::editorReplies(editorOut).size();
     std::memcpy(&out.left[done], outL, n * sizeof(float));
     std::memcpy(&out.right[done], outR, n * sizeof(float));
   }
   if (d->deactivate) d->deactivate(h);
   d->cleanup(h);
-  std::printf("allocations: %ld at instantiation, %ld in run()\n", atInstance, inRuns);
+  std::printf("allocations: %ld at instantiation, %ld in run(); %zu editor states sent back\n", atInstance,
+              inRuns, replies);
   if (inRuns != 0) {
     std::fprintf(stderr, "FAIL: run() allocated memory\n");
     return 1;

@@ -112,8 +112,10 @@ protected:
       controls[i] = portValue(i, kTable[i].defaultStep);
       descriptor->connect_port(handle, kFirstControl + i, &controls[i]);
     }
+    // The control outputs; the editor's ports and the host's bypass stay unconnected (processing).
     for (uint32_t port = kPeakLeft; port < kNumPorts; ++port)
-      if (port != kTimePosition) descriptor->connect_port(handle, port, &outputs[port]);
+      if (port != kTimePosition && port != kEnabled && port != kEditorIn && port != kEditorOut)
+        descriptor->connect_port(handle, port, &outputs[port]);
     for (auto& b : audio) b.assign(kMostFrames, 0.0f);
     for (uint32_t k = 0; k < 4; ++k) descriptor->connect_port(handle, kInLeft + k, audio[k].data());
     descriptor->activate(handle);

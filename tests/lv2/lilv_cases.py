@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Our lilv host against the native renderer: the bundle's ports, its presets as state, and a
+"""Our lilv host against the native renderer: the bundle's ports, its presets as state, the
+editor's state through lilv's save and restore, and a
 table of cases rendered at several run lengths, in place and with buffers that move between
 runs, each required to give the renderer's samples exactly."""
 import argparse, math, os, struct, subprocess, sys
@@ -56,6 +57,7 @@ def check(ok, what):
 
 print(run([a.host, "ports"]).strip())
 print(run([a.host, "presets", a.presets]).strip())
+print(run([a.host, "state"]).strip())
 
 # The factory presets by number, as steps.
 presets = {}

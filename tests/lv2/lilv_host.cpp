@@ -1,6 +1,7 @@
 // Our test host on lilv: loads the built bundle by its URI (LV2_PATH names its folder).
 //   lilv_host ports                   the bundle's ports against the parameter table
 //   lilv_host presets <factory.ini>   each preset loaded as state against the preset file
+//   lilv_host state                   the editor's state through lilv's state, as a project keeps it
 //   lilv_host render <in.wav> <out.wav> [options] [Key=step:N | Key=value ...]
 //     --block N     frames per run (default 512)     --in-place   outputs in the input buffers
 //     --tempo BPM   time:Position atoms with this tempo, one in each of the first runs
@@ -277,8 +278,91 @@ int render(World& w, const std::string& inPath, const std::string& outPath, cons
   return 0;
 }
 
+// Connects what a run needs, with the editor's two ports; silence in.
+struct EditorRig {
+  explicit EditorRig(World& w) : instance(lilv_plugin_instantiate(w.plugin, 48000, features)) {
+    if (!instance) return;
+    for (int32_t i = 0; i < kNumParams; ++i) {
+      controls[i] = portValue(i, kTable[i].defaultStep);
+      lilv_instance_connect_port(instance, kFirstControl + i, &controls[i]);
+    }
+    for (uint32_t k = 0; k < 6; ++k) lilv_instance_connect_port(instance, kPeakLeft + k, &outputs[k]);
+    for (uint32_t k = 0; k < 4; ++k) lilv_instance_connect_port(instance, kInLeft + k, audio[k]);
+    lilv_instance_connect_port(instance, kEditorIn, editorIn.data());
+    lilv_instance_connect_port(instance, kEditorOut, editorOut.data());
+    lilv_instance_activate(instance);
+  }
+  ~EditorRig() {
+    if (!instance) return;
+    lilv_instance_deactivate(instance);
+    lilv_instance_free(instance);
+  }
+  std::vector<std::string> run(const char* text, bool get) {
+    testhost::writeEditorMessage(uridMap, editorIn, text, get);
+    testhost::clearOutputSequence(editorOut);
+    lilv_instance_run(instance, 64);
+    return testhost::editorReplies(editorOut);
+  }
+  LilvInstance* instance;
+  float controls[kNumParams];
+  float outputs[6] = {};
+  float audio[4][64] = {};
+  std::vector<uint8_t> editorIn = std::vector<uint8_t>(4096), editorOut = std::vector<uint8_t>(8192);
+};
+
+const void* portValueOf(const char* symbol, void* data, uint32_t* size, uint32_t* type) {
+  EditorRig& rig = *static_cast<EditorRig*>(data);
+  for (int32_t i = 0; i < kNumParams; ++i)
+    if (symbolOf(i) == symbol) {
+      *size = sizeof(float);
+      *type = mapUri(nullptr, LV2_ATOM__Float);
+      return &rig.controls[i];
+    }
+  return nullptr;
+}
+
+void setPortValue(const char* symbol, void* data, const void* value, uint32_t size, uint32_t) {
+  EditorRig& rig = *static_cast<EditorRig*>(data);
+  for (int32_t i = 0; i < kNumParams; ++i)
+    if (symbolOf(i) == symbol && size == sizeof(float)) std::memcpy(&rig.controls[i], value, sizeof(float));
+}
+
+// The editor's state saved by lilv as a host's project saves it (as Turtle text), then
+// restored into a new instance, which sends it to its editor unasked and on request.
+int checkState(World& w) {
+  const std::string text = "qzDelay editor state 1\nactiveSetup 1\nundoControl 10005\n";
+  LV2_URID_Unmap unmap = {nullptr, testhost::unmapUri};
+  std::string saved;
+  {
+    EditorRig rig(w);
+    if (!rig.instance) return 1;
+    rig.run(text.c_str(), false);
+    LilvState* state = lilv_state_new_from_instance(w.plugin, rig.instance, &uridMap, nullptr, nullptr, nullptr,
+                                                    nullptr, portValueOf, &rig, 0, nullptr);
+    char* turtle = lilv_state_to_string(w.world, &uridMap, &unmap, state, "urn:qz:test-state", nullptr);
+    saved = turtle ? turtle : "";
+    lilv_free(turtle);
+    lilv_state_free(state);
+  }
+  if (saved.find("activeSetup 1") == std::string::npos) fail("the saved state holds no editor state:\n" + saved);
+  EditorRig rig(w);
+  LilvState* state = lilv_state_new_from_string(w.world, &uridMap, saved.c_str());
+  if (!state) {
+    fail("the saved state does not read back");
+    return 1;
+  }
+  rig.controls[kFeedbkL] = 99.0f;
+  lilv_state_restore(state, rig.instance, setPortValue, &rig, 0, nullptr);
+  lilv_state_free(state);
+  if (rig.controls[kFeedbkL] != portValue(kFeedbkL, kTable[kFeedbkL].defaultStep)) fail("port values not restored");
+  if (rig.run(nullptr, false) != std::vector<std::string>{text}) fail("the restored state is not sent to the editor");
+  if (rig.run(nullptr, true) != std::vector<std::string>{text}) fail("the restored state is not kept");
+  std::printf("%s: the editor's state through lilv's state\n", failures ? "FAIL" : "ok");
+  return failures ? 1 : 0;
+}
+
 int usage() {
-  std::fprintf(stderr, "usage: lilv_host ports | presets <factory.ini> | render <in.wav> <out.wav> [options]\n");
+  std::fprintf(stderr, "usage: lilv_host ports | presets <factory.ini> | state | render <in.wav> <out.wav> [options]\n");
   return 2;
 }
 
@@ -294,6 +378,7 @@ int main(int argc, char** argv) {
   const std::string command = argv[1];
   if (command == "ports") return checkPorts(w);
   if (command == "presets" && argc == 3) return checkPresets(w, argv[2]);
+  if (command == "state") return checkState(w);
   if (command != "render" || argc < 4) return usage();
   RenderOptions o;
   for (int k = 4; k < argc; ++k) {

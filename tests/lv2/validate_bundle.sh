@@ -11,8 +11,9 @@ for f in "${files[@]}"; do
   sordi "$f" >/dev/null || { echo "FAIL: $f does not parse"; exit 1; }
 done
 [ -f "$bundle/qzDelay.so" ] || { echo "FAIL: no qzDelay.so in $bundle"; exit 1; }
-# The README promises glibc 2.35 (Debian 12, Ubuntu 22.04): the module asks for nothing newer.
-newest=$(objdump -T "$bundle/qzDelay.so" | grep -o 'GLIBC_[0-9.]*' | sort -uV | tail -1)
-[ "$(printf '%s\nGLIBC_2.35\n' "$newest" | sort -V | tail -1)" = GLIBC_2.35 ] ||
-  { echo "FAIL: qzDelay.so needs $newest, newer than the README's glibc 2.35"; exit 1; }
+# No module of the bundle asks for a glibc newer than the README's; the UI's module is there
+# when the manifest names it.
+modules=("$bundle/qzDelay.so")
+grep -q qzDelay_ui.so "$bundle/manifest.ttl" && modules+=("$bundle/qzDelay_ui.so")
+"$(dirname "$0")/../release/glibc_needed.sh" "${modules[@]}"
 echo "ok: the bundle validates"

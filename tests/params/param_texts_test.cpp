@@ -77,9 +77,9 @@ TEST(TypedText, UnsignedNumbersAsDialogItemsRead) {
   struct Case {
     const char* text;
     uint32_t value;
-  } cases[] = {{"42", 42}, {"  7x", 7}, {"", 0}, {"abc", 0}, {"-5", 0}, {"+5", 0},
+  } cases[] = {{"42", 42}, {"  7x", 7}, {"", 0}, {"abc", 0}, {"-5", 4294967291u}, {"+5", 5}, {"- 5", 0},
                {"4294967295", 4294967295u}, {"4294967296", 0}, {"99999999999999999999", 0}};
-  for (const Case& c : cases) EXPECT_EQ(readUnsignedNumber(c.text), c.value) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(readUnsignedDecimal(c.text), c.value) << c.text;
 }
 
 // Hosts show a parameter's text and hand texts back: each reads back as a step with that text,
@@ -121,6 +121,7 @@ TEST(HostTexts, UnitsNamesAndNumbers) {
       {kUseTempo, "HOST", true, 2},      {kUseTempo, "1", true, 1},       {kLink, "on", true, 1},
       {kMuteInpt, "delay", true, 1},     {kDelayL, "250", true, 2500},    {kDelayL, "5000 ms", true, 40000},
       {kDelayR, "abc", false, 0},        {kFeedbkL, "", false, 0},        {kFeedbkL, "250%", true, 100},
+      {kMixR, "-5 %", true, 0},
       {kLowQ, "0.71", true, 71},         {kHighQ, "1.234", true, 123},    {kHighQ, "0.2", true, 30},
       {kLowFreq, "1000 Hz", true, 171},  {kHighFreq, "1000", true, 170},  {kTempo, "-3", true, 50},
   };

@@ -21,6 +21,7 @@ public:
   presets::Reply showMessage(presets::WindowHandle owner, const char* text, const char* title,
                              presets::MessageKind kind) override {
     shown.push_back(ShownMessage{owner, text, title, kind});
+    if (onMessage) onMessage();
     if (answers.empty()) return kind == presets::MessageKind::Error ? presets::Reply::Ok : presets::Reply::No;
     presets::Reply answer = answers.front();
     answers.pop_front();
@@ -55,8 +56,18 @@ public:
     ++writes;
     return presets::SystemPresetPlatform::writeWholeFile(path, contents);
   }
+  // noLockFile can be neither opened nor made; every lock taken is noted.
+  presets::LockOutcome lockFile(const std::string& path, int waitMs, std::unique_ptr<presets::FileLock>& held) override {
+    if (path == noLockFile) return presets::LockOutcome::NoFile;
+    const presets::LockOutcome outcome = presets::SystemPresetPlatform::lockFile(path, waitMs, held);
+    if (outcome == presets::LockOutcome::Held) locked.push_back(path);
+    return outcome;
+  }
 
   std::function<void()> afterRead;
+  std::function<void()> onMessage;
+  std::string noLockFile;
+  std::vector<std::string> locked;
   int reads = 0;
   int writes = 0;
   std::function<void(const std::string& from, const std::string& to)> beforeReplace;

@@ -194,6 +194,68 @@ TEST_F(StoreFileTest, ADamagedFileKeepsTheUnreadSectionsInABackup) {
   }
 }
 
+// A change of the store holds the lock on the lock file beside it. While another holds that
+// lock it waits, then gives up saying so, and writes nothing; its messages wait until it has
+// let go of the lock (a message box's loop would hold it for as long as it is open).
+TEST_F(StoreFileTest, AChangeWaitsForTheLockAndGivesUpSayingSo) {
+  const std::string before = kPluginSection + presetSection(1, "a", "", "1");
+  writeFile(storeFile(), before);
+  auto store = open();
+  const std::string lockFile = storeFile() + ".lock";
+  std::unique_ptr<presets::FileLock> other;
+  ASSERT_EQ(platform.lockFile(lockFile, 0, other), presets::LockOutcome::Held);
+  store->lockWaitMs = 50;
+  int editor = 0;
+  store->ownerWindow = &editor;
+  EXPECT_FALSE(store->addToFile(made("new", "", "2")));
+  ASSERT_EQ(platform.shown.size(), 1u);
+  EXPECT_EQ(platform.shown[0].text, "The presets could not be saved because another program holds the preset "
+                                    "file\n\"" + storeFile() + "\"\nNothing was written. Please try again in a moment.");
+  EXPECT_EQ(platform.shown[0].kind, MessageKind::Error);
+  EXPECT_EQ(platform.shown[0].owner, &editor);
+  EXPECT_EQ(readFile(storeFile()), before);
+  EXPECT_EQ(names(*store), "a/");
+
+  other.reset();
+  platform.shown.clear();
+  EXPECT_TRUE(store->addToFile(made("new", "", "2")));
+  EXPECT_TRUE(platform.shown.empty());
+  EXPECT_EQ(filePresets(), "a/=1 new/=2");
+  ASSERT_NE(store->findById(store->currentId()), nullptr);
+  EXPECT_EQ(store->findById(store->currentId())->name, "new");
+}
+
+// Where no file can be made beside the store, the store itself is the lock and is rewritten in
+// place.
+TEST_F(StoreFileTest, WhereNoLockFileCanBeMadeTheStoreItselfIsTheLock) {
+  writeFile(storeFile(), kPluginSection + presetSection(1, "a", "", "1"));
+  auto store = open();
+  platform.noLockFile = storeFile() + ".lock";
+  platform.failReplace = true;
+  platform.locked.clear();
+  EXPECT_TRUE(store->addToFile(made("new", "", "2")));
+  platform.failReplace = false;
+  EXPECT_EQ(platform.locked, std::vector<std::string>{storeFile()});
+  EXPECT_EQ(filePresets(), "a/=1 new/=2");
+  EXPECT_TRUE(platform.shown.empty());
+}
+
+TEST_F(StoreFileTest, MessagesOfAChangeWaitUntilTheLockIsLetGo) {
+  writeFile(storeFile(), kPluginSection + presetSection(1, "a", "", "1") + presetSection(3, "c", "", "3"));
+  auto store = open();
+  platform.shown.clear();
+  bool lockFree = false;
+  platform.onMessage = [&] {
+    std::unique_ptr<presets::FileLock> probe;
+    lockFree = platform.lockFile(storeFile() + ".lock", 0, probe) == presets::LockOutcome::Held;
+  };
+  EXPECT_TRUE(store->addToFile(made("new", "", "2")));
+  platform.onMessage = nullptr;
+  ASSERT_EQ(platform.shown.size(), 1u);
+  EXPECT_NE(platform.shown[0].text.find(storeFile() + ".bak"), std::string::npos) << platform.shown[0].text;
+  EXPECT_TRUE(lockFree);
+}
+
 TEST_F(StoreFileTest, AnEarlierBackupIsNeverOverwritten) {
   const std::string damaged = kPluginSection + presetSection(1, "a", "", "1") + presetSection(3, "c", "", "3");
   writeFile(storeFile() + ".bak", "older backup");
@@ -255,7 +317,7 @@ TEST(MenuText, AmpersandsShowAsThemselvesAndLongNamesEndInAnEllipsis) {
   for (const Case& c : cases) EXPECT_EQ(presets::menuText(c.name), c.shown) << c.name;
 }
 
-TEST_F(StoreFileTest, ImportSaysWhenTheFileIsMissingOrSectionsWereSkipped) {
+TEST_F(StoreFileTest, ImportSaysWhenTheFileIsMissing) {
   writeFile(storeFile(), kPluginSection);
   auto store = open();
   const std::string missing = temp.file("gone.ini");
@@ -263,17 +325,97 @@ TEST_F(StoreFileTest, ImportSaysWhenTheFileIsMissingOrSectionsWereSkipped) {
   ASSERT_EQ(platform.shown.size(), 1u);
   EXPECT_EQ(platform.shown[0].text, "The file you selected was not found:\n\"" + missing + "\"");
   EXPECT_EQ(platform.shown[0].kind, MessageKind::Error);
+}
 
-  const std::string gap = temp.file("gap.ini");
-  writeFile(gap, kPluginSection + presetSection(1, "a", "", "1") + presetSection(3, "c", "", "3") +
-                     presetSection(4, "d", "", "4"));
-  platform.shown.clear();
-  ASSERT_TRUE(store->importFile(gap.c_str()));
-  EXPECT_EQ(names(*store), "a/");
+const char kLine[] = "100,12,40,10,30, 5000,12,40,10,30, 40,0,0,100,301,100,0, 0,1200,1,0";
+
+// Import reads every section on its own merits: one that cannot be settings is skipped and
+// counted, those after it and after a gap are imported; the message names the first skipped
+// section and what is wrong with it. What is imported is written as the store writes its own.
+TEST_F(StoreFileTest, ImportReadsEverySectionOnItsOwnMerits) {
+  writeFile(storeFile(), kPluginSection);
+  auto store = open();
+  const std::string path = temp.file("damaged.ini");
+  writeFile(path, kPluginSection + presetSection(1, "a", "", kLine) +
+                      "[Preset2]\r\nVersion=3\r\nName=b\r\nData=" + kLine + "\r\n" +
+                      presetSection(3, "c", "", kLine, "abc") + presetSection(4, "d", "", "hello world") +
+                      presetSection(5, "e", "", "1,2,,4") +
+                      presetSection(6, "f", "X", " 50000 ,-3,40,10,30,5000,12,40,10,30,40,0,0,100,301,100,0,2,1200,1,0,7", " 7 ") +
+                      presetSection(9, "g", "", "2500, 3") + "[preset1]\r\nVersion=1\r\nName=again\r\nBank=\r\nData=1\r\n");
+  ASSERT_TRUE(store->importFile(path.c_str()));
+  EXPECT_EQ(filePresets(), "") << "an import alone writes nothing";
+  ASSERT_EQ(store->presets.size(), 3u);
+  EXPECT_EQ(store->presets[0]->name, "a");
+  EXPECT_EQ(store->presets[0]->data, kLine);
+  EXPECT_EQ(store->presets[1]->name, "f");
+  EXPECT_EQ(store->presets[1]->version, 7);
+  EXPECT_EQ(store->presets[1]->data, "40000,0,40,10,30, 5000,12,40,10,30, 40,0,0,100,301,100,0, 2,1200,1,0");
+  EXPECT_EQ(store->presets[2]->name, "g");
+  EXPECT_EQ(store->presets[2]->data, "2500,3") << "a line of fewer numbers stays as short";
   ASSERT_EQ(platform.shown.size(), 1u);
-  EXPECT_EQ(platform.shown[0].text, "2 preset sections of the file\n\"" + gap +
-                                        "\"\ncould not be read (a key is missing or the numbering has a gap) "
-                                        "and were not imported.");
+  EXPECT_EQ(platform.shown[0].text, "5 preset sections of the file\n\"" + path +
+                                        "\"\ncould not be read and were not imported. The first: [Preset2] "
+                                        "lacks its \"Bank\" entry.");
+  EXPECT_EQ(platform.shown[0].kind, MessageKind::Error);
+}
+
+TEST_F(StoreFileTest, ImportNamesWhatIsWrongWithTheFirstSectionItSkips) {
+  struct Case {
+    std::string section;
+    const char* reason;
+  } cases[] = {
+      {"[Preset1]\r\nName=x\r\nBank=\r\nData=1\r\n", "[Preset1] lacks its \"Version\" entry"},
+      {presetSection(1, "KEY_NOT_FOUND", "", "1"), "[Preset1] lacks its \"Name\" entry"},
+      {"[Preset1]\r\nVersion=3\r\nName=x\r\nBank=\r\n", "[Preset1] lacks its \"Data\" entry"},
+      {presetSection(1, "x", "", "1", "abc"), "the \"Version\" of [Preset1] is not a number"},
+      {presetSection(1, "x", "", "1", "3abc"), "the \"Version\" of [Preset1] is not a number"},
+      {presetSection(1, "x", "", "1", ""), "the \"Version\" of [Preset1] is not a number"},
+      {presetSection(1, "x", "", ""), "the \"Data\" of [Preset1] is not a list of numbers"},
+      {presetSection(1, "x", "", "1,2,x"), "the \"Data\" of [Preset1] is not a list of numbers"},
+      {presetSection(1, "x", "", "1,2,"), "the \"Data\" of [Preset1] is not a list of numbers"},
+      {presetSection(1, "x", "", "1 2"), "the \"Data\" of [Preset1] is not a list of numbers"},
+      {presetSection(2, "good", "", kLine), "a section repeats the name of one before it"},
+  };
+  const std::string path = temp.file("import.ini");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    writeFile(storeFile(), kPluginSection);
+    auto store = open();
+    platform.shown.clear();
+    writeFile(path, kPluginSection + c.section + presetSection(2, "good", "", kLine));
+    ASSERT_TRUE(store->importFile(path.c_str()));
+    EXPECT_EQ(names(*store), "good/");
+    ASSERT_EQ(platform.shown.size(), 1u);
+    EXPECT_EQ(platform.shown[0].text, "1 preset section of the file\n\"" + path +
+                                          "\"\ncould not be read and was not imported. The first: " + c.reason + ".");
+  }
+}
+
+// A store with a section that lacks its "Bank" keeps the presets after it only in the backup
+// its first save takes; the Preset Manager imports the backup and saves, and every one is back.
+TEST_F(StoreFileTest, TheBackupOfADamagedStoreImportsBack) {
+  writeFile(storeFile(), kPluginSection + presetSection(1, "a", "", kLine) +
+                             "[Preset2]\r\nVersion=3\r\nName=lost\r\nData=" + kLine + "\r\n" +
+                             presetSection(3, "c", "", kLine) + presetSection(4, "d", "X", kLine) +
+                             presetSection(5, "e", "", kLine));
+  auto store = open();
+  ASSERT_TRUE(store->addToFile(made("new", "", kLine)));
+  EXPECT_EQ(filePresets(), std::string("a/=") + kLine + " new/=" + kLine);
+  const std::string backup = storeFile() + ".bak";
+  ASSERT_TRUE(fileExists(backup));
+
+  platform.shown.clear();
+  ASSERT_TRUE(store->makeBackup());
+  platform.answers = {presets::Reply::No};  // "a" is there already
+  ASSERT_TRUE(store->importFile(backup.c_str()));
+  ASSERT_EQ(platform.shown.size(), 2u);
+  EXPECT_EQ(platform.shown[0].kind, MessageKind::YesNo);
+  EXPECT_NE(platform.shown[1].text.find("[Preset2] lacks its \"Bank\" entry"), std::string::npos)
+      << platform.shown[1].text;
+  std::vector<presets::MergeConflict> open;
+  ASSERT_TRUE(store->saveManagerEdits({}, open));
+  EXPECT_EQ(filePresets(), std::string("d/X=") + kLine + " a/=" + kLine + " c/=" + kLine + " e/=" + kLine +
+                               " new/=" + kLine);
 }
 
 // The store file is refused as an export target by what it is, whatever path names it; the

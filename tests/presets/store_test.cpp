@@ -163,17 +163,20 @@ TEST_F(StoreTest, ASaveReplacesTheStoreInOneStep) {
     store->presets.resize(1);
     platform.failReplace = failReplace;
     platform.replacements = 0;
-    std::string storeAtReplace, newAtReplace;
+    std::string storeAtReplace, newAtReplace, newFile;
     platform.beforeReplace = [&](const std::string& from, const std::string& to) {
       storeAtReplace = readFile(to);
       newAtReplace = readFile(from);
+      newFile = from;
     };
     ASSERT_TRUE(store->save()) << "replace fails: " << failReplace;
     EXPECT_EQ(platform.replacements, 1);
     EXPECT_EQ(visible(storeAtReplace), visible(before)) << "the store is untouched until it is replaced";
     EXPECT_EQ(visible(newAtReplace), visible(after));
     EXPECT_EQ(visible(readFile(storeFile())), visible(after)) << "replace fails: " << failReplace;
-    EXPECT_FALSE(platform.fileExists(storeFile() + ".new")) << "replace fails: " << failReplace;
+    // The new file's name is this process's: another process saving at the same moment makes its own.
+    EXPECT_EQ(newFile.rfind(storeFile() + "." + std::to_string(platform.processId()) + ".", 0), 0u) << newFile;
+    EXPECT_FALSE(platform.fileExists(newFile)) << "replace fails: " << failReplace;
     EXPECT_TRUE(platform.shown.empty());
   }
   platform.beforeReplace = nullptr;
@@ -487,8 +490,16 @@ TEST(StoreFile, TheNativeBuildFindsTheStoreInTheFolderNamedBySetting) {
   unsetenv("QZ_PRESET_DIR");
   EXPECT_EQ(store.storePath, temp.file("qzDelayVST.ini"));
   ASSERT_EQ(store.presets.size(), 1u);
+  // Without the setting and without a home folder there is no store.
+  const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  unsetenv("HOME");
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const std::string configValue = config ? config : "";
+  unsetenv("XDG_CONFIG_HOME");
   PresetStore unset(nullptr, nullptr, presets::kPluginName);
   unset.load(presets::kIdentifier, presets::kStoreFileName);
+  if (!home.empty()) setenv("HOME", home.c_str(), 1);
+  if (config) setenv("XDG_CONFIG_HOME", configValue.c_str(), 1);
   EXPECT_EQ(unset.storePath, "");
   EXPECT_TRUE(unset.presets.empty());
   EXPECT_FALSE(unset.save());

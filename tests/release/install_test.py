@@ -73,6 +73,31 @@ def installer(*args):
     return r, (r.stdout + r.stderr).strip().replace("\n", " | ")
 
 
+# The prefix named by --prefix alone, through a path that the shell must read quoted, and a
+# command line given to the shell as a user pastes it: WINEPREFIX is not set for either.
+spaced_prefix = os.path.join(a.work, "the prefix's link")
+no_prefix_env = {k: v for k, v in env.items() if k != "WINEPREFIX"}
+
+
+def by_prefix(*args):
+    r = subprocess.run([os.path.join(release, "install.sh"), "--prefix", spaced_prefix, *args],
+                       capture_output=True, text=True, env=no_prefix_env, timeout=300)
+    return r, (r.stdout + r.stderr).strip().replace("\n", " | ")
+
+
+def pasted(command):
+    r = subprocess.run(["sh", "-c", command], capture_output=True, text=True, env=no_prefix_env, timeout=300)
+    return r, (r.stdout + r.stderr).strip().replace("\n", " | ")
+
+
+def hint(stdout, lead):
+    """The command a hint gives after `lead`, as printed."""
+    for line in stdout.splitlines():
+        if lead in line:
+            return line.split(lead, 1)[1].strip()
+    return ""
+
+
 def reg_query(key, value=None, view="32"):
     args = ["wine", "reg", "query", key] + (["/v", value] if value else ["/ve"])
     if win64:
@@ -116,6 +141,8 @@ def preset_names(path):
 
 sh("wineboot", "--init")
 common = [drive_c("Program Files", "Common Files")] + ([drive_c("Program Files (x86)", "Common Files")] if win64 else [])
+os.symlink(prefix, spaced_prefix)
+again = "%s --prefix '%s' --uninstall" % (os.path.join(release, "install.sh"), spaced_prefix.replace("'", "'\\''"))
 shared = drive_c("Program Files", "VstPlugins")
 folder32 = drive_c("Program Files (x86)", "VstPlugins") if win64 else shared
 shared_win = r"C:\Program Files\VstPlugins"
@@ -185,7 +212,7 @@ check(r.returncode == 0 and "Keeping your presets" in r.stdout, f"reinstall keep
 check(open(os.path.join(shared, "qzDelayVST.ini"), "rb").read().endswith(b"; my presets\r\n"), "presets file untouched")
 check(reg_query(CLSID, "PluginPath") == shared_win, "no doubled or trailing backslash")
 
-r, out = installer("--uninstall")
+r, out = by_prefix("--uninstall")
 check(r.returncode == 0, f"uninstall exits 0 ({out})")
 check(not os.path.exists(os.path.join(shared, "qzDelay.dll")) and not os.path.exists(os.path.join(shared, "OrvaneqzDelay.chm"))
       and not os.path.exists(os.path.join(shared, pages)), "uninstall removes the plug-in, the help file and its pages")
@@ -196,15 +223,26 @@ for folder in common:
 check(sorted(os.listdir(os.path.join(common[0], "CLAP"))) == ["other.clap"], "and leaves another maker's CLAP plug-in")
 if win64:
     check(not os.path.exists(os.path.join(common[1], "CLAP")), "a CLAP folder left empty goes")
-check("./install.sh --uninstall --presets" in r.stdout and "uninstall.bat" not in r.stdout,
-      "the hint names the script that was run")
+remove_presets = hint(r.stdout, "To remove them too:")
+check(remove_presets == again + ' --presets "' + shared_win + '"' and "uninstall.bat" not in r.stdout,
+      f"the hint is the exact command for the prefix used ({remove_presets})")
+# The hint, pasted into a shell that knows no WINEPREFIX, removes the presets and says so.
+open(os.path.join(shared, "qzDelayVST.ini.bak"), "wb").write(b"[Preset1]\r\n")
+r, out = pasted(remove_presets)
+check(r.returncode == 0 and not os.path.exists(shared), f"following the hint removes the presets and the folder ({out})")
+check('Removing "' + shared_win + '\\qzDelayVST.ini"' in r.stdout
+      and 'Removing "' + shared_win + '\\qzDelayVST.ini.bak"' in r.stdout, f"and names what it removed ({out})")
+# With nothing left, the hint names the command that takes a folder, for this prefix too.
+r, out = by_prefix("--uninstall")
+check(r.returncode == 1 and hint(r.stdout, "Give its folder:") == again + ' "folder"',
+      f"nothing installed: the hint is the exact command for the prefix used ({out})")
+
 if win64:
     check(not os.path.exists(folder32), "the 32-bit folder, left empty, is removed")
 check(not key_exists("32") and not (win64 and key_exists("64")), "uninstall removes the registry keys")
 
 if win64:
     # An existing user's 32-bit install: its presets come along into the shared folder.
-    os.remove(os.path.join(shared, "qzDelayVST.ini"))
     os.makedirs(folder32)
     old = os.path.join(folder32, "qzDelayVST.ini")
     open(old, "wb").write(store_with("Old one", "Old two"))
@@ -227,6 +265,9 @@ if win64:
           and preset_names(old + ".bak") == ["Old one", "Only in the 32-bit one"], "both stores were backed up first")
     check(preset_names(os.path.join(shared, "qzDelayVST.ini.bak")) == ["Damaged once"], "an earlier backup is kept")
     check(not os.path.exists(old), "the merged store leaves the 32-bit folder")
+    # What the plug-in leaves beside its store: the lock file, and the new store of a save killed.
+    for left in ("qzDelayVST.ini.lock", "qzDelayVST.ini.1234.1.new"):
+        open(os.path.join(shared, left), "wb").close()
     r, out = installer("--uninstall", "--presets")
     check(r.returncode == 0 and not os.path.exists(shared), f"uninstall --presets leaves no shared folder ({out})")
     check(not os.path.exists(folder32), "and no 32-bit folder: its backup goes with the presets")
@@ -247,11 +288,12 @@ else:
     check(r.returncode == 0 and os.path.isfile(drive_c("Audio", "VST", "qzDelay.dll")), f"install into a folder the user picks ({out})")
     r, out = installer("--x64", r"C:\Audio\VST64")
     check(r.returncode == 2 and not os.path.exists(drive_c("Audio", "VST64")), f"no 64-bit plug-in in a 32-bit prefix ({out})")
-    for backup in ("qzDelayVST.ini.bak", "qzDelayVST.ini.bak2"):  # what the plug-in keeps of damaged files
-        open(drive_c("Audio", "VST", backup), "wb").write(b"[Preset1]\r\n")
+    # What the plug-in keeps of damaged files, its lock file and the new store of a save killed.
+    for left in ("qzDelayVST.ini.bak", "qzDelayVST.ini.bak2", "qzDelayVST.ini.lock", "qzDelayVST.ini.1234.1.new"):
+        open(drive_c("Audio", "VST", left), "wb").write(b"[Preset1]\r\n")
     r, out = installer("--uninstall", "--presets")
     check(r.returncode == 0 and not os.path.exists(drive_c("Audio", "VST")),
-          f"uninstall --presets removes the presets, their backups and the folder ({out})")
+          f"uninstall --presets removes the presets, their backups, the lock file and the folder ({out})")
 check(not key_exists("32") and not (win64 and key_exists("64")), "nothing of ours is left in the registry")
 sh("wineserver", "-k")
 print("install: %d failure(s)" % len(failures))

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The Linux installer over a build tree, into a home folder of the test's own: CLAP into ~/.clap,
 VST 3 into ~/.vst3 (when built), VST 2 into ~/.vst and LV2 into ~/.lv2, each loadable from there
-by our hosts; again over an install; then removed, other makers' plug-ins left where they are and
-folders left empty gone."""
+by our hosts, the CLAP and VST 2 modules with their editor's folder (help pages, factory presets)
+beside them where the tree has the Linux editor; again over an install; then removed, other
+makers' plug-ins left where they are and folders left empty gone."""
 import argparse, os, shutil, subprocess, sys, tempfile
 
 ap = argparse.ArgumentParser()
@@ -33,14 +34,23 @@ clap = os.path.join(home, ".clap", "qzDelay.clap")
 vst2 = os.path.join(home, ".vst", "qzDelay.so")
 lv2 = os.path.join(home, ".lv2", "qzDelay.lv2")
 vst3 = os.path.join(home, ".vst3", "qzDelay.vst3")
-# The LV2 bundle whole, as the tree has it (with the presets program where the tree builds it).
-built_lv2 = sorted(os.listdir(os.path.join(a.tree, "lv2-bundles", "qzDelay.lv2")))
 check(os.path.isfile(clap) and os.path.isfile(vst2) and
-      {"manifest.ttl", "presets.ttl", "qzDelay.so", "qzDelay.ttl"} <= set(built_lv2) and
-      sorted(os.listdir(lv2)) == built_lv2,
-      "CLAP into ~/.clap, VST 2 into ~/.vst, LV2 into ~/.lv2")
+      os.path.isdir(lv2) and sorted(os.listdir(lv2)) == sorted(os.listdir(os.path.join(a.tree, "lv2-bundles", "qzDelay.lv2")))
+      and os.path.isfile(os.path.join(lv2, "qzDelay.so")),
+      "CLAP into ~/.clap, VST 2 into ~/.vst, the whole LV2 bundle into ~/.lv2")
 built_vst3 = os.path.isdir(os.path.join(a.tree, "vst3-bundles", "qzDelay.vst3"))
 check(os.path.isdir(vst3) == built_vst3, "VST 3 into ~/.vst3" if built_vst3 else "no VST 3 where none is built")
+DATA_FILES = ["help/index.html", "help/presets.html", "help/help.css", "qzDelayVST.ini"]
+editor_data = os.path.isdir(os.path.join(a.tree, "clap-plugins", "qzDelay-data"))
+
+
+def data_beside(folder):
+    return all(os.path.isfile(os.path.join(home, folder, "qzDelay-data", f)) for f in DATA_FILES)
+
+
+if editor_data:
+    check(data_beside(".clap") and data_beside(".vst"),
+          "the editor's help pages and factory presets in qzDelay-data/ beside the CLAP and VST 2 modules")
 r = run(a.claphost, "info", clap)
 check(r.returncode == 0 and "name:         qz:Delay" in r.stdout, "the installed CLAP plug-in loads in our CLAP host")
 r = run(a.vst2host, "info", vst2)
@@ -54,6 +64,7 @@ check(r.returncode == 2, "an unknown option installs nothing")
 r = run(script, "--uninstall", "--home", home)
 check(r.returncode == 0 and not any(os.path.exists(p) for p in (clap, vst2, lv2, vst3)),
       "--uninstall removes every one " + r.stdout.replace("\n", " | "))
+check(not os.path.exists(os.path.join(home, ".clap", "qzDelay-data")), "and the editor's folder beside it")
 check(os.listdir(os.path.join(home, ".clap")) == ["other.clap"], "another maker's CLAP plug-in stays")
 check(not os.path.exists(os.path.join(home, ".vst")) and not os.path.exists(os.path.join(home, ".lv2")),
       "folders left empty go")
@@ -68,10 +79,15 @@ os.makedirs(os.path.join(system, "vst"))
 shutil.copy(os.path.join(a.tree, "clap-plugins", "qzDelay.clap"), system)
 shutil.copy(os.path.join(a.tree, "vst-plugins", "qzDelay.so"), os.path.join(system, "vst"))
 shutil.copytree(os.path.join(a.tree, "lv2-bundles", "qzDelay.lv2"), os.path.join(system, "qzDelay.lv2"))
+if editor_data:
+    shutil.copytree(os.path.join(a.tree, "clap-plugins", "qzDelay-data"), os.path.join(system, "qzDelay-data"))
+    shutil.copytree(os.path.join(a.tree, "vst-plugins", "qzDelay-data"), os.path.join(system, "vst", "qzDelay-data"))
 shutil.copy(script, release)
 r = run(os.path.join(release, "install-linux.sh"), "--home", home)
 check(r.returncode == 0 and os.path.isfile(clap) and os.path.isfile(vst2) and os.path.isdir(lv2),
       "from a release's Linux folder beside the script " + r.stderr)
+if editor_data:
+    check(data_beside(".clap") and data_beside(".vst"), "the editor's folders too, from the release")
 run(os.path.join(release, "install-linux.sh"), "--uninstall", "--home", home)
 shutil.rmtree(home, ignore_errors=True)
 sys.exit(1 if failures else 0)

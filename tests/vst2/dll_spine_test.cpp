@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tests/common/plugin_dll.h"
 #include "tools/host/host_core.h"
@@ -73,6 +74,40 @@ TEST_F(DllTest, DispatcherDefaults) {
   EXPECT_EQ(dispatch(effect, effGetPlugCategory), 0);
   EXPECT_EQ(dispatch(effect, effGetNumProgramCategories), 1);
   EXPECT_EQ(dispatch(effect, effCanDo, 0, 0, const_cast<char*>("sendVstEvents")), 0);
+}
+
+// Hosts list the plug-in by these: its name and maker, and the release as a number that is the
+// DLL's own version record (major, minor and patch as thousands, hundreds and tens). Texts fit
+// the hosts' buffers.
+TEST_F(DllTest, NameVendorAndReleaseForTheHostsList) {
+  struct Case {
+    int32_t opcode;
+    size_t size;
+    const char* text;
+  } cases[] = {{effGetEffectName, 32, "qz:Delay"},
+               {effGetVendorString, 64, "Orvane"},
+               {effGetProductString, 64, "qz:Delay"}};
+  for (const Case& c : cases) {
+    char buffer[80];
+    std::memset(buffer, 0x5A, sizeof buffer);
+    EXPECT_EQ(dispatch(effect, c.opcode, 0, 0, buffer), 1) << c.opcode;
+    EXPECT_STREQ(buffer, c.text);
+    for (size_t k = c.size; k < sizeof buffer; ++k) ASSERT_EQ(buffer[k], 0x5A) << c.opcode;
+    EXPECT_EQ(dispatch(effect, c.opcode, 0, 0, nullptr), 0) << c.opcode;
+  }
+  char path[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameA(module, path, MAX_PATH), 0u);
+  DWORD ignored = 0;
+  std::vector<char> record(GetFileVersionInfoSizeA(path, &ignored));
+  ASSERT_FALSE(record.empty());
+  ASSERT_TRUE(GetFileVersionInfoA(path, 0, static_cast<DWORD>(record.size()), record.data()));
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueA(record.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
+  const intptr_t release = HIWORD(fixed->dwFileVersionMS) * 1000 + LOWORD(fixed->dwFileVersionMS) * 100 +
+                           HIWORD(fixed->dwFileVersionLS) * 10;
+  EXPECT_EQ(dispatch(effect, effGetVendorVersion), release);
+  EXPECT_GE(release, 1100);
 }
 
 TEST_F(DllTest, ParametersAndProgramName) {

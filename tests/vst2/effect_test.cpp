@@ -49,6 +49,12 @@ TEST_F(EffectTest, NoHostMeansNoEffect) {
 }
 
 TEST_F(EffectTest, DispatcherDefaults) {
+  char identity[64] = {};
+  EXPECT_EQ(dispatch(effect, effGetEffectName, 0, 0, identity), 1);
+  EXPECT_STREQ(identity, "qz:Delay");
+  EXPECT_EQ(dispatch(effect, effGetVendorString, 0, 0, identity), 1);
+  EXPECT_STREQ(identity, "Orvane");
+  EXPECT_GE(dispatch(effect, effGetVendorVersion), 1100);
   EXPECT_EQ(dispatch(effect, effIdentify), fourCharCode('N', 'v', 'E', 'f'));
   EXPECT_EQ(dispatch(effect, effCanBeAutomated, 0), 1);
   EXPECT_EQ(dispatch(effect, effCanBeAutomated, 20), 1);
@@ -57,7 +63,6 @@ TEST_F(EffectTest, DispatcherDefaults) {
   EXPECT_EQ(dispatch(effect, effGetNumProgramCategories), 1);
   EXPECT_EQ(dispatch(effect, effGetProgram), 0);
   char name[64] = "untouched";
-  EXPECT_EQ(dispatch(effect, effGetEffectName, 0, 0, name), 0);
   EXPECT_EQ(dispatch(effect, effCanDo, 0, 0, const_cast<char*>("receiveVstEvents")), 0);
   EXPECT_EQ(dispatch(effect, effGetChunk, 0, 0, name), 0);
   EXPECT_EQ(dispatch(effect, effEditKeyDown, 0, 'a'), 0);

@@ -1,20 +1,28 @@
 // Preset store figures under Wine (or Windows): the time effEditOpen takes with store files of
-// several sizes (the editor loads the store on opening), and the add-preset save into a large
-// store, through the same store code the plug-in runs. Prints figures; checks nothing.
+// several sizes (the editor loads the store on opening), the add-preset save into a large store
+// through the same store code the plug-in runs, and the Preset Manager of an open editor opened
+// from its Presets menu and left with Save, driven by the validator's modal scripting. Prints
+// figures; checks nothing.
 //   presets_bench <plug-in DLL> <factory store file> <rounds>
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "vst2/vst2.h"
+#include "editor/editor_ids.h"
 #include "presets/preset_store.h"
+#include "resources/resource_ids.h"
 #include "tests/common/machine_key_override.h"
 #include "tools/host/host_core.h"
+#include "tools/validator/modal_script.h"
+#include "vst2/vst2.h"
 
 namespace {
 
@@ -37,6 +45,18 @@ std::string storeWith(int count) {
     text << "[Preset" << n << "]\r\nVersion=3\r\nName=Preset " << n << " slow echo, wide\r\nBank="
          << kBanks[n % 12] << "\r\nData=" << 100 + n % 39000 << ",12,40,10,30, 5000,12,40,10,30, "
          << "40,0,0,100,301,100,0, 2,1200,1,0\r\n";
+  }
+  return text.str();
+}
+
+// count presets in 50 banks of equal size (10,000: 50 banks of 200), their names alike but for
+// their numbers, as a user's growing collection is.
+std::string storeInBanks(int count) {
+  std::ostringstream text;
+  text << "[Plug-in]\r\nPluginName=qz:Delay\r\nCLSID=" << presets::kIdentifier << "\r\nDefaultPreset=1\r\n";
+  for (int n = 1; n <= count; ++n) {
+    text << "[Preset" << n << "]\r\nVersion=3\r\nName=Echo " << n << "\r\nBank=Bank " << (n - 1) * 50 / count + 1
+         << "\r\nData=" << 100 + n % 39000 << ",12,40,10,30, 5000,12,40,10,30, 40,0,0,100,301,100,0, 2,1200,1,0\r\n";
   }
   return text.str();
 }
@@ -95,8 +115,9 @@ Figures timeOpening(PluginMain entry, HWND parent, int rounds) {
   return summarize(times);
 }
 
-// What the add-preset dialog's choice costs after the dialog: the file looked at again, the new
-// preset added, the list sorted and the whole file saved. The file is put back for each round.
+// What the add-preset dialog's choice costs after the dialog: under the store's lock the file
+// read anew, the new preset added, the list sorted and the whole file saved. The file is put
+// back for each round.
 Figures timeAddSave(const std::string& storePath, const std::string& contents, int rounds) {
   std::vector<double> times;
   for (int round = 0; round < rounds; ++round) {
@@ -108,13 +129,74 @@ Figures timeAddSave(const std::string& storePath, const std::string& contents, i
     added.bank = "Tape";
     added.data = "5000,12,40,10,30, 5000,12,40,10,30, 40,0,0,100,301,100,0, 2,1200,1,0";
     const double start = nowMs();
-    store.refreshFromFile();
-    store.setCurrentId(store.addPreset(added).id);
-    store.sort();
-    store.save();
+    store.addToFile(added);
     times.push_back(nowMs() - start);
   }
   return summarize(times);
+}
+
+const char kManagerTitle[] = "qz:Delay Preset Manager";
+
+// The first preset of the tree (the first bank's first, or the first outside any bank).
+HTREEITEM firstPreset(HWND tree) {
+  HTREEITEM entry = TreeView_GetChild(tree, TreeView_GetRoot(tree));
+  HTREEITEM inBank = entry ? TreeView_GetChild(tree, entry) : nullptr;
+  return inBank ? inBank : entry;
+}
+
+struct ManagerFigures {
+  Figures shown;  // from the menu's choice to the first tick of the Manager's modal loop
+  Figures save;   // from Save pressed (after one delete) to the Presets button's press returned
+};
+
+// Each round: the store put back, the editor opened, Presets > Preset Manager..., one preset
+// deleted, Save; the editor closed. The moments are seen by the modal scripting's ticks, 15 ms
+// apart, which a modal loop dispatches only once it has painted what it shows (no hook watches
+// the window thread: under Wine every hooked message is a request to the server, which would
+// be most of what is measured).
+ManagerFigures timeManager(PluginMain entry, HWND parent, const std::string& storePath,
+                           const std::string& contents, int rounds) {
+  std::vector<double> shown, save;
+  for (int round = 0; round < rounds; ++round) {
+    writeText(storePath, contents);
+    AEffect* effect = entry(hostCallback);
+    effect->dispatcher(effect, effEditOpen, 0, 0, parent, 0.0f);
+    pump();
+    HWND button = GetDlgItem(GetWindow(parent, GW_CHILD), editor_ids::kPresetsButton);
+    HostTicks host;
+    ModalScript script(host);
+    script.stepTimeoutMs = 180000;  // a Manager that takes its time is measured, not given up on
+    double chosen = 0, up = 0, pressed = 0, returned = 0;
+    script.onMenu(0, [&](HWND menu) {
+      chooseMenuEntry(menu, "Preset Manager...");
+      chosen = nowMs();
+    });
+    script.onDialog(kManagerTitle, IDC_PM_TREE, 0, [&](HWND manager) {
+      up = nowMs();
+      HWND tree = GetDlgItem(manager, IDC_PM_TREE);
+      TreeView_SelectItem(tree, firstPreset(tree));
+      clickDialogButton(manager, IDC_PM_DELETE);
+    });
+    script.onDialog(kManagerTitle, IDYES, 0, [](HWND question) { clickDialogButton(question, IDYES); });
+    script.onDialog(kManagerTitle, IDC_PM_TREE, 0, [&](HWND manager) {
+      pressed = nowMs();
+      clickDialogButton(manager, IDOK);
+    });
+    script.run([&] {
+      SendMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+      returned = nowMs();
+      SendMessageA(button, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+    });
+    effect->dispatcher(effect, effEditClose, 0, 0, nullptr, 0.0f);
+    effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+    pump();
+    for (const std::string& failure : script.failures) std::fprintf(stderr, "presets_bench: %s\n", failure.c_str());
+    if (!script.failures.empty()) continue;
+    shown.push_back(up - chosen);
+    save.push_back(returned - pressed);
+  }
+  if (shown.empty()) return ManagerFigures();
+  return ManagerFigures{summarize(shown), summarize(save)};
 }
 
 }  // namespace
@@ -156,10 +238,21 @@ int main(int argc, char** argv) {
     std::printf("  %-13s presets: %8.1f / %8.1f   x%.2f\n", size.label, open.best, open.median,
                 open.best / factoryMs);
   }
-  std::printf("add-preset save (file check, add, sort, save; best / median of %d, ms):\n", rounds);
+  std::printf("add-preset save (the file read anew under the lock, add, sort, save; best / median of %d, ms):\n",
+              rounds);
   for (int count : {500, 10000}) {
     const Figures save = timeAddSave(storePath, storeWith(count), rounds);
     std::printf("  into %-6d presets: %8.1f / %8.1f\n", count, save.best, save.median);
+  }
+  std::printf("Preset Manager from the Presets menu of an open editor (best / median of %d, ms; seen by\n"
+              "ticks 15 ms apart): open (set up, shown, painted), Save after one delete (to the dialog gone);\n"
+              "500 and 10,000 presets in 50 banks:\n",
+              rounds);
+  const Size managerSizes[] = {{"28 (factory)", factory}, {"500", storeInBanks(500)}, {"10000", storeInBanks(10000)}};
+  for (const Size& size : managerSizes) {
+    const ManagerFigures manager = timeManager(entry, parent, storePath, size.contents, rounds);
+    std::printf("  %-13s presets: open %8.1f / %8.1f   save %8.1f / %8.1f\n", size.label, manager.shown.best,
+                manager.shown.median, manager.save.best, manager.save.median);
   }
   DestroyWindow(parent);
   DeleteFileA(storePath.c_str());

@@ -10,6 +10,7 @@
 #include <windows.h>
 #else
 #include <dlfcn.h>
+#include <poll.h>
 #endif
 
 #include "params/parameters.h"
@@ -89,11 +90,58 @@ const clap::HostState kHostState = {stateMarkDirty};
 void CLAPCALL tailChanged(const clap::Host* host) { ++instanceOf(host).record.tailChanges; }
 const clap::HostTail kHostTail = {tailChanged};
 
-const void* CLAPCALL hostExtension(const clap::Host*, const char* id) {
+bool CLAPCALL registerTimer(const clap::Host* host, uint32_t periodMs, clap::Id* id) {
+  ClapInstance& instance = instanceOf(host);
+  static clap::Id next = 100;
+  if (!id) return false;
+  *id = next++;
+  instance.timers.push_back({*id, periodMs});
+  return true;
+}
+bool CLAPCALL unregisterTimer(const clap::Host* host, clap::Id id) {
+  auto& timers = instanceOf(host).timers;
+  for (auto t = timers.begin(); t != timers.end(); ++t)
+    if (t->id == id) {
+      timers.erase(t);
+      return true;
+    }
+  return false;
+}
+const clap::HostTimerSupport kHostTimers = {registerTimer, unregisterTimer};
+
+bool CLAPCALL registerFd(const clap::Host* host, int fd, uint32_t flags) {
+  auto& watches = instanceOf(host).fdWatches;
+  for (const ClapInstance::FdWatch& w : watches)
+    if (w.fd == fd) return false;
+  watches.push_back({fd, flags});
+  return true;
+}
+bool CLAPCALL modifyFd(const clap::Host* host, int fd, uint32_t flags) {
+  for (ClapInstance::FdWatch& w : instanceOf(host).fdWatches)
+    if (w.fd == fd) {
+      w.flags = flags;
+      return true;
+    }
+  return false;
+}
+bool CLAPCALL unregisterFd(const clap::Host* host, int fd) {
+  auto& watches = instanceOf(host).fdWatches;
+  for (auto w = watches.begin(); w != watches.end(); ++w)
+    if (w->fd == fd) {
+      watches.erase(w);
+      return true;
+    }
+  return false;
+}
+const clap::HostPosixFdSupport kHostFds = {registerFd, modifyFd, unregisterFd};
+
+const void* CLAPCALL hostExtension(const clap::Host* host, const char* id) {
   if (!id) return nullptr;
   if (std::strcmp(id, clap::kParamsExtension) == 0) return &kHostParams;
   if (std::strcmp(id, clap::kStateExtension) == 0) return &kHostState;
   if (std::strcmp(id, clap::kTailExtension) == 0) return &kHostTail;
+  if (std::strcmp(id, clap::kTimerSupportExtension) == 0 && instanceOf(host).offerTimers) return &kHostTimers;
+  if (std::strcmp(id, clap::kPosixFdSupportExtension) == 0 && instanceOf(host).offerFds) return &kHostFds;
   return nullptr;
 }
 void CLAPCALL hostRequest(const clap::Host*) {}
@@ -217,7 +265,35 @@ bool ClapInstance::create(const ClapModule& module, std::string& error) {
   tail = static_cast<const clap::PluginTail*>(plugin->getExtension(plugin, clap::kTailExtension));
   latency = static_cast<const clap::PluginLatency*>(plugin->getExtension(plugin, clap::kLatencyExtension));
   gui = static_cast<const clap::PluginGui*>(plugin->getExtension(plugin, clap::kGuiExtension));
+  timerSupport =
+      static_cast<const clap::PluginTimerSupport*>(plugin->getExtension(plugin, clap::kTimerSupportExtension));
+  fdSupport =
+      static_cast<const clap::PluginPosixFdSupport*>(plugin->getExtension(plugin, clap::kPosixFdSupportExtension));
   return true;
+}
+
+void ClapInstance::runTimers() {
+  // A timer may go while the others run: call by a copy.
+  const std::vector<Timer> now = timers;
+  if (timerSupport)
+    for (const Timer& t : now) timerSupport->onTimer(plugin, t.id);
+}
+
+int ClapInstance::runReadyFds() {
+  int called = 0;
+#if !defined(_WIN32)
+  const std::vector<FdWatch> now = fdWatches;
+  for (const FdWatch& w : now) {
+    pollfd ready = {w.fd, POLLIN, 0};
+    if (!fdSupport || poll(&ready, 1, 0) <= 0) continue;
+    uint32_t flags = 0;
+    if (ready.revents & POLLIN) flags |= clap::kFdRead;
+    if (ready.revents & (POLLERR | POLLHUP | POLLNVAL)) flags |= clap::kFdError;
+    fdSupport->onFd(plugin, w.fd, flags & w.flags);
+    ++called;
+  }
+#endif
+  return called;
 }
 
 bool ClapInstance::activate(double rate, uint32_t maxFrames) {

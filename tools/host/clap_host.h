@@ -1,5 +1,5 @@
 // The host side of our CLAP harness: loads a .clap module by path, makes an instance with a host
-// of our own (params, state, tail, gui and timer extensions; every call it receives recorded),
+// of our own (params, state, tail, timer and fd extensions; every call it receives recorded),
 // and drives it as hosts do: parameter events at their frames, a transport with a tempo, audio
 // blocks of any length, in place or not, state saved and loaded. Natively and under Wine.
 #pragma once
@@ -79,6 +79,27 @@ public:
                        double tempo, int64_t firstFrame);
   // Events applied outside processing, through params.flush.
   void flush(const std::vector<TimedEvent>& events);
+
+  // The host's timers and fd watches (the Linux editor's idle): what the plug-in registered, and
+  // the host's loop calling them. Which of the two the host offers is set before create.
+  struct Timer {
+    clap::Id id;
+    uint32_t periodMs;
+  };
+  struct FdWatch {
+    int fd;
+    uint32_t flags;
+  };
+  bool offerTimers = true;
+  bool offerFds = true;
+  std::vector<Timer> timers;
+  std::vector<FdWatch> fdWatches;
+  const clap::PluginTimerSupport* timerSupport = nullptr;
+  const clap::PluginPosixFdSupport* fdSupport = nullptr;
+  // on_timer of every timer registered.
+  void runTimers();
+  // on_fd of every watched fd with something to read now; how many were called.
+  int runReadyFds();
 
   bool saveState(std::vector<uint8_t>& bytes);
   // reads: the most bytes the stream gives per read, to test a plug-in's read loop.

@@ -46,7 +46,7 @@ void usage() {
                "  --state-in FILE       load this state before the settings\n"
                "  --state-out FILE      save the state after the render\n"
                "  --state-chunk N       the most bytes a state read gives at once\n"
-               "  --edits               print the output events the plug-in sent\n"
+               "  --edits               print the output events the plug-in sent, and its tail\n"
                "  --quiet               no summary\n");
 }
 
@@ -117,7 +117,7 @@ int runInfo(const char* path) {
   std::printf("\nextensions:  ");
   const char* known[] = {clap::kParamsExtension,  clap::kAudioPortsExtension, clap::kStateExtension,
                          clap::kLatencyExtension, clap::kTailExtension,       clap::kGuiExtension,
-                         clap::kTimerSupportExtension, "clap.note-ports"};
+                         clap::kTimerSupportExtension, clap::kPosixFdSupportExtension, "clap.note-ports"};
   for (const char* id : known)
     if (instance.plugin->getExtension(instance.plugin, id)) std::printf(" %s", id);
   std::printf("\n");
@@ -365,7 +365,11 @@ int runRender(int argc, char** argv) {
     std::fprintf(stderr, "error: %s\n", error.c_str());
     return 2;
   }
-  if (o.printEdits) printEdits(instance);
+  if (o.printEdits) {
+    printEdits(instance);
+    std::printf("tail changes: %d, tail: %u\n", instance.record.tailChanges,
+                instance.tail ? instance.tail->get(instance.plugin) : 0u);
+  }
   if (!o.quiet) std::printf("rendered %zu frames at %d Hz into %s\n", frames, rate, argv[4]);
   return 0;
 }

@@ -34,6 +34,17 @@ const TextOpcode kTextOpcodes[] = {
     {45, 32, false}, {47, 64, false}, {48, 64, false}, {70, 64, false},
 };
 
+// The names hosts list the plug-in by (effGetEffectName, effGetVendorString,
+// effGetProductString), whatever index and value come with the request; null for the others.
+const char* identityText(int32_t opcode) {
+  switch (opcode) {
+    case 45: return "qz:Delay";
+    case 47: return "Orvane";
+    case 48: return "qz:Delay";
+    default: return nullptr;
+  }
+}
+
 const TextOpcode* findTextOpcode(int32_t opcode) {
   for (const TextOpcode& t : kTextOpcodes)
     if (t.opcode == opcode) return &t;
@@ -79,6 +90,11 @@ void probeText(Instance& fx, const TextOpcode& t, int32_t index, intptr_t value,
   if (!untouched(buffer.data(), 0, t.size, kFill))
     CHECK(std::memchr(buffer.data(), 0, t.size) != nullptr,
           "opcode %d index %d left its text without a terminator in %d bytes", t.opcode, index, t.size);
+  if (const char* expected = identityText(t.opcode))
+    CHECK(std::memchr(buffer.data(), 0, t.size) != nullptr &&
+              std::strcmp(reinterpret_cast<const char*>(buffer.data()), expected) == 0,
+          "opcode %d index %d value %d answered another name than \"%s\"", t.opcode, index,
+          static_cast<int>(value), expected);
 }
 
 // A pointer argument that fits what the opcode expects, so the sweep tests the plug-in and

@@ -1,16 +1,19 @@
 // Presets under stress, on real INI files through the system's private-profile services: save/
 // load cycles of a 500-preset store with the plug-in's own store code, a few more through the
-// DLL's Presets menu and add-preset dialog, a writer process killed in the middle of its saves,
-// and loads while another process writes the store.
+// DLL's Presets menu and add-preset dialog, two host processes adding presets through their
+// menus at once, a writer process killed in the middle of its saves, and loads while another
+// process writes the store.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "editor/editor_ids.h"
+#include "editor_sandbox.h"
 #include "plugin.h"
 #include "preset_stress.h"
 #include "preset_writer.h"
@@ -27,11 +30,13 @@ constexpr int kStorePresets = 500;
 
 // Under Wine a save of 500 presets takes seconds (every key written rewrites the file), so the
 // gate runs one cycle of the full store and the kills and races on a smaller one; the soak runs
-// them all on the full store. QZ_PRESET_CYCLES sets the cycles (the soak's long presets run).
+// them all on the full store. QZ_PRESET_CYCLES sets the cycles (the soak's long presets run),
+// QZ_PRESET_MENU_ADDS the presets each host process adds through its menu.
 struct PresetScale {
   int cycles;       // save/load cycles with the store code, store of kStorePresets
   int dllCycles;    // add-preset saves through the DLL's menu
   int dllPresets;
+  int menuAdds;     // presets each of two host processes adds through its menu at once
   int kills;
   int killPresets;
   int busySaves;    // saves by another process while this one loads
@@ -39,9 +44,10 @@ struct PresetScale {
 };
 
 PresetScale presetScale(const Scale& scale) {
-  PresetScale preset = scale.soak ? PresetScale{40, 10, kStorePresets, 40, kStorePresets, 10, kStorePresets}
-                                  : PresetScale{1, 2, 40, 8, 40, 3, 40};
+  PresetScale preset = scale.soak ? PresetScale{40, 10, kStorePresets, 100, 40, kStorePresets, 10, kStorePresets}
+                                  : PresetScale{1, 2, 40, 30, 8, 40, 3, 40};
   if (const char* cycles = std::getenv("QZ_PRESET_CYCLES")) preset.cycles = std::atoi(cycles);
+  if (const char* adds = std::getenv("QZ_PRESET_MENU_ADDS")) preset.menuAdds = std::atoi(adds);
   return preset;
 }
 
@@ -200,7 +206,35 @@ struct AddByMenu {
   bool menuAnswered = false;
   bool dialogAnswered = false;
   std::string dialogTitle;
+  std::vector<std::string> messages;  // the presets' message boxes after the add, answered OK
+  // Two host processes adding at once: the menu turn is held while the menu is up and let go
+  // when the dialog is; the dialog is answered when the other process's is up too (or it has
+  // finished, or after a moment), so that the two saves meet.
+  HANDLE menuTurn = nullptr;
+  struct MenuAddRounds* rounds = nullptr;
+  int self = 0;
+  DWORD dialogSeen = 0;
+  LONG round = 0;
 };
+
+// Shared by the two processes adding at once: how many add dialogs each has had up, and
+// whether it has finished.
+struct MenuAddRounds {
+  volatile LONG dialogs[2];
+  volatile LONG finished[2];
+};
+constexpr DWORD kRoundWaitMs = 300;
+
+bool otherDialogUp(AddByMenu& job) {
+  if (!job.rounds) return true;
+  if (!job.dialogSeen) {
+    job.dialogSeen = GetTickCount();
+    job.round = InterlockedIncrement(&job.rounds->dialogs[job.self]);
+  }
+  const int other = 1 - job.self;
+  return job.rounds->dialogs[other] >= job.round || job.rounds->finished[other] ||
+         GetTickCount() - job.dialogSeen >= kRoundWaitMs;
+}
 AddByMenu* addJob = nullptr;
 
 void CALLBACK answerAddByMenu(HWND, UINT, UINT_PTR, DWORD) {
@@ -225,11 +259,22 @@ void CALLBACK answerAddByMenu(HWND, UINT, UINT_PTR, DWORD) {
     postKey(popup, VK_RETURN);
     return;
   }
-  if (job.dialogAnswered) return;
   HWND dialog = windowOfClass("#32770");
   if (!dialog) return;
   char title[128] = {};
   GetWindowTextA(dialog, title, sizeof title);
+  if (job.dialogAnswered) {
+    // A message of the store after the add (a save that failed, sections not read).
+    if (std::strcmp(title, "qz:Delay Preset Manager") != 0 || !GetDlgItem(dialog, IDOK)) return;
+    char text[1024] = {};
+    GetDlgItemTextA(dialog, 0xFFFF, text, sizeof text);
+    job.messages.push_back(text);
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+    return;
+  }
+  if (job.menuTurn) ReleaseMutex(job.menuTurn);
+  job.menuTurn = nullptr;
+  if (!otherDialogUp(job)) return;
   job.dialogTitle = title;
   job.dialogAnswered = true;
   SetDlgItemTextA(dialog, IDC_PRESET_NAME, job.name.c_str());
@@ -259,6 +304,17 @@ std::vector<std::string> expectedMenu(const presets::PresetList& list, int* subm
 }
 
 HWND editorWindowOf(HWND host) { return GetWindow(host, GW_CHILD); }
+
+// Presses the Presets button, the job answering the menu and the dialogs it opens, and returns
+// once all of it has ended.
+void pressPresetsAnswering(HWND button, AddByMenu& job) {
+  addJob = &job;
+  UINT_PTR timer = SetTimer(nullptr, 0, 20, answerAddByMenu);
+  SendMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+  SendMessageA(button, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+  KillTimer(nullptr, timer);
+  addJob = nullptr;
+}
 
 void checkDllCycles(const RunContext& run, int cycles, int count) {
   const std::string folder = stress::makeTempFolder("qzpresets-dll");
@@ -296,14 +352,9 @@ void checkDllCycles(const RunContext& run, int cycles, int count) {
     std::snprintf(name, sizeof name, "DLL save %d", cycle + 1);
     job.name = name;
     job.bank = cycle % 2 ? "Validator" : "";
-    addJob = &job;
-    UINT_PTR timer = SetTimer(nullptr, 0, 20, answerAddByMenu);
     DWORD pressing = GetTickCount();
-    SendMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+    pressPresetsAnswering(button, job);
     menuMs += GetTickCount() - pressing;
-    SendMessageA(button, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
-    KillTimer(nullptr, timer);
-    addJob = nullptr;
     pumpMessages();
     fx.dispatch(effEditClose);
     pumpMessages();
@@ -351,6 +402,149 @@ void checkDllCycles(const RunContext& run, int cycles, int count) {
                  "menu, add and save %.0f ms on average",
                  done, count, count + done, menusMatching, done ? static_cast<double>(openMs) / done : 0.0,
                  done ? static_cast<double>(menuMs) / done : 0.0);
+  stress::removeFolder(folder);
+}
+
+// ---- two host processes adding through their menus at once -----------------------------------
+
+// Set in the environment of the processes the check starts: "folder|tag|count|go file".
+constexpr char kMenuAdderVariable[] = "QZVALIDATE_PRESET_MENU_ADDER";
+
+std::string menuAddName(const std::string& tag, int number) { return "Menu " + tag + " " + std::to_string(number); }
+
+// In a process of its own, as a host with the editor open: once the go file is there, count
+// presets added one after another through the Presets menu and the add-preset dialog. The exit
+// code says how many adds did not come through or showed a message.
+int runMenuAdder(const RunContext& run, const std::string& job) {
+  const std::size_t a = job.find('|'), b = job.find('|', a + 1), c = job.find('|', b + 1);
+  if (c == std::string::npos) return 2;
+  const std::string folder = job.substr(0, a), tag = job.substr(a + 1, b - a - 1), go = job.substr(c + 1);
+  // Named by the folder, which the two processes share and no one else has.
+  const std::string menuTurnName = "qzvalidate-menu-turn-" + std::to_string(std::hash<std::string>()(folder));
+  const int count = std::atoi(job.substr(b + 1, c - b - 1).c_str());
+  StoreFolderKey key(folder);
+  PluginLibrary library(run.dllPath);
+  Instance fx;
+  if (!key.ok || !library.load() || !fx.start(library, 44100.0f, 512)) return 2;
+  HWND host = createHostWindow(false);
+  fx.dispatch(effEditOpen, 0, 0, host);
+  pumpMessages();
+  HWND button = GetDlgItem(editorWindowOf(host), editor_ids::kPresetsButton);
+  if (!button) return 2;
+  // The two processes' menus take turns (one popup menu that opens ends the other's, on the one
+  // display); their dialogs and saves meet freely.
+  HANDLE menuTurn = CreateMutexA(nullptr, FALSE, menuTurnName.c_str());
+  HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(MenuAddRounds),
+                                      (menuTurnName + "-rounds").c_str());
+  auto* rounds = mapping ? static_cast<MenuAddRounds*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0)) : nullptr;
+  while (GetFileAttributesA(go.c_str()) == INVALID_FILE_ATTRIBUTES) Sleep(1);
+  int faults = 0;
+  for (int number = 1; number <= count; ++number) {
+    // A window another program shows may end a menu too: tried again for a while.
+    bool added = false;
+    for (DWORD start = GetTickCount(); !added && GetTickCount() - start < 10000;) {
+      AddByMenu job;
+      job.name = menuAddName(tag, number);
+      job.bank = number % 2 ? "Menu " + tag : "";
+      job.rounds = rounds;
+      job.self = tag == "A" ? 0 : 1;
+      if (menuTurn && WaitForSingleObject(menuTurn, 10000) == WAIT_OBJECT_0) job.menuTurn = menuTurn;
+      pressPresetsAnswering(button, job);
+      if (job.menuTurn) ReleaseMutex(menuTurn);
+      added = job.dialogAnswered;
+      for (const std::string& message : job.messages) std::printf("  %s: %s\n", job.name.c_str(), message.c_str());
+      faults += static_cast<int>(job.messages.size());
+      if (!added) Sleep(20);
+    }
+    faults += !added;
+  }
+  if (rounds) InterlockedExchange(&rounds->finished[tag == "A" ? 0 : 1], 1);
+  if (menuTurn) CloseHandle(menuTurn);
+  fx.dispatch(effEditClose);
+  DestroyWindow(host);
+  pumpMessages();
+  fx.close();
+  std::fflush(stdout);
+  return faults > 125 ? 125 : faults;
+}
+
+HANDLE startMenuAdder(const RunContext& run, const std::string& job) {
+  char exe[MAX_PATH];
+  GetModuleFileNameA(nullptr, exe, sizeof exe);
+  char command[2048];
+  std::snprintf(command, sizeof command, "\"%s\" \"%s\" --seed %u --section presets", exe, run.dllPath.c_str(),
+                run.scale.seed);
+  SetEnvironmentVariableA(kMenuAdderVariable, job.c_str());
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  report::flush();
+  BOOL started = CreateProcessA(nullptr, command, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+  SetEnvironmentVariableA(kMenuAdderVariable, nullptr);
+  if (!started) return nullptr;
+  CloseHandle(process.hThread);
+  return process.hProcess;
+}
+
+// Two host processes, each with the DLL's editor open on one store file, add presets through
+// their Presets menus at the same time: every preset is in the file afterwards, once, and no
+// file of theirs is left beside it.
+void checkMenuAddsInTwoProcesses(const RunContext& run, int count) {
+  report::setStep("two host processes adding through their menus");
+  const std::string folder = stress::makeTempFolder("qzpresets-menus");
+  const uint32_t seed = run.scale.seed + 4;
+  presets::PresetList list = stress::makeList(20, seed, 0);
+  if (!CHECK(stress::saveStore(folder, list), "could not write the store file in %s", folder.c_str())) return;
+  const std::string go = folder + "go";
+  const char* tags[2] = {"A", "B"};
+  HANDLE adders[2];
+  DWORD start = GetTickCount();
+  for (int i = 0; i < 2; ++i) {
+    char job[1024];
+    std::snprintf(job, sizeof job, "%s|%s|%d|%s", folder.c_str(), tags[i], count, go.c_str());
+    adders[i] = startMenuAdder(run, job);
+  }
+  if (!CHECK(adders[0] && adders[1], "could not start the two host processes")) return;
+  Sleep(1500);  // both editors open, waiting
+  CloseHandle(CreateFileA(go.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  DWORD codes[2] = {2, 2};
+  for (int i = 0; i < 2; ++i) {
+    if (WaitForSingleObject(adders[i], 120000) == WAIT_TIMEOUT) TerminateProcess(adders[i], 9);
+    GetExitCodeProcess(adders[i], &codes[i]);
+    CloseHandle(adders[i]);
+  }
+  const DWORD ms = GetTickCount() - start;
+  stress::Loaded loaded = stress::loadStore(folder);
+  int lost = 0, repeated = 0;
+  std::string firstLost;
+  for (const char* tag : tags) {
+    for (int number = 1; number <= count; ++number) {
+      int found = 0;
+      for (const auto& preset : loaded.presets) found += preset->name == menuAddName(tag, number);
+      if (found == 0 && lost++ == 0) firstLost = menuAddName(tag, number);
+      repeated += found > 1;
+    }
+  }
+  CHECK(codes[0] == 0 && codes[1] == 0, "host processes adding at once: %lu and %lu adds failed or showed a message",
+        codes[0], codes[1]);
+  CHECK(lost == 0 && repeated == 0, "host processes adding at once: %d of %d presets lost (first \"%s\"), %d repeated",
+        lost, 2 * count, firstLost.c_str(), repeated);
+  CHECK(static_cast<int>(loaded.presets.size()) == 20 + 2 * count, "host processes adding at once: %u presets in the "
+        "file, not %d", static_cast<unsigned>(loaded.presets.size()), 20 + 2 * count);
+  std::string stray;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
+  for (BOOL more = search != INVALID_HANDLE_VALUE; more; more = FindNextFileA(search, &found)) {
+    const std::string name = found.cFileName;
+    if (name != "." && name != ".." && name != "go" && name != presets::kStoreFileName &&
+        name != std::string(presets::kStoreFileName) + ".lock")
+      stray += " " + name;
+  }
+  if (search != INVALID_HANDLE_VALUE) FindClose(search);
+  CHECK(stray.empty(), "host processes adding at once left files beside the store:%s", stray.c_str());
+  report::figure("menus of two host processes adding %d presets each at once: %d of %d presets lost, %lu and %lu "
+                 "adds failed or showed a message, %.1f s",
+                 count, lost, 2 * count, codes[0], codes[1], ms / 1000.0);
   stress::removeFolder(folder);
 }
 
@@ -539,9 +733,14 @@ void checkLoadWhileWriting(const Scale& scale, int saves, int count) {
 }  // namespace
 
 void runPresets(const RunContext& run) {
+  char job[1024];
+  if (GetEnvironmentVariableA(kMenuAdderVariable, job, sizeof job)) ExitProcess(runMenuAdder(run, job));
+  // The add dialogs close at once, so that the two host processes' saves meet.
+  preferUnmanagedWindowsUnderWine();
   PresetScale scale = presetScale(run.scale);
   checkSaveLoadCycles(run.scale, scale.cycles);
   checkDllCycles(run, scale.dllCycles, scale.dllPresets);
+  checkMenuAddsInTwoProcesses(run, scale.menuAdds);
   checkKilledSaves(run.scale, scale.kills, scale.killPresets);
   checkLoadWhileWriting(run.scale, scale.busySaves, scale.busyPresets);
 }

@@ -12,7 +12,6 @@
 namespace {
 
 constexpr UINT kTickMs = 15;
-constexpr DWORD kStepTimeoutMs = 6000;
 constexpr UINT kGetMenuHandle = 0x01E1;  // MN_GETHMENU
 constexpr int kPresetTreeId = IDC_PM_TREE;  // the Preset Manager's tree: its OK button saves
 ModalScript* activeScript = nullptr;
@@ -110,10 +109,10 @@ void ModalScript::tick() {
       waitingSince_ = GetTickCount();
       ++stepsRun;
       action(window == HWND_MESSAGE ? topModalWindow() : window);
-    } else if (!window && GetTickCount() - waitingSince_ > kStepTimeoutMs) {
+    } else if (!window && GetTickCount() - waitingSince_ > stepTimeoutMs) {
       std::string open = openModalWindows();
       failures.push_back("step " + std::to_string(stepsRun + 1) + " waited " +
-                         std::to_string(kStepTimeoutMs / 1000) + " s for its window; open: " +
+                         std::to_string(stepTimeoutMs / 1000) + " s for its window; open: " +
                          (open.empty() ? "nothing" : open));
       steps_.clear();
       dismissModalWindows();
@@ -131,7 +130,7 @@ void ModalScript::run(const std::function<void()>& open) {
   // Steps after the modal loop returned (or when open() did not enter one) run here. A tick
   // may take longer than the timer's period (an idle that redraws), so the queue is never
   // drained to empty while the timer runs: a bounded number of messages per round.
-  while (!steps_.empty() && GetTickCount() - waitingSince_ <= kStepTimeoutMs) {
+  while (!steps_.empty() && GetTickCount() - waitingSince_ <= stepTimeoutMs) {
     MsgWaitForMultipleObjects(0, nullptr, FALSE, kTickMs, QS_ALLINPUT);
     pumpSome(20);
   }

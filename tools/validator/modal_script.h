@@ -56,6 +56,8 @@ public:
 
   bool finished() const { return steps_.empty(); }
   std::vector<std::string> failures;
+  // How long a step waits for its window before the script gives up.
+  DWORD stepTimeoutMs = 6000;
   int64_t ticksWithModalUp = 0;  // host ticks while one of our menus or dialogs was up
   int stepsRun = 0;
 

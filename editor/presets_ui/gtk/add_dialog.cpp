@@ -3,6 +3,7 @@
 
 #include "editor/presets_ui/preset_commands.h"
 #include "gtk_dialogs.h"
+#include "presets/tree_order.h"
 
 namespace presets {
 
@@ -12,10 +13,10 @@ enum Response { kAdd = 1, kCancel = 2 };
 
 GtkWidget* bankBox(const PresetStore& store) {
   GtkWidget* box = gtk_combo_box_text_new_with_entry();
-  // Sorted as the Windows box keeps its entries.
+  // Sorted as the Windows box keeps its entries (it compares as lstrcmpi does).
   std::vector<std::string> banks = bankChoices(store);
   std::stable_sort(banks.begin(), banks.end(), [](const std::string& a, const std::string& b) {
-    return compareIgnoringCase(a, b) < 0;
+    return compareLabelsIgnoringCase(a, b) < 0;
   });
   for (const std::string& bank : banks) gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(box), bank.c_str());
   GtkWidget* entry = gtk_bin_get_child(GTK_BIN(box));

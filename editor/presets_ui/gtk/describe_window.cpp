@@ -110,6 +110,15 @@ std::vector<std::string> describeWindow(GtkWindow* window, int windowCount) {
   const char* focusName = focus ? givenName(focus) : nullptr;
   fields.push_back(std::string("focus=") + (focusName ? focusName : focus ? gtk_widget_get_name(focus) : ""));
   describeWidget(GTK_WIDGET(window), fields);
+  if (GTK_IS_FILE_CHOOSER(window)) {
+    std::string filters;
+    GSList* offered = gtk_file_chooser_list_filters(GTK_FILE_CHOOSER(window));
+    for (GSList* filter = offered; filter; filter = filter->next) {
+      filters += std::string(gtk_file_filter_get_name(GTK_FILE_FILTER(filter->data))) + "\n";
+    }
+    g_slist_free(offered);
+    fields.push_back("filters=" + filters);
+  }
   return fields;
 }
 

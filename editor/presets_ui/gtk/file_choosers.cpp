@@ -1,32 +1,27 @@
-// The import and export file choosers: the Windows dialogs' filters (matched ignoring case, as
-// Windows matches them), the store's folder offered until one dialog of the kind was confirmed,
-// and the save chooser asking before it replaces a file.
-#include <strings.h>
-
-#include <cstring>
-
+// The import and export file choosers: the Windows dialogs' file types (matched ignoring case, as
+// Windows matches them; import offers the store's backups too), the store's folder offered until
+// one dialog of the kind was confirmed, and the save chooser asking before it replaces a file.
 #include "gtk_dialogs.h"
 
 namespace presets {
 
 namespace {
 
-gboolean endsWithIni(const GtkFileFilterInfo* file, gpointer) {
-  const char* name = file->display_name;
-  const std::size_t length = name ? std::strlen(name) : 0;
-  return length >= 4 && strcasecmp(name + length - 4, ".ini") == 0;
+gboolean matchesPatterns(const GtkFileFilterInfo* file, gpointer patterns) {
+  return file->display_name && matchesFilter(static_cast<const char*>(patterns), file->display_name);
 }
 
-void addFilters(GtkFileChooser* chooser) {
-  GtkFileFilter* presets = gtk_file_filter_new();
-  gtk_file_filter_set_name(presets, "Preset Files (*.ini)");
-  gtk_file_filter_add_custom(presets, GTK_FILE_FILTER_DISPLAY_NAME, endsWithIni, nullptr, nullptr);
-  gtk_file_chooser_add_filter(chooser, presets);
-  GtkFileFilter* all = gtk_file_filter_new();
-  gtk_file_filter_set_name(all, "All Files (*.*)");
-  gtk_file_filter_add_pattern(all, "*");
-  gtk_file_chooser_add_filter(chooser, all);
-  gtk_file_chooser_set_filter(chooser, presets);
+// The Windows dialog's file types, the first chosen.
+template <std::size_t N>
+void addFilters(GtkFileChooser* chooser, const FileFilter (&filters)[N]) {
+  for (const FileFilter& type : filters) {
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, type.name);
+    gtk_file_filter_add_custom(filter, GTK_FILE_FILTER_DISPLAY_NAME, matchesPatterns,
+                               const_cast<char*>(type.patterns), nullptr);
+    gtk_file_chooser_add_filter(chooser, filter);
+    if (&type == &filters[0]) gtk_file_chooser_set_filter(chooser, filter);
+  }
 }
 
 std::string folderOf(const std::string& path) {
@@ -45,7 +40,8 @@ bool runFileChooser(GtkPresetPlatform& platform, PresetStore& store, GtkWindow* 
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_local_only(chooser, TRUE);
-  addFilters(chooser);
+  if (saving) addFilters(chooser, kExportFilters);
+  else addFilters(chooser, kImportFilters);
   int32_t& count = saving ? store.saveDialogCount : store.openDialogCount;
   const std::string folder = folderOf(store.storePath);
   if (count == 0 && !folder.empty()) gtk_file_chooser_set_current_folder(chooser, folder.c_str());

@@ -182,18 +182,27 @@ void ManagerDialog::iconOf(GtkTreeViewColumn*, GtkCellRenderer* cell, GtkTreeMod
   g_object_set(cell, "pixbuf", icon, nullptr);
 }
 
+// The entries in the order the Windows tree shows them, its comparison of labels reproduced.
 void ManagerDialog::fillTree() {
   gtk_tree_store_clear(model);
-  std::vector<GtkTreeIter> rows;
-  for (const TreeEntry& entry : managerTree(store)) {
+  auto append = [this](GtkTreeIter* parent, const std::string& text, uint32_t value) {
     GtkTreeIter row;
-    gtk_tree_store_insert_with_values(model, &row, entry.parent < 0 ? nullptr : &rows[entry.parent], -1,
-                                      kTextColumn, entry.text.c_str(), kValueColumn, entry.value, -1);
-    rows.push_back(row);
+    gtk_tree_store_insert_with_values(model, &row, parent, -1, kTextColumn, text.c_str(),
+                                      kValueColumn, value, -1);
+    return row;
+  };
+  GtkTreeIter root = append(nullptr, rootText(store), kRootItemValue);
+  for (const TreeEntry& entry : managerTree(store, compareLabels)) {
+    if (entry.preset) {
+      append(&root, entry.preset->name, static_cast<uint32_t>(entry.preset->id));
+      continue;
+    }
+    GtkTreeIter bank = append(&root, entry.bank, kBankItemValue);
+    for (const Preset* preset : entry.presets) append(&bank, preset->name, static_cast<uint32_t>(preset->id));
   }
-  GtkTreePath* root = gtk_tree_path_new_first();
-  gtk_tree_view_expand_row(tree, root, FALSE);
-  gtk_tree_path_free(root);
+  GtkTreePath* first = gtk_tree_path_new_first();
+  gtk_tree_view_expand_row(tree, first, FALSE);
+  gtk_tree_path_free(first);
   selectRoot();
 }
 
@@ -508,7 +517,7 @@ void ManagerDialog::showContextMenu(const GdkEvent* event) {
   }
   if (selected) {
     GtkWidget* move = gtk_menu_new();
-    for (const MenuEntry& entry : moveEntries(store, *selected)) {
+    for (const MoveEntry& entry : moveEntries(store, *selected)) {
       GtkWidget* item = entry.command == 0 ? gtk_separator_menu_item_new()
                                            : gtk_menu_item_new_with_label(entry.text.c_str());
       if (entry.command != 0) {

@@ -109,6 +109,87 @@ TEST_F(PresetManager, OpensWithTreeIconsCurrentSelectionAndEnablingRules) {
   EXPECT_EQ(storeKey("Plug-in", "DefaultPreset"), "1");  // saved
 }
 
+// Every entry of a tree with its item value, children indented.
+void valuedOutline(HWND tree, HTREEITEM item, int depth, std::string& out) {
+  for (; item; item = TreeView_GetNextSibling(tree, item)) {
+    TVITEMA entry = {};
+    entry.mask = TVIF_PARAM;
+    entry.hItem = item;
+    TreeView_GetItem(tree, &entry);
+    out += std::string(depth * 2, ' ') + treeText(tree, item) + " #" + std::to_string(entry.lParam) + "\n";
+    valuedOutline(tree, TreeView_GetChild(tree, item), depth + 1, out);
+  }
+}
+
+HTREEITEM insertItem(HWND tree, HTREEITEM parent, HTREEITEM after, const std::string& text, LPARAM value) {
+  TVINSERTSTRUCTA insert = {};
+  insert.hParent = parent;
+  insert.hInsertAfter = after;
+  insert.item.mask = TVIF_TEXT | TVIF_PARAM;
+  insert.item.pszText = const_cast<char*>(text.c_str());
+  insert.item.lParam = value;
+  return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
+}
+
+// The tree as the Manager used to fill it, entry by entry: each bank looked for among the root's
+// entries by its text, each preset of a bank inserted with the tree's own sorted insert.
+std::string filledEntryByEntry(HWND parent, const presets::PresetList& list) {
+  HWND tree = CreateWindowA(WC_TREEVIEWA, "", WS_CHILD, 0, 0, 10, 10, parent, nullptr, nullptr, nullptr);
+  HTREEITEM root = insertItem(tree, TVI_ROOT, TVI_FIRST, "Available qz:Delay presets", 0xAABBCCDD);
+  for (const auto& preset : list) {
+    if (preset->bank.empty()) {
+      insertItem(tree, root, TVI_LAST, preset->name, preset->id);
+      continue;
+    }
+    HTREEITEM bank = nullptr;
+    for (HTREEITEM child = TreeView_GetChild(tree, root); child && !bank; child = TreeView_GetNextSibling(tree, child)) {
+      TVITEMA entry = {};
+      entry.mask = TVIF_PARAM;
+      entry.hItem = child;
+      TreeView_GetItem(tree, &entry);
+      if (entry.lParam == static_cast<LPARAM>(0xBAADBEEF) && presets::equalsIgnoringCase(treeText(tree, child), preset->bank))
+        bank = child;
+    }
+    if (!bank) bank = insertItem(tree, root, TVI_LAST, preset->bank, 0xBAADBEEF);
+    insertItem(tree, bank, TVI_SORT, preset->name, preset->id);
+  }
+  std::string out;
+  valuedOutline(tree, TreeView_GetRoot(tree), 0, out);
+  DestroyWindow(tree);
+  return out;
+}
+
+// The tree is filled in one pass; its order is exactly the one the entry-by-entry fill with the
+// tree's sorted insert gave: letter case, equal names, punctuation the system's comparison
+// weighs apart, loose presets and banks named like presets.
+TEST_F(PresetManager, TheTreeKeepsTheOrderOfTheSortedInsert) {
+  const char* names[] = {"kick", "Kick", "KICK", "Pad", "pad", "Pad", "co-op", "coop", "Co-Op", "it's",
+                         "its", "10", "9", "1", "a_b", "a b", "ab", "A-B", "\xc9lan", "\xe9lan", "Elan",
+                         "", "~", "Drums", "&Co", "zz", "Z"};
+  const char* banks[] = {"Drums", "drums", "", "DRUMS", "Pad", "", "Kick", "kick", "\xc9t\xe9", "", "zz"};
+  std::vector<PresetSpec> specs;
+  int n = 0;
+  for (int round = 0; round < 3; ++round) {
+    for (const char* name : names) {
+      specs.push_back({name, banks[(n * 7 + round) % (sizeof banks / sizeof banks[0])], std::to_string(n)});
+      ++n;
+    }
+  }
+  // Equal names in one bank: each goes right after the first of them.
+  for (const char* bank : {"Drums", "drums", "Drums", "DRUMS", "Drums"}) specs.push_back({"Echo", bank, std::to_string(n++)});
+  specs.push_back({"echo", "Drums", std::to_string(n++)});
+  writeStore(specs);
+  loadStore();
+  onManager([&](HWND manager) {
+    std::string shown;
+    valuedOutline(tree(manager), TreeView_GetRoot(tree(manager)), 0, shown);
+    EXPECT_EQ(shown, filledEntryByEntry(manager, store->presets));
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), static_cast<long>(specs.size() + 1 + 5));
+    clickButton(manager, IDC_PM_CANCEL);
+  });
+  EXPECT_EQ(presets::presetManager(*store), 0);
+}
+
 TEST_F(PresetManager, EmptyListDisablesAllButTheFixedButtonsAndEscapeLeavesQuietly) {
   loadStore();
   onManager([&](HWND manager) {

@@ -33,6 +33,7 @@ constexpr char kDefaultLine[] = "5000,12,40,10,30, 5000,12,40,10,30, 40,0,0,100,
 constexpr char kStoredLine[] = "1234,12,40,10,30, 5000,12,40,10,30, 40,0,0,100,301,100,0, 2,1200,1,0";
 constexpr int kFileNameCombo = 0x47c;  // cmb13 of the common file dialogs
 constexpr int kFileNameEdit = 0x480;   // edt1
+constexpr int kFileTypeCombo = 0x470;  // cmb1
 
 struct StoredPreset {
   std::string name;
@@ -217,50 +218,69 @@ TEST_F(PresetsDll, TwoEditorsOnOneFileLoseNothingOfEachOther) {
                                            line("fromB", "", kDefaultLine)}));
 }
 
-// Leaving the Preset Manager with Save after another instance saved the file asks first:
-// Yes writes this list over it, No goes back to the file's presets, Cancel stays.
-TEST_F(PresetsDll, SavingTheManagerOverAChangedFileAsks) {
-  const char question[] =
-      "The preset file was changed by another instance of qz:Delay since the Preset Manager opened. "
-      "Save your changes over it?";
-  struct Case {
-    int answer;
-    Texts file;
-  } cases[] = {
-      {IDYES, {line("b", "", kStoredLine)}},
-      {IDNO, {line("a", "", kStoredLine), line("b", "", kStoredLine), line("c", "", kStoredLine)}},
-      {IDCANCEL, {line("a", "", kStoredLine), line("b", "", kStoredLine), line("c", "", kStoredLine)}},
-  };
-  Instance& instance = newInstance();
+// Leaving the Preset Manager with Save after another instance saved the file: the Manager's
+// edits go into the file as it is now, keeping what the other instance added; only an edit that
+// meets the other's change of the same preset asks, naming it.
+TEST_F(PresetsDll, SavingTheManagerKeepsAnotherInstancesChanges) {
   writeStore({{"a", ""}, {"b", ""}});
-  openEditor(instance);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.answer);
-    writeStore({{"a", ""}, {"b", ""}});
-    onMenu(nullptr, {"Preset Manager..."});
-    onManager([](HWND manager) {
-      selectInTree(manager, {kRoot, "a"});
-      clickButton(manager, IDC_PM_DELETE);
-    });
-    answerBox("Do you want to delete the qz:Delay preset \"a\"?", IDYES);
-    onManager([&](HWND manager) {
-      writeStore({{"a", ""}, {"b", ""}, {"c", ""}});  // another instance saves meanwhile
-      clickButton(manager, IDOK);
-    });
-    answerBox(question, c.answer);
-    if (c.answer == IDCANCEL) {
-      onManager([](HWND manager) {
-        EXPECT_EQ(treeOutline(GetDlgItem(manager, IDC_PM_TREE)), std::string(kRoot) + "\n  b\n");
-        clickButton(manager, IDC_PM_CANCEL);
-      });
-    }
-    pressPresets(instance);
-    EXPECT_EQ(presetsIn(storePath()), c.file);
-    Texts seen;
-    onMenu(&seen, {});
-    pressPresets(instance);
-    EXPECT_EQ(seen.size(), 3 + c.file.size()) << "the menu lists the file's presets";
-  }
+  Instance& a = newInstance();
+  Instance& b = newInstance();
+  openEditor(a);
+  openEditor(b);
+  onMenu(nullptr, {"b"});
+  pressPresets(b);  // b is B's current preset
+  HWND buttonB = editorControl(b.session, editor_ids::kPresetsButton);
+  auto pressB = [buttonB] {
+    PostMessageA(buttonB, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+    PostMessageA(buttonB, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+  };
+
+  // A deletes "a" while B adds "c".
+  onMenu(nullptr, {"Preset Manager..."});
+  onManager([](HWND manager) {
+    selectInTree(manager, {kRoot, "a"});
+    clickButton(manager, IDC_PM_DELETE);
+  });
+  answerBox("Do you want to delete the qz:Delay preset \"a\"?", IDYES);
+  onManager([&](HWND) { pressB(); });
+  onMenu(nullptr, {"Add Preset..."});
+  onAddDialog("c");
+  onManager([](HWND manager) { clickButton(manager, IDOK); });
+  pressPresets(a);
+  // B's settings are those of "b", which it loaded.
+  EXPECT_EQ(presetsIn(storePath()), (Texts{line("b", "", kStoredLine), line("c", "", kStoredLine)}));
+
+  // A deletes "c" (B's current preset, which it added) while B updates it with other
+  // settings: asked, and No keeps B's update; A's delete of "b" goes through.
+  b.effect->setParameter(b.effect, 0, 0.5f);
+  onMenu(nullptr, {"Preset Manager..."});
+  onManager([](HWND manager) {
+    selectInTree(manager, {kRoot, "c"});
+    clickButton(manager, IDC_PM_DELETE);
+  });
+  answerBox("Do you want to delete the qz:Delay preset \"c\"?", IDYES);
+  onManager([&](HWND) { pressB(); });
+  onMenu(nullptr, {"Update Preset: c..."});
+  answerBox("Would you like to update the stored parameters for\nthe \"c\" preset with the current settings?",
+            IDYES);
+  onManager([](HWND manager) {
+    selectInTree(manager, {kRoot, "b"});
+    clickButton(manager, IDC_PM_DELETE);
+  });
+  answerBox("Do you want to delete the qz:Delay preset \"b\"?", IDYES);
+  onManager([](HWND manager) { clickButton(manager, IDOK); });
+  answerBox("The preset \"c\", which you deleted, was changed by another instance of qz:Delay since the Preset "
+            "Manager opened. Delete it all the same?",
+            IDNO);
+  pressPresets(a);
+  const Texts left = presetsIn(storePath());
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].rfind("c||", 0), 0u) << left[0];
+  EXPECT_NE(left[0], line("c", "", kStoredLine)) << "B's update stands";
+  Texts seen;
+  onMenu(&seen, {});
+  pressPresets(a);
+  EXPECT_EQ(seen, (Texts{"Add Preset...", "Preset Manager...", "-", "c"})) << "the menu lists the file's presets";
 }
 
 // Sections after a damaged one or a gap are not read. The first save keeps the whole old file
@@ -446,17 +466,18 @@ TEST_F(PresetsDll, ImportSaysWhatItCouldNotRead) {
   writeStore({{"a", ""}});
   TempFolder elsewhere;
   const std::string missing = elsewhere.file("missing.ini");
-  const std::string gap = elsewhere.file("gap.ini");
-  writeFile(gap, storeText({{"x", ""}}) + "[Preset3]\r\nVersion=3\r\nName=z\r\nBank=\r\nData=1\r\n");
+  const std::string damaged = elsewhere.file("damaged.ini");
+  writeFile(damaged, storeText({{"x", ""}}) + "[Preset2]\r\nVersion=3\r\nName=y\r\nData=1\r\n" +
+                         "[Preset4]\r\nVersion=3\r\nName=z\r\nBank=\r\nData=1\r\n");
   const std::string messages[] = {
       "The file you selected was not found:\n\"" + missing + "\"",
-      "1 preset section of the file\n\"" + gap +
-          "\"\ncould not be read (a key is missing or the numbering has a gap) and was not imported."};
+      "1 preset section of the file\n\"" + damaged +
+          "\"\ncould not be read and was not imported. The first: [Preset2] lacks its \"Bank\" entry."};
   Instance& instance = newInstance();
   openEditor(instance);
   onMenu(nullptr, {"Preset Manager..."});
   int number = 0;
-  for (const std::string& file : {missing, gap}) {
+  for (const std::string& file : {missing, damaged}) {
     onManager([](HWND manager) { clickButton(manager, IDC_PM_IMPORT); });
     driver->onDialog("Import Preset(s)", [file](HWND files) {
       setText(files, fileNameField(files), file);
@@ -465,11 +486,58 @@ TEST_F(PresetsDll, ImportSaysWhatItCouldNotRead) {
     answerBox(messages[number++], IDOK);
   }
   onManager([](HWND manager) {
-    EXPECT_EQ(treeOutline(GetDlgItem(manager, IDC_PM_TREE)), std::string(kRoot) + "\n  a\n  x\n");
+    EXPECT_EQ(treeOutline(GetDlgItem(manager, IDC_PM_TREE)), std::string(kRoot) + "\n  a\n  x\n  z\n");
     clickButton(manager, IDOK);
   });
   pressPresets(instance);
-  EXPECT_EQ(presetsIn(storePath()), (Texts{line("a", "", kStoredLine), line("x", "", kStoredLine)}));
+  EXPECT_EQ(presetsIn(storePath()),
+            (Texts{line("a", "", kStoredLine), line("x", "", kStoredLine), line("z", "", "1")}));
+}
+
+// A store whose second section lacks its "Bank": the first save keeps the whole file as the
+// backup, and the Preset Manager's Import, which offers the backups, brings back every preset
+// after the damaged section.
+TEST_F(PresetsDll, TheBackupOfADamagedStoreImportsBack) {
+  const std::string later = "\r\nVersion=3\r\nName=c\r\nBank=\r\nData=" + std::string(kStoredLine) +
+                            "\r\n[Preset4]\r\nVersion=3\r\nName=d\r\nBank=X\r\nData=" + kStoredLine + "\r\n";
+  writeFile(storePath(), storeText({{"a", ""}}) + "[Preset2]\r\nVersion=3\r\nName=lost\r\nData=1\r\n" +
+                             "[Preset3]" + later);
+  const std::string backup = storePath() + ".bak";
+  Instance& instance = newInstance();
+  std::string warning, notice;
+  answerBox("", IDOK, &warning);  // the loading's
+  openEditor(instance);
+  onMenu(nullptr, {"Add Preset..."});
+  onAddDialog("new");
+  answerBox("", IDOK, &notice);
+  pressPresets(instance);
+  ASSERT_TRUE(fileExists(backup)) << notice;
+
+  Texts filters;
+  onMenu(nullptr, {"Preset Manager..."});
+  onManager([](HWND manager) { clickButton(manager, IDC_PM_IMPORT); });
+  driver->onDialog("Import Preset(s)", [&](HWND files) {
+    HWND types = GetDlgItem(files, kFileTypeCombo);
+    for (int i = 0; i < SendMessageA(types, CB_GETCOUNT, 0, 0); ++i) {
+      char text[256] = "";
+      SendMessageA(types, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+      filters.push_back(text);
+    }
+    setText(files, fileNameField(files), backup);
+    clickButton(files, IDOK);
+  });
+  answerBox("The preset \"a\" you are importing already exists in the qz:Delay preset list.\n"
+            "Do you want to add it anyway?",
+            IDNO);
+  answerBox("1 preset section of the file\n\"" + backup +
+                "\"\ncould not be read and was not imported. The first: [Preset2] lacks its \"Bank\" entry.",
+            IDOK);
+  onManager([](HWND manager) { clickButton(manager, IDOK); });
+  pressPresets(instance);
+  EXPECT_EQ(filters, (Texts{"Preset Files (*.ini)", "Preset Backups (*.ini.bak, *.ini.bak2 ... *.ini.bak99)",
+                            "All Files (*.*)"}));
+  EXPECT_EQ(presetsIn(storePath()), (Texts{line("d", "X", kStoredLine), line("a", "", kStoredLine),
+                                           line("c", "", kStoredLine), line("new", "", kDefaultLine)}));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // tracked and the dialogs and message boxes answered through their own windows.
 #include "tests/editor/presets_ui/presets_ui_fixture.h"
 
+#include <atomic>
+
 #include "presets/data_line.h"
 #include "resources/resource_ids.h"
 
@@ -173,6 +175,69 @@ TEST_F(PresetsUi, AddDialogWithoutNameComplainsAndCancelLeavesTheFileAlone) {
   EXPECT_EQ(listed(), (Texts{"/Lead"}));
   EXPECT_EQ(readFile(storePath()), before);
   EXPECT_TRUE(platform.stampOf(storePath()) == stamp) << "the file was written again";
+}
+
+// A host window that another thread keeps asking to be painted, as a host's meters do.
+std::atomic<int> paints{0};
+std::atomic<bool> invalidating{false};
+LRESULT CALLBACK countingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_PAINT) return DefWindowProcA(window, message, wParam, lParam);
+  ++paints;
+  PAINTSTRUCT paint;
+  BeginPaint(window, &paint);
+  EndPaint(window, &paint);
+  return 0;
+}
+
+DWORD WINAPI keepInvalidating(void* window) {
+  while (invalidating) {
+    InvalidateRect(static_cast<HWND>(window), nullptr, FALSE);
+    Sleep(5);
+  }
+  return 0;
+}
+
+// The add waits for another program's lock on the store while the windows of its thread are
+// painted, then gives up, saying so, and writes nothing.
+TEST_F(PresetsUi, AnAddWaitingForAnotherProgramsLockKeepsTheWindowsPaintedAndSaysSo) {
+  writeStore({{"Lead", ""}});
+  loadStore();
+  const std::string before = readFile(storePath());
+  WNDCLASSA windowClass = {};
+  windowClass.lpfnWndProc = countingProc;
+  windowClass.hInstance = GetModuleHandleA(nullptr);
+  windowClass.lpszClassName = "qzPresetsTestHostWindow";
+  RegisterClassA(&windowClass);
+  HWND host = CreateWindowA(windowClass.lpszClassName, "Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
+                            nullptr, nullptr, windowClass.hInstance, nullptr);
+  ASSERT_TRUE(host);
+  std::unique_ptr<presets::FileLock> other;
+  ASSERT_EQ(platform.lockFile(storePath() + ".lock", 0, other), presets::LockOutcome::Held);
+  store->lockWaitMs = 300;
+  invalidating = true;
+  HANDLE thread = CreateThread(nullptr, 0, keepInvalidating, host, 0, nullptr);
+  int paintsBefore = 0, paintsAfter = 0;
+  driver->onDialog("Add qz:Delay preset", [&](HWND dialog) {
+    setText(dialog, IDC_PRESET_NAME, "Pad");
+    clickButton(dialog, IDOK);
+    paintsBefore = paints;
+  });
+  driver->onDialog(kCaption, [&](HWND box) {
+    paintsAfter = paints;
+    EXPECT_EQ(messageBoxText(box), "The presets could not be saved because another program holds the preset "
+                                   "file\n\"" + storePath() + "\"\nNothing was written. Please try again in a moment.");
+    EXPECT_EQ(GetWindow(box, GW_OWNER), owner);
+    clickButton(box, IDOK);
+  });
+  presets::addPresetFromEditor(*store);
+  invalidating = false;
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  EXPECT_GT(paintsAfter - paintsBefore, 20) << "paints while the add waited 300 ms for the lock";
+  EXPECT_EQ(readFile(storePath()), before);
+  EXPECT_EQ(listed(), (Texts{"/Lead"}));
+  DestroyWindow(host);
+  UnregisterClassA(windowClass.lpszClassName, windowClass.hInstance);
 }
 
 }  // namespace

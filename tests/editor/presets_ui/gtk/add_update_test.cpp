@@ -288,8 +288,12 @@ TEST_F(PresetsProgram, AddKeepsEveryPresetOfADamagedMissingOrMeanwhileChangedSto
     ASSERT_TRUE(editor->waitClosed()) << test.what;
     const std::string file = store();
     EXPECT_NE(file.find("Name=Mine\r\n"), std::string::npos) << test.what;
-    if (test.storeThere) EXPECT_NE(file.find("Name=Slap\r\n"), std::string::npos) << test.what;
-    if (std::string(test.what) == "damaged") EXPECT_EQ(readFile(storePath + ".bak"), before);
+    if (test.storeThere) {
+      EXPECT_NE(file.find("Name=Slap\r\n"), std::string::npos) << test.what;
+    }
+    if (std::string(test.what) == "damaged") {
+      EXPECT_EQ(readFile(storePath + ".bak"), before);
+    }
     if (std::string(test.what) == "changed meanwhile") {
       EXPECT_NE(file.find("Name=Theirs\r\n"), std::string::npos) << visible(file);
     }

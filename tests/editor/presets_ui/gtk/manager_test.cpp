@@ -89,6 +89,23 @@ TEST_F(PresetManager, OpensOverTheEditorWithTheTreeTheCurrentPresetAndTheWindows
   EXPECT_EQ(store(), storeFile(kSections));
 }
 
+// The tree stands as the Windows tree does (its sorted insert compares as lstrcmp): within a
+// bank lower case before upper case, a hyphen weighing only where the letters are equal, an equal
+// name right after the first of its name (the list's own order, letters folded, would put the
+// bank's presets otherwise); the presets outside any bank keep the list's order, there as here.
+TEST_F(PresetManager, TheTreeHasTheOrderOfTheWindowsTree) {
+  writeStore(presetSection(1, "Kick", "Drums", kA) + presetSection(2, "co-op", "Drums", kB) +
+             presetSection(3, "Coop", "Drums", kC) + presetSection(4, "kick", "Drums", kD) +
+             presetSection(5, "coop", "Drums", kA) + presetSection(6, "Kick", "Drums", kB) +
+             presetSection(7, "B-side", "", kC) + presetSection(8, "Bside", "", kD));
+  openManager();
+  EXPECT_EQ(editor->query()["tree.rows"],
+            "0|Available qz:Delay presets|open\n1|Drums\n2|coop\n2|co-op\n2|Coop\n2|kick\n2|Kick\n"
+            "2|Kick\n1|B-side\n1|Bside\n");
+  editor->key("Escape");
+  ASSERT_TRUE(editor->waitClosed());
+}
+
 TEST_F(PresetManager, DeletedPresetsComeBackWithNoAndGoWithSave) {
   editor->current = presets::PresetKey{true, "Slap", "Short", kA};
   openManager();
@@ -186,6 +203,8 @@ TEST_F(PresetManager, ImportAsksAboutDuplicatesAndExportOverTheStoreIsRefused) {
   editor->key("i", "Alt_L");
   ASSERT_TRUE(editor->waitForTitle("Import Preset(s)"));
   screenshot(*editor, "preset-manager-import");
+  EXPECT_EQ(editor->query()["filters"],
+            "Preset Files (*.ini)\nPreset Backups (*.ini.bak, *.ini.bak2 ... *.ini.bak99)\nAll Files (*.*)\n");
   ASSERT_TRUE(editor->pointAt("Import Preset(s)"));
   editor->key("l", "Control_L");
   editor->type(importFile);
@@ -203,6 +222,7 @@ TEST_F(PresetManager, ImportAsksAboutDuplicatesAndExportOverTheStoreIsRefused) {
   ASSERT_TRUE(select("0|Available qz:Delay presets"));
   editor->key("e", "Alt_L");
   ASSERT_TRUE(editor->waitForTitle("Export all presets"));
+  EXPECT_EQ(editor->query()["filters"], "Preset Files (*.ini)\nAll Files (*.*)\n");
   ASSERT_TRUE(editor->pointAt("Export all presets"));
   editor->key("a", "Control_L");
   editor->type(storePath);
@@ -231,30 +251,42 @@ TEST_F(PresetManager, ClosingTheEditorWithUnsavedEditsWritesNothing) {
   EXPECT_EQ(store(), storeFile(kSections));
 }
 
-TEST_F(PresetManager, SavingOverAFileAnotherInstanceChangedAsksFirst) {
+// Save makes the Manager's edits to the file as another instance left it: what that instance
+// added stays without a question; where its change meets an edit of the same preset the user is
+// asked, naming the preset (Cancel stays in the Manager and writes nothing).
+TEST_F(PresetManager, SavingOverAFileAnotherInstanceChangedKeepsItsChangesAndAsksWhereTheyMeet) {
   openManager();
-  ASSERT_TRUE(select("2|Slap"));
-  editor->key("Delete");
-  answer("Return");
-  backToManager();
+  for (const char* row : {"2|Slap", "2|Tape"}) {
+    ASSERT_TRUE(select(row));
+    editor->key("Delete");
+    answer("Return");
+    backToManager();
+  }
   TestPlatform other;
   other.folder = folder.file("config/qzDelay");
   presets::PresetStore elsewhere(nullptr, nullptr, presets::kPluginName, other);
   elsewhere.load(presets::kIdentifier, presets::kStoreFileName);
+  for (const auto& preset : elsewhere.presets) {
+    if (preset->name == "Tape") preset->data = kD;
+  }
   presets::Preset theirs;
   theirs.name = "Theirs";
   theirs.data = kA;
+  theirs.version = 3;
   elsewhere.addPreset(theirs);
   elsewhere.sort();
   ASSERT_TRUE(elsewhere.save());
   const std::string changed = store();
+  const char* question =
+      "The preset \"Tape\" of the bank \"dub\", which you deleted, was changed by another instance "
+      "of qz:Delay since the Preset Manager opened. Delete it all the same?";
   editor->key("s", "Alt_L");
-  EXPECT_EQ(answer("Escape"),  // Cancel: the Manager stays open
-            "The preset file was changed by another instance of qz:Delay since the Preset Manager "
-            "opened. Save your changes over it?");
+  EXPECT_EQ(answer("Escape"), question);  // Cancel: the Manager stays open
   backToManager();
-  editor->key("s", "Alt_L");
-  answer("n", "Alt_L");  // No: the file's presets as the other instance left them
-  ASSERT_TRUE(editor->waitClosed());
   EXPECT_EQ(store(), changed);
+  editor->key("s", "Alt_L");
+  EXPECT_EQ(answer("n", "Alt_L"), question);  // No: the other instance's change stands
+  ASSERT_TRUE(editor->waitClosed());
+  EXPECT_EQ(store(), storeFile(presetSection(1, "Dub Siren", "Dub", kC) + presetSection(2, "Tape", "dub", kD) +
+                               presetSection(3, "Loose", "", kD) + presetSection(4, "Theirs", "", kA)));
 }

@@ -23,10 +23,10 @@ using namespace vst3;
 
 namespace {
 
-#if defined(_WIN32)
+#if defined(_WIN32) || defined(QZ_LINUX_EDITOR)
 const EditorFactory kEditorFactory = newDelayEditor;
 #else
-const EditorFactory kEditorFactory = nullptr;
+const EditorFactory kEditorFactory = nullptr;  // a Linux build without the editor on X11
 #endif
 
 const char kVendor[] = "Orvane";

@@ -1,7 +1,9 @@
 // The Linux editor of the plug-in modules, on a display of its own, in our hosts' cores: the
 // VST 2 module (our harness's host callback; effEditOpen into an X window of ours, idled with
-// effEditIdle) and the CLAP module (our CLAP host; the gui's set_parent with the X window, idled
-// from the host's timer and its watch of the editor's X connection). Each takes real X input
+// effEditIdle), the CLAP module (our CLAP host; the gui's set_parent with the X window, idled
+// from the host's timer and its watch of the editor's X connection) and the VST 3 bundle (our
+// VST 3 host; the view attached to the X window as an X11EmbedWindowID, idled from our run
+// loop's timer and its watch of the editor's X connection). Each takes real X input
 // (XTest) and the host sees the changes as its format records them; a host's change shows as a
 // fresh editor paints it; the first paint is the Windows editor's outside the texts; the editor
 // goes and comes back with nothing of it left on the server or in the process.
@@ -27,8 +29,10 @@
 #include "params/parameters.h"
 #include "tests/lv2/png_file.h"
 #include "tests/lv2/shot_compare.h"
+#include "tests/vst3/test_module.h"
 #include "tools/host/clap_host.h"
 #include "tools/host/host_core.h"
+#include "tools/host/vst3_host.h"
 
 // Xlib last: its macros (None, Bool, Status) would meet the names above.
 #include <X11/Xlib.h>
@@ -180,15 +184,78 @@ private:
   bool created = false;
 };
 
-enum class Format { Vst2, Clap };
+constexpr v3_param_id kVst3Bypass = 21;
+
+class Vst3Host : public ModuleHost {
+public:
+  Vst3Host() {
+    std::string error;
+    made = testModule().factory() && instance.create(testModule(), error) && instance.start(44100.0, 512, error);
+    if (!made) std::fprintf(stderr, "%s\n", error.c_str());
+  }
+  ~Vst3Host() override { closeEditor(); }
+  bool ready() const override { return made; }
+  bool openEditor(unsigned long parent) override {
+    closeEditor();
+    view = v3_cpp_obj(instance.controller)->create_view(instance.controller, "editor");
+    if (!view) return false;
+    v3_plugin_view* calls = v3_cpp_obj(view);
+    v3_view_rect size = {};
+    calls->set_frame(view, frame.face());
+    return calls->get_size(view, &size) == V3_OK && size.right - size.left == kEditorWidth &&
+           size.bottom - size.top == kEditorHeight &&
+           calls->attached(view, reinterpret_cast<void*>(static_cast<uintptr_t>(parent)), "X11EmbedWindowID") == V3_OK;
+  }
+  // Removed, given no frame and released, as hosts close a view.
+  void closeEditor() override {
+    if (!view) return;
+    v3_plugin_view* calls = v3_cpp_obj(view);
+    calls->removed(view);
+    calls->set_frame(view, nullptr);
+    v3_cpp_obj_unref(view);
+    view = nullptr;
+  }
+  // The host's run loop: its timers, and a watched descriptor with events.
+  void idle() override {
+    frame.fireTimers();
+    frame.runReadyFds();
+  }
+  void setStep(int32_t index, int32_t step) override {
+    instance.setNormalized(static_cast<v3_param_id>(index), params::stepToValue(index, step));
+  }
+  std::vector<Edit> edits() override {
+    std::vector<Edit> found;
+    for (const vst3host::EditCall& c : instance.handler.calls) {
+      const int32_t index = static_cast<int32_t>(c.id);
+      if (c.kind == vst3host::EditCall::Begin) found.push_back({Edit::Begin, index, 0});
+      if (c.kind == vst3host::EditCall::End) found.push_back({Edit::End, index, 0});
+      if (c.kind == vst3host::EditCall::Perform)
+        found.push_back({Edit::Value, index,
+                         c.id < kVst3Bypass ? params::valueToStep(index, static_cast<float>(c.value))
+                                            : static_cast<int32_t>(c.value)});
+    }
+    return found;
+  }
+  void forget() override { instance.handler.calls.clear(); }
+
+  vst3host::Instance instance;
+  vst3host::PlugFrame frame;
+  v3_plugin_view** view = nullptr;
+
+private:
+  bool made = false;
+};
+
+enum class Format { Vst2, Clap, Vst3 };
 
 std::unique_ptr<ModuleHost> makeHost(Format format) {
   if (format == Format::Vst2) return std::make_unique<Vst2Host>();
+  if (format == Format::Vst3) return std::make_unique<Vst3Host>();
   return std::make_unique<ClapHost>();
 }
 
 std::string nameOf(const ::testing::TestParamInfo<Format>& info) {
-  return info.param == Format::Vst2 ? "Vst2" : "Clap";
+  return info.param == Format::Vst2 ? "Vst2" : info.param == Format::Vst3 ? "Vst3" : "Clap";
 }
 
 // Every window under the root, the server's whole count, and the process's open files.
@@ -416,9 +483,67 @@ TEST_P(ModuleEditorTest, FiftyOpeningsLeaveNothingBehind) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, ModuleEditorTest, ::testing::Values(Format::Vst2, Format::Clap), nameOf);
+INSTANTIATE_TEST_SUITE_P(Formats, ModuleEditorTest, ::testing::Values(Format::Vst2, Format::Clap, Format::Vst3),
+                         nameOf);
 
 // --- What only one format has --------------------------------------------------------------
+
+// The VST 3 view's own: its registrations with the host's run loop, and its Bypass button, which
+// is the host's bypass parameter.
+class Vst3ViewTest : public ModuleEditorTest {
+protected:
+  Vst3Host& vst3() { return static_cast<Vst3Host&>(*host); }
+};
+
+TEST_P(Vst3ViewTest, TheHostsRunLoopWatchesTheEditorsConnection) {
+  open();
+  vst3host::PlugFrame& frame = vst3().frame;
+  ASSERT_EQ(frame.timers.size(), 1u);
+  EXPECT_EQ(frame.timers[0].milliseconds, 30u);
+  ASSERT_EQ(frame.eventHandlers.size(), 1u);
+  // A click handled from the watch alone, the timer never firing.
+  host->forget();
+  const PixelPoint at = centreOf(kMuteButton);
+  XTestFakeMotionEvent(display, DefaultScreen(display), at.x, at.y, 0);
+  XTestFakeButtonEvent(display, 1, True, 0);
+  XTestFakeButtonEvent(display, 1, False, 0);
+  XSync(display, False);
+  int called = 0;
+  for (int i = 0; i < 40 && lastStep(host->edits(), kMuteInpt) != 1; ++i) called += frame.runReadyFds(5);
+  EXPECT_GT(called, 0) << "the connection became readable";
+  EXPECT_EQ(lastStep(host->edits(), kMuteInpt), 1) << "the click handled from the descriptor's watch alone";
+  host->closeEditor();
+  EXPECT_TRUE(frame.timers.empty()) << "the timer unregistered with the view";
+  EXPECT_TRUE(frame.eventHandlers.empty()) << "the watch too";
+  EXPECT_EQ(frame.runLoopRefs.load(), 0) << "the run loop let go";
+}
+
+TEST_P(Vst3ViewTest, TheBypassButtonIsTheHostsBypassParameter) {
+  open();
+  const PixelBitmap processing = capture();
+  // The host's bypass latches the button and lets it go again, and is not told back.
+  vst3().instance.setNormalized(kVst3Bypass, 1.0);
+  runFor(120);
+  const PixelBitmap bypassed = capture();
+  keepShot("bypassed", bypassed);
+  EXPECT_GT(compare(processing, bypassed, {}).count, 0) << "the button latched";
+  vst3().instance.setNormalized(kVst3Bypass, 0.0);
+  runFor(120);
+  const Difference d = compare(processing, capture(), {});
+  EXPECT_EQ(d.count, 0) << describe(d);
+  EXPECT_TRUE(host->edits().empty());
+  // A click on it is one gesture of the host's bypass parameter.
+  click(centreOf(kBypassButton));
+  const std::vector<Edit> edits = host->edits();
+  ASSERT_EQ(edits.size(), 3u);
+  EXPECT_EQ(edits[0].kind, Edit::Begin);
+  EXPECT_EQ(edits[1].index, static_cast<int32_t>(kVst3Bypass));
+  EXPECT_EQ(edits[1].step, 1);
+  EXPECT_EQ(edits[2].kind, Edit::End);
+  EXPECT_EQ(vst3().instance.normalized(kVst3Bypass), 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, Vst3ViewTest, ::testing::Values(Format::Vst3), nameOf);
 
 TEST(Vst2ModuleEditor, OffersItsEditorAndRefusesNoWindow) {
   Vst2Host host;

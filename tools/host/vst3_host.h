@@ -107,6 +107,9 @@ public:
   // timer at its period, and a registered descriptor's handler as soon as the descriptor is
   // readable.
   void run(int milliseconds);
+  // The handlers of the registered descriptors that are readable now (POSIX), waiting up to
+  // `milliseconds` for one; how many were called.
+  int runReadyFds(int milliseconds = 0);
   struct Timer {
     v3_timer_handler** handler;
     uint64_t milliseconds;

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The Linux installer over a build tree, into a home folder of the test's own: CLAP into ~/.clap,
 VST 3 into ~/.vst3 (when built), VST 2 into ~/.vst and LV2 into ~/.lv2, each loadable from there
-by our hosts, the CLAP and VST 2 modules with their editor's folder (help pages, factory presets)
-beside them where the tree has the Linux editor; again over an install; then removed, other
+by our hosts, the CLAP, VST 2 and VST 3 modules with their editor's folder (help pages, factory
+presets) beside them where the tree has the Linux editor; again over an install; then removed, other
 makers' plug-ins left where they are and folders left empty gone."""
 import argparse, os, shutil, subprocess, sys, tempfile
 
@@ -51,6 +51,9 @@ def data_beside(folder):
 if editor_data:
     check(data_beside(".clap") and data_beside(".vst"),
           "the editor's help pages and factory presets in qzDelay-data/ beside the CLAP and VST 2 modules")
+if editor_data and built_vst3:
+    modules = os.path.join(".vst3", "qzDelay.vst3", "Contents", os.uname().machine + "-linux")
+    check(data_beside(modules), "the editor's folder inside the VST 3 bundle, beside its module")
 r = run(a.claphost, "info", clap)
 check(r.returncode == 0 and "name:         qz:Delay" in r.stdout, "the installed CLAP plug-in loads in our CLAP host")
 r = run(a.vst2host, "info", vst2)

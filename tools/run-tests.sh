@@ -29,9 +29,11 @@ ctest --test-dir build/native \
   -R '^(lv2_(validate|lilv_host|real_hosts|ardour_choices|runs_allocate_nothing|ui_tests|real_host_uis)|vst2_linux_host(s|_ui)|module_editor_tests|clap_qtractor_scan|linux_modules_glibc)$' \
   --output-on-failure --timeout 600
 
-echo "== VST 3 bundle, release build: our VST 3 host against the VST 2 and LV2 renders, Ardour's scanner and headless session"
+echo "== VST 3 bundle, release build: our VST 3 host against the VST 2 and LV2 renders, Ardour's scanner and headless"
+echo "   session, the Linux editor in our host's window and in Ardour's"
 cmake --build build/native -j"$jobs" --target qzvst3host qzDelay_vst3 >/dev/null
-ctest --test-dir build/native -R '^vst3_(same_renders|ardour)$' --output-on-failure --timeout 600
+ctest --test-dir build/native -j"$jobs" -R '^vst3_(same_renders|ardour|host_editor|ardour_editor)$' --output-on-failure \
+  --timeout 600
 
 echo "== the engine's plain C++ sections: natively, and for aarch64 under qemu-user"
 QZ_JOBS="$jobs" tools/check-portable.sh build/native

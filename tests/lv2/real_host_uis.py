@@ -3,15 +3,16 @@
 embeds it, the plug-in answers its request for the editor's state, and a click on the editor's
 Bypass reaches the plug-in (its output becomes the metronome's clicks exactly); Ardour opens it
 in its plug-in window from a session, keeps Setup B and the bypass the editor set with the
-session, and shows them again after the session is loaded anew. The Linux VST 2 module: Ardour
-opens its editor in the plug-in window from a session, and a click on the editor's Mute reaches
-Ardour as the parameter's change it saves with the session. Screenshots go into the work folder
+session, and shows them again after the session is loaded anew. The Linux VST 2 module and the
+VST 3 bundle: Ardour opens each one's editor in the plug-in window from a session, and a click on
+the editor's Mute reaches Ardour as the parameter's change it saves with the session. Screenshots go into the work folder
 (and, with --shots, where the demo wants them)."""
 import argparse, os, re, shutil, struct, subprocess, sys, tempfile, time
 
 ap = argparse.ArgumentParser()
 ap.add_argument("--bundle", help="the LV2 bundle: its UI in jalv.gtk3 and Ardour")
 ap.add_argument("--vst2", help="the Linux VST 2 module: its editor in Ardour")
+ap.add_argument("--vst3", help="the VST 3 bundle: its Linux editor in Ardour")
 ap.add_argument("--work"); ap.add_argument("--shots", default="")
 a = ap.parse_args()
 os.makedirs(a.work, exist_ok=True)
@@ -257,52 +258,70 @@ close_session()
         check(same, "Ardour restores Setup B and the Bypass with the session")
     stop(ardour)
 
-def ardour_vst2_case():
-    env = jack(f"qzui-ardour-vst2-{os.getpid()}")
+def ardour_module_case(label, kind, plugin_id, prepare):
+    """A Linux module's editor in Ardour's plug-in window, opened from a session that ardour7-lua
+    made with the module of the plug-in type `kind` found by `plugin_id`; a click on its Mute
+    reaches Ardour as the change it saves. `prepare` puts the module where Ardour looks, in the
+    home of env, and returns the env Ardour runs in."""
+    name = label.lower().replace(" ", "")
+    env = jack(f"qzui-ardour-{name}-{os.getpid()}")
     check(env is not None, "jackd with the dummy driver, for Ardour")
     if not env:
         return
-    plugin = os.path.abspath(a.vst2)
-    env = dict(ardour_home(env, "ardour-vst2-home"), LXVST_PATH=os.path.dirname(plugin))
-    run(["/usr/lib/ardour7/ardour-vst-scanner", "-f", plugin], dict(env, LD_LIBRARY_PATH="/usr/lib/ardour7"))
-    session = path("ardour-vst2-session")
+    env = prepare(ardour_home(env, f"ardour-{name}-home"))
+    session = path(f"ardour-{name}-session")
     shutil.rmtree(session, ignore_errors=True)
-    script = path("make-vst2-session.lua")
+    script = path(f"make-{name}-session.lua")
     with open(script, "w") as f:
         f.write(f"""
 AudioEngine:set_backend("JACK", "", "")
 local s = create_session("{session}", "qz", 48000)
 local t = s:new_audio_track(2, 2, nil, 1, "Echo", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
-local p = ARDOUR.LuaAPI.new_plugin(s, "{VST2_ID}", ARDOUR.PluginType.LXVST, "")
-assert(not p:isnil(), "Ardour did not find the VST 2 plug-in")
+local p = ARDOUR.LuaAPI.new_plugin(s, "{plugin_id}", ARDOUR.PluginType.{kind}, "")
+assert(not p:isnil(), "Ardour did not find the {label} plug-in")
 t:front():add_processor_by_index(p, 0, nil, true)
 s:save_state("", false, false, false, false, false)
 close_session()
 """)
     r = run(["ardour7-lua", script], env, timeout=120)
     state = os.path.join(session, "qz.ardour")
-    check(os.path.exists(state), "a session with the VST 2 qz:Delay made by ardour7-lua")
+    check(os.path.exists(state), f"a session with the {label} qz:Delay made by ardour7-lua")
     if not os.path.exists(state):
         print(r.stdout[-800:], r.stderr[-800:])
         return
     with open(os.path.join(env["HOME"], ".config", "ardour7", "config"), "w") as f:
         f.write(ARDOUR_CONFIG)
-    ardour, window, x, y = ardour_open_editor(env, state, "ardour-vst2")
-    check(window is not None, "Ardour opens the VST 2 plug-in's editor in its plug-in window")
+    ardour, window, x, y = ardour_open_editor(env, state, f"ardour-{name}")
+    check(window is not None, f"Ardour opens the {label} plug-in's editor in its plug-in window")
     if not window:
-        shot("ardour-vst2-failed.png")
+        shot(f"ardour-{name}-failed.png")
         stop(ardour)
         return
-    shot("ardour-vst2.png")
+    shot(f"ardour-{name}.png")
     click(env, x + MUTE[0], y + MUTE[1])
     time.sleep(1)
-    run(["import", "-window", window, path("ardour-vst2-editor-muted.png")], env)
+    run(["import", "-window", window, path(f"ardour-{name}-editor-muted.png")], env)
     ardour_key(env, "ctrl+s")
     time.sleep(2)
     stop(ardour)
     saved = open(state, errors="replace").read()
     check(re.search(r'<Controllable name="MuteInpt"[^>]* value="1"', saved) is not None,
-          "a click on the editor's Mute reaches Ardour: the session saves MuteInpt on")
+          f"a click on the {label} editor's Mute reaches Ardour: the session saves MuteInpt on")
+
+
+def vst2_in_ardour(env):
+    plugin = os.path.abspath(a.vst2)
+    env = dict(env, LXVST_PATH=os.path.dirname(plugin))
+    run(["/usr/lib/ardour7/ardour-vst-scanner", "-f", plugin], dict(env, LD_LIBRARY_PATH="/usr/lib/ardour7"))
+    return env
+
+
+def vst3_in_ardour(env):
+    """The bundle in ~/.vst3, where Linux VST 3 hosts look, scanned into Ardour's cache."""
+    bundle = os.path.join(env["HOME"], ".vst3", "qzDelay.vst3")
+    shutil.copytree(a.vst3, bundle)
+    run(["/usr/lib/ardour7/ardour-vst3-scanner", "-f", bundle], dict(env, LD_LIBRARY_PATH="/usr/lib/ardour7"))
+    return env
 
 
 try:
@@ -311,7 +330,9 @@ try:
         if shutil.which("ardour7-lua"):
             ardour_case()
     if a.vst2 and shutil.which("ardour7-lua"):
-        ardour_vst2_case()
+        ardour_module_case("VST 2", "LXVST", VST2_ID, vst2_in_ardour)
+    if a.vst3 and shutil.which("ardour7-lua"):
+        ardour_module_case("VST 3", "VST3", "qz:Delay", vst3_in_ardour)
 finally:
     for p in reversed(procs):
         stop(p)

@@ -543,6 +543,40 @@ TEST_P(Vst3ViewTest, TheBypassButtonIsTheHostsBypassParameter) {
   EXPECT_EQ(vst3().instance.normalized(kVst3Bypass), 1.0);
 }
 
+// One view attached to the host's window and removed again 50 times, as hosts do when the
+// plug-in window is shown and hidden: each time the editor comes and goes with its registrations.
+TEST_P(Vst3ViewTest, OneViewAttachedAndRemovedFiftyTimesLeavesNothingBehind) {
+  open();
+  host->closeEditor();
+  const int windowsBefore = windowsUnder(display, DefaultRootWindow(display));
+  const int filesBefore = openFiles();
+  ASSERT_TRUE(host->openEditor(parent));
+  v3_plugin_view** view = vst3().view;
+  vst3host::PlugFrame& frame = vst3().frame;
+  for (int cycle = 0; cycle < 50; ++cycle) {
+    SCOPED_TRACE(cycle);
+    if (cycle > 0)
+      ASSERT_EQ(v3_cpp_obj(view)->attached(view, reinterpret_cast<void*>(static_cast<uintptr_t>(parent)),
+                                           "X11EmbedWindowID"),
+                V3_OK);
+    ASSERT_EQ(frame.timers.size(), 1u);
+    ASSERT_EQ(frame.eventHandlers.size(), 1u);
+    host->idle();
+    if (cycle % 10 == 0) click(centreOf(kMuteButton));
+    ASSERT_NE(editorWindow(), 0u);
+    ASSERT_EQ(v3_cpp_obj(view)->removed(view), V3_OK);
+    host->idle();
+    XSync(display, False);
+    ASSERT_EQ(editorWindow(), 0u);
+    ASSERT_TRUE(frame.timers.empty());
+    ASSERT_TRUE(frame.eventHandlers.empty());
+    ASSERT_EQ(frame.runLoopRefs.load(), 0);
+  }
+  host->closeEditor();
+  EXPECT_EQ(windowsUnder(display, DefaultRootWindow(display)), windowsBefore);
+  EXPECT_EQ(openFiles(), filesBefore) << "the editor's X connections closed with it";
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, Vst3ViewTest, ::testing::Values(Format::Vst3), nameOf);
 
 TEST(Vst2ModuleEditor, OffersItsEditorAndRefusesNoWindow) {

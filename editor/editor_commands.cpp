@@ -7,6 +7,7 @@
 #include "editor/editor_core.h"
 #include "editor/editor_ids.h"
 #include "editor/presets_menu_logic.h"
+#include "editor/presets_ui/preset_commands.h"
 #include "presets/preset_store.h"
 #include "resources/resource_ids.h"
 

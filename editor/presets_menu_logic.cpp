@@ -56,19 +56,4 @@ bool chooseStoredPreset(PresetStore& store, int32_t command, std::string& data) 
   return true;
 }
 
-bool updateQuestion(PresetStore& store, std::string& question) {
-  Preset* current = store.findById(store.currentId());
-  if (!current) return false;
-  question = formatText(kUpdateQuestion, current->name.c_str());
-  return true;
-}
-
-void updateCurrentPreset(PresetStore& store) {
-  Preset* current = store.findById(store.currentId());
-  if (!current) return;
-  Preset updated = *current;
-  store.requestCurrentData(updated);
-  store.updateInFile(keyOf(current), updated.data);
-}
-
 }  // namespace presets

@@ -24,4 +24,14 @@ using NameComparison = int (*)(const std::string& a, const std::string& b);
 
 std::vector<TreeEntry> treeEntries(const PresetList& list, NameComparison compare);
 
+// Two labels in the order of the Windows system's string comparison (lstrcmp; with IgnoringCase
+// lstrcmpi, the sorted combo box's), so that a tree or list drawn elsewhere stands as the
+// Windows one does: letters by their letter first, then lower case before upper; the apostrophe
+// and the hyphen weigh only where everything else is equal (the earlier one greater); the other
+// punctuation before the digits, the digits before the letters, each at its place in that
+// comparison. Exact for printable ASCII; other bytes (control characters, the code page's or
+// UTF-8's letters) come after the letters, by their value.
+int compareLabels(const std::string& a, const std::string& b);
+int compareLabelsIgnoringCase(const std::string& a, const std::string& b);
+
 }  // namespace presets

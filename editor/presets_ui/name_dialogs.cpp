@@ -7,16 +7,6 @@ namespace presets {
 
 namespace {
 
-const char kRenameBankTitle[] = "Rename %s bank";
-const char kRenamePresetTitle[] = "Rename %s preset";
-const char kRenameWithoutName[] = "Unable to rename preset because you did not specify any name.";
-const char kRenameTooLong[] = "Unable to rename preset because the name is too long (127 characters at most).";
-const char kNewBankTitle[] = "Move preset \"%s\" to new bank";
-const char kNewBankWithoutName[] =
-    "Unable to move preset to new bank because no bank name was specified.";
-const char kNewBankTooLong[] =
-    "Unable to move preset to new bank because the bank name is too long (127 characters at most).";
-
 struct NewBankState {
   PresetManagerDialog* manager;
   std::string bank;
@@ -28,40 +18,26 @@ PresetManagerDialog& managerOf(HWND dialog) {
 
 void initRenameDialog(HWND dialog, PresetManagerDialog& manager) {
   centreOverOwner(dialog);
-  const std::string& pluginName = manager.store.pluginName;
-  if (manager.selection() == kBankItemValue) {
-    SetWindowTextA(dialog, formatText(kRenameBankTitle, pluginName.c_str()).c_str());
-    SetDlgItemTextA(dialog, IDC_PRESET_NAME, manager.selectedBankName().c_str());
-  } else if (Preset* preset = manager.selectedPreset()) {
-    SetWindowTextA(dialog, formatText(kRenamePresetTitle, pluginName.c_str()).c_str());
-    SetDlgItemTextA(dialog, IDC_PRESET_NAME, preset->name.c_str());
+  std::string title, text;
+  if (renameStart(manager.store, manager.managerSelection(), title, text)) {
+    SetWindowTextA(dialog, title.c_str());
+    SetDlgItemTextA(dialog, IDC_PRESET_NAME, text.c_str());
   }
 }
 
 // The rename button. Without a bank or preset selected it does nothing and the dialog stays.
 void renameFromDialog(HWND dialog, PresetManagerDialog& manager) {
   PresetStore& store = manager.store;
-  bool bankSelected = manager.selection() == kBankItemValue;
-  Preset* preset = manager.selectedPreset();
-  if (!bankSelected && !preset) return;
+  const ManagerSelection selection = manager.managerSelection();
+  if (selection.value != kBankItemValue && !manager.selectedPreset()) return;
   std::string name = trimBlanks(dialogItemText(dialog, IDC_PRESET_NAME));
-  if (name.empty() || !fitsNameBuffer(name)) {
-    store.showMessage(dialog, MessageKind::Error, name.empty() ? kRenameWithoutName : kRenameTooLong);
+  if (const char* refusal = renameRefusal(name)) {
+    store.showMessage(dialog, MessageKind::Error, refusal);
     return;
   }
-  int32_t renamedId = -1;
-  if (bankSelected) {
-    std::string oldBank = manager.selectedBankName();
-    for (const auto& entry : store.presets) {
-      if (equalsIgnoringCase(entry->bank, oldBank)) entry->bank = name;
-    }
-  } else {
-    preset->name = name;
-    renamedId = preset->id;
-  }
+  const int32_t renamedId = renameSelection(store, selection, name);
   manager.fillTree();
   if (renamedId != -1) manager.selectPreset(renamedId);
-  store.modified = 1;
   EndDialog(dialog, IDOK);
 }
 
@@ -86,7 +62,7 @@ INT_PTR CALLBACK newBankDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
       SetWindowLongPtrA(dialog, DWLP_USER, lParam);
       state = reinterpret_cast<NewBankState*>(lParam);
       if (Preset* preset = state->manager->selectedPreset()) {
-        SetWindowTextA(dialog, formatText(kNewBankTitle, preset->name.c_str()).c_str());
+        SetWindowTextA(dialog, newBankTitle(*preset).c_str());
       }
       centreOverOwner(dialog);
       return TRUE;
@@ -94,9 +70,8 @@ INT_PTR CALLBACK newBankDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
     case WM_COMMAND:
       if (LOWORD(wParam) == IDOK) {
         state->bank = trimBlanks(dialogItemText(dialog, IDC_BANK_NAME));
-        if (state->bank.empty() || !fitsNameBuffer(state->bank)) {
-          state->manager->store.showMessage(dialog, MessageKind::Error,
-                                            state->bank.empty() ? kNewBankWithoutName : kNewBankTooLong);
+        if (const char* refusal = newBankRefusal(state->bank)) {
+          state->manager->store.showMessage(dialog, MessageKind::Error, refusal);
         } else {
           EndDialog(dialog, IDOK);
         }

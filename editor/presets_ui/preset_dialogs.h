@@ -8,15 +8,12 @@
 #include <cstdint>
 #include <string>
 
-#include "editor/presets_menu_logic.h"
+#include "manager_logic.h"
+#include "preset_commands.h"
 #include "presets/preset_store.h"
 #include "presets_ui.h"
 
 namespace presets {
-
-// Item values of the tree entries that are not presets (presets carry their id).
-constexpr uint32_t kRootItemValue = 0xAABBCCDD;
-constexpr uint32_t kBankItemValue = 0xBAADBEEF;
 
 // Posted by the subclassed tree to its dialog on a right-button press (same parameters).
 constexpr UINT kTreeRightPressMessage = WM_USER + 1000;
@@ -24,11 +21,8 @@ constexpr UINT kTreeRightPressMessage = WM_USER + 1000;
 // Dialog edit boxes are read into this many characters, terminator included.
 constexpr int kNameBufferChars = 128;
 
-
 void centreOverOwner(HWND dialog);
 std::string dialogItemText(HWND dialog, int id);
-// True for an item value that names a preset rather than the root, a bank or nothing.
-bool isPresetItemValue(uint32_t value);
 
 class PresetManagerDialog {
 public:
@@ -42,6 +36,8 @@ public:
   uint32_t selection() const;
   // The bank name of the selected bank entry, from the first preset under it.
   std::string selectedBankName() const;
+  // The selected entry's item value, with the bank's name for a bank.
+  ManagerSelection managerSelection() const;
   Preset* selectedPreset();
   void fillTree();
   void selectPreset(int32_t id);
@@ -74,7 +70,6 @@ private:
   void exportSelection();
   void showContextMenu(POINT screen);
   void moveSelected(int command);
-  int32_t largestId() const;
 
   HTREEITEM root = nullptr;
   HIMAGELIST images = nullptr;

@@ -7,9 +7,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "preset_dialogs.h"
-#include "presets/tree_order.h"
 #include "resources/resource_ids.h"
 
 namespace presets {
@@ -17,27 +17,6 @@ namespace presets {
 namespace {
 
 const char kOldProcProperty[] = "oldproc";
-const char kManagerTitle[] = "%s Preset Manager";
-const char kRootText[] = "Available %s presets";
-const char kNoBackup[] = "Failed to create backup preset list, changes can not be cancelled!";
-const char kSaveBeforeExit[] = "Save changes before exiting the Preset Manager?";
-const char kDeleteAll[] = "Are you sure you want to delete ALL the %s banks and presets?";
-const char kDeleteBank[] =
-    "Do you want to delete the %s preset bank \"%s\"?\nAll presets contained in this bank will "
-    "be lost.";
-const char kDeletePreset[] = "Do you want to delete the %s preset \"%s\"?";
-const char kNoFileDialog[] = "Unable to open file dialog.";
-const char kExportFailed[] = "The presets could not be exported to the file\n\"%s\".";
-const char kExportOverStore[] =
-    "The presets cannot be exported into the preset file of %s itself:\n\"%s\"\nPlease choose "
-    "another file.";
-const char kImportTitle[] = "Import Preset(s)";
-const char kFileFilter[] = "Preset Files (*.ini)\0*.ini\0All Files (*.*)\0*.*\0";
-// Import offers the store's backups too (".bak", then ".bak2" to ".bak99"), to restore from one.
-const char kImportFilter[] =
-    "Preset Files (*.ini)\0*.ini\0Preset Backups (*.ini.bak, *.ini.bak2 ... *.ini.bak99)\0"
-    "*.ini.bak;*.ini.bak?;*.ini.bak??\0All Files (*.*)\0*.*\0";
-const char kUnsafeFileNameChars[] = " *?<>:\\\"/|\t\r\n";
 
 constexpr int kImageCount = 9;
 // Images in the list, in the order of the icons loaded.
@@ -49,16 +28,14 @@ constexpr int kOpenBankImage = 3;
 
 struct ButtonRule {
   int id;
-  bool needsPreset;      // a preset is selected
-  bool needsBankOrPreset;
-  bool needsPresets;     // the list is not empty
+  ManagerCommand command;
 };
 
 constexpr ButtonRule kButtonRules[] = {
-    {IDC_PM_UPDATE, true, false, true},
-    {IDC_PM_RENAME, false, true, true},
-    {IDC_PM_DELETE, false, false, true},
-    {IDC_PM_EXPORT, false, false, true},
+    {IDC_PM_UPDATE, ManagerCommand::Update},
+    {IDC_PM_RENAME, ManagerCommand::Rename},
+    {IDC_PM_DELETE, ManagerCommand::Delete},
+    {IDC_PM_EXPORT, ManagerCommand::Export},
 };
 
 uint32_t itemValue(HWND tree, HTREEITEM item) {
@@ -70,17 +47,24 @@ uint32_t itemValue(HWND tree, HTREEITEM item) {
   return static_cast<uint32_t>(entry.lParam);
 }
 
+// The file types as the common dialogs take them: name and patterns, each ended by a NUL, and one
+// more NUL after the last.
+template <std::size_t N>
+std::string dialogFilter(const FileFilter (&filters)[N]) {
+  std::string text;
+  for (const FileFilter& filter : filters) {
+    text += filter.name;
+    text += '\0';
+    text += filter.patterns;
+    text += '\0';
+  }
+  return text;
+}
+
 // The folder of a file path, with its trailing backslash; empty when there is none.
 std::string folderOf(const std::string& path) {
   std::size_t slash = path.find_last_of("\\/");
   return slash == std::string::npos ? "" : path.substr(0, slash + 1);
-}
-
-std::string safeFileName(std::string name) {
-  for (char& c : name) {
-    if (std::strchr(kUnsafeFileNameChars, c) && c != '\0') c = '_';
-  }
-  return name;
 }
 
 // A common file dialog owned by owner. True with the confirmed path; a dialog that cannot be
@@ -91,10 +75,11 @@ bool runFileDialog(PresetStore& store, HWND owner, bool saving, const char* titl
   defaultName.copy(file, MAX_PATH - 1);
   int32_t& count = saving ? store.saveDialogCount : store.openDialogCount;
   std::string initialFolder = folderOf(store.storePath);
+  const std::string filter = saving ? dialogFilter(kExportFilters) : dialogFilter(kImportFilters);
   OPENFILENAMEA dialog = {};
   dialog.lStructSize = sizeof(dialog);
   dialog.hwndOwner = owner;
-  dialog.lpstrFilter = saving ? kFileFilter : kImportFilter;
+  dialog.lpstrFilter = filter.c_str();
   dialog.nFilterIndex = 1;
   dialog.lpstrFile = file;
   dialog.nMaxFile = MAX_PATH;
@@ -193,7 +178,7 @@ void PresetManagerDialog::onInit(HWND window) {
   dialog = window;
   store.managerWindow = window;
   if (!store.makeBackup()) store.showMessage(window, MessageKind::Error, kNoBackup);
-  SetWindowTextA(window, formatText(kManagerTitle, store.pluginName.c_str()).c_str());
+  SetWindowTextA(window, managerTitle(store).c_str());
   HANDLE icon = LoadImageA(static_cast<HINSTANCE>(store.moduleHandle), MAKEINTRESOURCEA(IDI_PLUG),
                            IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
                            GetSystemMetrics(SM_CYSMICON), LR_SHARED);
@@ -264,10 +249,8 @@ int compareInTree(const std::string& a, const std::string& b) { return lstrcmpA(
 void PresetManagerDialog::fillTree() {
   SendMessageA(tree, WM_SETREDRAW, FALSE, 0);
   TreeView_DeleteAllItems(tree);
-  store.sort();
-  root = insertEntry(TVI_ROOT, TVI_FIRST, formatText(kRootText, store.pluginName.c_str()),
-                     kRootItemValue, kRootImage, kRootImage);
-  for (const TreeEntry& entry : treeEntries(store.presets, compareInTree)) {
+  root = insertEntry(TVI_ROOT, TVI_FIRST, rootText(store), kRootItemValue, kRootImage, kRootImage);
+  for (const TreeEntry& entry : managerTree(store, compareInTree)) {
     if (entry.preset) {
       insertEntry(root, TVI_LAST, entry.preset->name, static_cast<uint32_t>(entry.preset->id),
                   kPresetImage, kPresetImage);
@@ -312,20 +295,22 @@ std::string PresetManagerDialog::selectedBankName() const {
   return preset ? preset->bank : "";
 }
 
+ManagerSelection PresetManagerDialog::managerSelection() const {
+  ManagerSelection chosen;
+  chosen.value = selection();
+  if (chosen.value == kBankItemValue) chosen.bank = selectedBankName();
+  return chosen;
+}
+
 Preset* PresetManagerDialog::selectedPreset() {
   uint32_t value = selection();
   return isPresetItemValue(value) ? store.findById(static_cast<int32_t>(value)) : nullptr;
 }
 
 void PresetManagerDialog::enableButtons() {
-  uint32_t value = selection();
-  bool preset = isPresetItemValue(value);
-  bool bankOrPreset = preset || value == kBankItemValue;
-  bool havePresets = !store.presets.empty();
+  const uint32_t value = selection();
   for (const ButtonRule& rule : kButtonRules) {
-    bool enabled = (!rule.needsPreset || preset) && (!rule.needsBankOrPreset || bankOrPreset) &&
-                   (!rule.needsPresets || havePresets);
-    EnableWindow(GetDlgItem(dialog, rule.id), enabled);
+    EnableWindow(GetDlgItem(dialog, rule.id), commandEnabled(store, rule.command, value));
   }
 }
 
@@ -352,25 +337,8 @@ void PresetManagerDialog::leaveAskingToSave(int32_t result) {
   }
 }
 
-// Leaving with a save: the edits go into the file's presets as they are now. Where one meets
-// another instance's change of the same preset the user is asked which is to stand (Cancel stays
-// here); the answers hold while the file is read again for the save. A save that could not be
-// written (and said so) stays here too, so that nothing edited is lost.
 void PresetManagerDialog::saveAndClose(int32_t result) {
-  const PresetKey chosen = keyOf(store.findById(result));
-  MergeDecisions decisions;
-  std::vector<MergeConflict> open;
-  while (!store.saveManagerEdits(decisions, open)) {
-    if (open.empty()) return;
-    for (const MergeConflict& conflict : open) {
-      const Reply reply = store.showMessage(dialog, MessageKind::YesNoCancel,
-                                            conflictQuestion(conflict, store.pluginName));
-      if (reply != Reply::Yes && reply != Reply::No) return;
-      decisions[{conflict.id, conflict.kind}] = reply == Reply::Yes;
-    }
-  }
-  // A preset double-clicked is still applied when the file holds it.
-  close(chosen.valid ? std::max<int32_t>(store.findByKey(chosen), 0) : 0, false);
+  if (saveAndLeave(store, dialog, result)) close(result, false);
 }
 
 void PresetManagerDialog::addPreset() {
@@ -450,29 +418,12 @@ void PresetManagerDialog::updateSelected() {
 }
 
 void PresetManagerDialog::deleteSelected() {
-  uint32_t value = selection();
-  PresetList& list = store.presets;
-  const char* pluginName = store.pluginName.c_str();
-  if (value == kRootItemValue) {
-    if (store.showMessage(dialog, MessageKind::YesNo, formatText(kDeleteAll, pluginName)) != Reply::Yes) return;
-    list.clear();
-    fillTree();
-  } else if (value == kBankItemValue) {
-    std::string bank = selectedBankName();
-    std::string question = formatText(kDeleteBank, pluginName, bank.c_str());
-    if (store.showMessage(dialog, MessageKind::YesNo, question) != Reply::Yes) return;
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [&](const std::unique_ptr<Preset>& preset) {
-                                return equalsIgnoringCase(preset->bank, bank);
-                              }),
-               list.end());
-    fillTree();
-    TreeView_SelectItem(tree, root);
-  } else if (Preset* preset = selectedPreset()) {
-    std::string question = formatText(kDeletePreset, pluginName, preset->name.c_str());
-    if (store.showMessage(dialog, MessageKind::YesNo, question) != Reply::Yes) return;
-    list.erase(std::find_if(list.begin(), list.end(),
-                            [&](const std::unique_ptr<Preset>& entry) { return entry.get() == preset; }));
+  const ManagerSelection chosen = managerSelection();
+  std::string question;
+  if (!deleteQuestion(store, chosen, question)) return;
+  if (store.showMessage(dialog, MessageKind::YesNo, question) != Reply::Yes) return;
+  deleteSelection(store, chosen);
+  if (isPresetItemValue(chosen.value)) {
     HTREEITEM entry = TreeView_GetSelection(tree);
     if (TreeView_GetNextSibling(tree, entry)) {
       TreeView_DeleteItem(tree, entry);
@@ -481,10 +432,9 @@ void PresetManagerDialog::deleteSelected() {
     }
     focusTree();
   } else {
-    return;
+    fillTree();
+    if (chosen.value == kBankItemValue) TreeView_SelectItem(tree, root);
   }
-  store.forgetCurrentIfGone();
-  store.modified = 1;
   enableButtons();
 }
 
@@ -497,37 +447,12 @@ void PresetManagerDialog::importFile() {
 }
 
 void PresetManagerDialog::exportSelection() {
-  uint32_t value = selection();
-  ExportSelection selection;
-  std::string name;
-  const char* title = "Export presets";  // nothing selected: nothing will be written
-  if (value == kRootItemValue) {
-    selection.kind = ExportSelection::Kind::Root;
-    name = store.pluginName;
-    title = "Export all presets";
-  } else if (value == kBankItemValue) {
-    selection.kind = ExportSelection::Kind::Bank;
-    selection.bank = selectedBankName();
-    name = selection.bank;
-    title = "Export preset bank";
-  } else if (Preset* preset = selectedPreset()) {
-    selection.kind = ExportSelection::Kind::Preset;
-    selection.presetId = preset->id;
-    name = preset->name;
-    title = "Export preset";
-  }
-  if (!name.empty()) name = safeFileName(name + ".ini");
+  const ExportChoice choice = exportChoice(store, managerSelection());
   std::string path;
-  if (!runFileDialog(store, dialog, true, title, name, path)) return;
-  if (selection.kind == ExportSelection::Kind::Nothing) return;
-  // The store file is rewritten only by saving: an export into it would mix two lists.
-  if (store.isStoreFile(path)) {
-    store.showMessage(dialog, MessageKind::Error,
-                      formatText(kExportOverStore, store.pluginName.c_str(), path.c_str()));
-    return;
-  }
-  if (!store.exportSelection(path.c_str(), selection)) {
-    store.showMessage(dialog, MessageKind::Error, formatText(kExportFailed, path.c_str()));
+  if (!runFileDialog(store, dialog, true, choice.title.c_str(), choice.fileName, path)) return;
+  if (choice.selection.kind == ExportSelection::Kind::Nothing) return;
+  if (store.isStoreFile(path) || !store.exportSelection(path.c_str(), choice.selection)) {
+    store.showMessage(dialog, MessageKind::Error, exportFailure(store, path));
   }
 }
 
@@ -545,20 +470,9 @@ void PresetManagerDialog::showContextMenu(POINT screen) {
   grey(IDC_PM_RENAME, !selected && value != kBankItemValue);
   if (selected) {
     HMENU move = CreatePopupMenu();
-    if (!selected->bank.empty()) AppendMenuA(move, MF_STRING, ID_MOVE_TO_ROOT, "to Root");
-    AppendMenuA(move, MF_STRING, ID_MOVE_TO_NEW_BANK, "to New Bank...");
-    bool separated = false;
-    for (std::size_t i = 0; i < store.presets.size(); ++i) {
-      const Preset& preset = *store.presets[i];
-      if (preset.bank.empty() || equalsIgnoringCase(preset.bank, selected->bank)) continue;
-      bool firstOfBank = std::none_of(store.presets.begin(), store.presets.begin() + i,
-                                      [&](const std::unique_ptr<Preset>& earlier) {
-                                        return equalsIgnoringCase(earlier->bank, preset.bank);
-                                      });
-      if (!firstOfBank) continue;
-      if (!separated) AppendMenuA(move, MF_SEPARATOR, 0, nullptr);
-      separated = true;
-      AppendMenuA(move, MF_STRING, static_cast<UINT_PTR>(preset.id), menuText(preset.bank).c_str());
+    for (const MoveEntry& entry : moveEntries(store, *selected)) {
+      if (entry.command == 0) AppendMenuA(move, MF_SEPARATOR, 0, nullptr);
+      else AppendMenuA(move, MF_STRING, static_cast<UINT_PTR>(entry.command), menuText(entry.text).c_str());
     }
     AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);
     AppendMenuA(popup, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(move), "Move Preset");
@@ -567,39 +481,27 @@ void PresetManagerDialog::showContextMenu(POINT screen) {
                                dialog, nullptr);
   DestroyMenu(menu);
   if (command == 0) return;
-  if (command == ID_MOVE_TO_ROOT || command == ID_MOVE_TO_NEW_BANK ||
-      (selected && command >= kFirstIdBase && command <= largestId())) {
+  if (selected && isMoveCommand(store, command)) {
     moveSelected(command);
   } else {
     onCommand(command);
   }
 }
 
-int32_t PresetManagerDialog::largestId() const {
-  int32_t largest = 0;
-  for (const auto& preset : store.presets) largest = std::max(largest, preset->id);
-  return largest;
-}
-
 void PresetManagerDialog::moveSelected(int command) {
   Preset* moved = selectedPreset();
   if (!moved) return;
-  if (command == ID_MOVE_TO_ROOT) {
-    moved->bank.clear();
-  } else if (command == ID_MOVE_TO_NEW_BANK) {
-    std::string bank;
+  std::string bank;
+  if (command == ID_MOVE_TO_NEW_BANK) {
     bool named = runNewBankDialog(*this, bank);
     focusTree();
     if (!named) return;
-    moved->bank = bank;
-  } else {
-    Preset* inBank = store.findById(command);
-    if (!inBank) return;
-    moved->bank = inBank->bank;
+  } else if (command != ID_MOVE_TO_ROOT && !store.findById(command)) {
+    return;
   }
+  movePreset(store, *moved, command, bank);
   fillTree();
   selectPreset(moved->id);
-  store.modified = 1;
   if (command == ID_MOVE_TO_NEW_BANK) focusTree();
 }
 

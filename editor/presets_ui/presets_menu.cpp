@@ -7,6 +7,7 @@
 
 #include "editor/presets_menu_logic.h"
 #include "editor/win32/popup_menu.h"
+#include "preset_commands.h"
 #include "preset_dialogs.h"
 #include "resources/resource_ids.h"
 
@@ -14,32 +15,21 @@ namespace presets {
 
 namespace {
 
-const char kAddTitle[] = "Add %s preset";
-const char kAddWithoutName[] = "Unable to add preset because no name was specified.";
-const char kAddNameTooLong[] = "Unable to add preset because the name is too long (127 characters at most).";
-const char kAddBankTooLong[] =
-    "Unable to add preset because the bank name is too long (127 characters at most).";
-
 struct AddDialogState {
   PresetStore* store;
   Preset* added;
   bool confirmed;
 };
 
+// The box keeps its entries sorted.
 void fillBankBox(HWND box, const PresetStore& store) {
-  for (const auto& preset : store.presets) {
-    if (preset->bank.empty()) continue;
-    // CB_FINDSTRING finds an entry that begins with the text, ignoring case.
-    if (SendMessageA(box, CB_FINDSTRING, static_cast<WPARAM>(-1),
-                     reinterpret_cast<LPARAM>(preset->bank.c_str())) != CB_ERR) {
-      continue;
-    }
-    SendMessageA(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(preset->bank.c_str()));
+  for (const std::string& bank : bankChoices(store)) {
+    SendMessageA(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(bank.c_str()));
   }
 }
 
 void initAddDialog(HWND dialog, PresetStore& store) {
-  SetWindowTextA(dialog, formatText(kAddTitle, store.pluginName.c_str()).c_str());
+  SetWindowTextA(dialog, addDialogTitle(store).c_str());
   centreOverOwner(dialog);
   fillBankBox(GetDlgItem(dialog, IDC_BANK_NAME), store);
 }
@@ -50,19 +40,11 @@ void addFromDialog(HWND dialog, AddDialogState& state) {
   PresetStore& store = *state.store;
   std::string name = trimBlanks(dialogItemText(dialog, IDC_PRESET_NAME));
   std::string bank = trimBlanks(dialogItemText(dialog, IDC_BANK_NAME));
-  const char* refusal = name.empty()              ? kAddWithoutName
-                        : !fitsNameBuffer(name) ? kAddNameTooLong
-                        : !fitsNameBuffer(bank) ? kAddBankTooLong
-                                                  : nullptr;
-  if (refusal) {
+  if (const char* refusal = addRefusal(name, bank)) {
     store.showMessage(dialog, MessageKind::Error, refusal);
     return;
   }
-  Preset& preset = *state.added;
-  preset.name = name;
-  preset.version = kCreatedVersion;
-  store.requestCurrentData(preset);
-  preset.bank = bank;
+  fillAddedPreset(store, name, bank, *state.added);
   state.confirmed = true;
   EndDialog(dialog, IDOK);
 }
@@ -107,10 +89,6 @@ std::string dialogItemText(HWND dialog, int id) {
   return text;
 }
 
-bool isPresetItemValue(uint32_t value) {
-  return value != 0 && value != kRootItemValue && value != kBankItemValue;
-}
-
 // The entries of the portable menu beyond the two fixed ones the menu holds: the update entry
 // between them, the rest after them.
 void buildPresetsMenu(PresetStore& store, void* menuHandle) {
@@ -144,12 +122,8 @@ bool choosePreset(PresetStore& store, int32_t command, std::string& data) {
 void addPresetFromEditor(PresetStore& store) {
   store.refreshFromFile();
   Preset added;
-  if (runAddPresetDialog(store, store.ownerWindow, added)) {
-    store.modified = 1;
-    store.addToFile(added);
-  } else {
-    store.changeFile([](PresetList&) { return true; });
-  }
+  const bool confirmed = runAddPresetDialog(store, store.ownerWindow, added);
+  storeAddedPreset(store, confirmed ? &added : nullptr);
 }
 
 bool runAddPresetDialog(PresetStore& store, WindowHandle owner, Preset& added) {

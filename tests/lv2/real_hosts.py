@@ -44,10 +44,12 @@ def wav_data(name):
 lv2_home = tempfile.mkdtemp(prefix="qz-lv2-", dir=a.work)
 run([a.install, "--bundle", a.bundle, lv2_home])
 installed = os.path.join(lv2_home, "qzDelay.lv2")
+# The presets program (the Linux editor's dialogs) sits beside the UI module, runnable.
 check(sorted(os.listdir(installed)) == ["help", "manifest.ttl", "presets.ttl", "qzDelay.so", "qzDelay.ttl",
-                                       "qzDelayVST.ini", "qzDelay_ui.so"]
-      and "index.html" in os.listdir(os.path.join(installed, "help")),
-      "install-lv2.sh copies the bundle: plug-in, UI, presets and help pages")
+                                       "qzDelayVST.ini", "qzDelay_ui.so", "qzpresets"]
+      and "index.html" in os.listdir(os.path.join(installed, "help"))
+      and os.access(os.path.join(installed, "qzpresets"), os.X_OK),
+      "install-lv2.sh copies the bundle: plug-in, UI, presets program, presets and help pages")
 env = dict(os.environ, LV2_PATH=lv2_home)
 
 # lv2apply: controls by symbol in the ports' units; the result equals the renderer's.

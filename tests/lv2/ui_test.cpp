@@ -326,7 +326,9 @@ TEST_F(UiTest, ThePresetsMenuAppliesAPresetThroughThePorts) {
   host->runFor(100);
   EXPECT_TRUE(host->popups().empty());
   for (int32_t i = 0; i < kNumParams; ++i) {
-    if (i != kDelayL && i != kDelayR) EXPECT_EQ(stepOf(i), steps[i]) << first.name << ": " << kTable[i].key;
+    if (i != kDelayL && i != kDelayR) {
+      EXPECT_EQ(stepOf(i), steps[i]) << first.name << ": " << kTable[i].key;
+    }
   }
   const PixelPoint undo = centreOf(kUndoButton);
   host->click(undo.x, undo.y);

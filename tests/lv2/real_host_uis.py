@@ -195,36 +195,46 @@ def ardour_open_editor(env, session_file, name):
     return ardour, window, x, y
 
 
+def ardour_session(env, name, plugin, kind, what):
+    """A session of one stereo track with the plug-in (by its URI or id, of Ardour's plug-in type
+    kind) made by ardour7-lua in the work folder, and Ardour's engine settings in its home: JACK,
+    already running (no setup dialog). The session file, or None."""
+    session = path(name)
+    shutil.rmtree(session, ignore_errors=True)
+    script = path(name + ".lua")
+    with open(script, "w") as f:
+        f.write(f"""
+AudioEngine:set_backend("JACK", "", "")
+local s = create_session("{session}", "qz", 48000)
+local t = s:new_audio_track(2, 2, nil, 1, "Echo", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
+local p = ARDOUR.LuaAPI.new_plugin(s, "{plugin}", ARDOUR.PluginType.{kind}, "")
+assert(not p:isnil(), "Ardour did not find the plug-in")
+t:front():add_processor_by_index(p, 0, nil, true)
+s:save_state("", false, false, false, false, false)
+close_session()
+""")
+    r = run(["ardour7-lua", script], env, timeout=120)
+    state = os.path.join(session, "qz.ardour")
+    check(os.path.exists(state), f"a session with {what} made by ardour7-lua")
+    if not os.path.exists(state):
+        print(r.stdout[-800:], r.stderr[-800:])
+        return None
+    with open(os.path.join(env["HOME"], ".config", "ardour7", "config"), "w") as f:
+        f.write(ARDOUR_CONFIG)
+    return state
+
+
 def ardour_case():
     env = jack(f"qzui-ardour-{os.getpid()}")
     check(env is not None, "jackd with the dummy driver, for Ardour")
     if not env:
         return
     env = ardour_home(env, "ardour-home")
-    home = env["HOME"]
-    session = path("ardour-session")
-    shutil.rmtree(session, ignore_errors=True)
-    script = path("make-session.lua")
-    with open(script, "w") as f:
-        f.write(f"""
-AudioEngine:set_backend("JACK", "", "")
-local s = create_session("{session}", "qz", 48000)
-local t = s:new_audio_track(2, 2, nil, 1, "Echo", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
-local p = ARDOUR.LuaAPI.new_plugin(s, "{URI}", ARDOUR.PluginType.LV2, "")
-t:front():add_processor_by_index(p, 0, nil, true)
-s:save_state("", false, false, false, false, false)
-close_session()
-""")
-    r = run(["ardour7-lua", script], env, timeout=120)
-    check(os.path.exists(os.path.join(session, "qz.ardour")), "a session with qz:Delay made by ardour7-lua")
-    if not os.path.exists(os.path.join(session, "qz.ardour")):
-        print(r.stdout[-800:], r.stderr[-800:])
+    state = ardour_session(env, "ardour-session", URI, "LV2", "qz:Delay")
+    if not state:
         return
-    # Ardour's engine settings: JACK, already running (no setup dialog).
-    with open(os.path.join(home, ".config", "ardour7", "config"), "w") as f:
-        f.write(ARDOUR_CONFIG)
-
-    ardour, window, x, y = ardour_open_editor(env, os.path.join(session, "qz.ardour"), "ardour-1")
+    session = os.path.dirname(state)
+    ardour, window, x, y = ardour_open_editor(env, state, "ardour-1")
     check(window is not None, "Ardour opens the editor in its plug-in window")
     if not window:
         shot("ardour-failed.png")
@@ -243,7 +253,7 @@ close_session()
     states = [os.path.join(d, f) for d, _, fs in os.walk(os.path.join(session, "plugins")) for f in fs]
     kept = any("activeSetup 1" in open(f, errors="replace").read() for f in states if f.endswith(".ttl"))
     check(kept, "the session keeps the editor's state (Setup B)")
-    ardour, window, x, y = ardour_open_editor(env, os.path.join(session, "qz.ardour"), "ardour-2")
+    ardour, window, x, y = ardour_open_editor(env, state, "ardour-2")
     check(window is not None, "Ardour opens the editor again with the session loaded anew")
     if window:
         run(["import", "-window", window, path("ardour-editor-after.png")], env)
@@ -257,6 +267,7 @@ close_session()
         check(same, "Ardour restores Setup B and the Bypass with the session")
     stop(ardour)
 
+
 def ardour_vst2_case():
     env = jack(f"qzui-ardour-vst2-{os.getpid()}")
     check(env is not None, "jackd with the dummy driver, for Ardour")
@@ -265,28 +276,9 @@ def ardour_vst2_case():
     plugin = os.path.abspath(a.vst2)
     env = dict(ardour_home(env, "ardour-vst2-home"), LXVST_PATH=os.path.dirname(plugin))
     run(["/usr/lib/ardour7/ardour-vst-scanner", "-f", plugin], dict(env, LD_LIBRARY_PATH="/usr/lib/ardour7"))
-    session = path("ardour-vst2-session")
-    shutil.rmtree(session, ignore_errors=True)
-    script = path("make-vst2-session.lua")
-    with open(script, "w") as f:
-        f.write(f"""
-AudioEngine:set_backend("JACK", "", "")
-local s = create_session("{session}", "qz", 48000)
-local t = s:new_audio_track(2, 2, nil, 1, "Echo", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
-local p = ARDOUR.LuaAPI.new_plugin(s, "{VST2_ID}", ARDOUR.PluginType.LXVST, "")
-assert(not p:isnil(), "Ardour did not find the VST 2 plug-in")
-t:front():add_processor_by_index(p, 0, nil, true)
-s:save_state("", false, false, false, false, false)
-close_session()
-""")
-    r = run(["ardour7-lua", script], env, timeout=120)
-    state = os.path.join(session, "qz.ardour")
-    check(os.path.exists(state), "a session with the VST 2 qz:Delay made by ardour7-lua")
-    if not os.path.exists(state):
-        print(r.stdout[-800:], r.stderr[-800:])
+    state = ardour_session(env, "ardour-vst2-session", VST2_ID, "LXVST", "the VST 2 qz:Delay")
+    if not state:
         return
-    with open(os.path.join(env["HOME"], ".config", "ardour7", "config"), "w") as f:
-        f.write(ARDOUR_CONFIG)
     ardour, window, x, y = ardour_open_editor(env, state, "ardour-vst2")
     check(window is not None, "Ardour opens the VST 2 plug-in's editor in its plug-in window")
     if not window:

@@ -196,36 +196,46 @@ def ardour_open_editor(env, session_file, name):
     return ardour, window, x, y
 
 
+def ardour_session(env, name, plugin, kind, what):
+    """A session of one stereo track with the plug-in (by its URI or id, of Ardour's plug-in type
+    kind) made by ardour7-lua in the work folder, and Ardour's engine settings in its home: JACK,
+    already running (no setup dialog). The session file, or None."""
+    session = path(name)
+    shutil.rmtree(session, ignore_errors=True)
+    script = path(name + ".lua")
+    with open(script, "w") as f:
+        f.write(f"""
+AudioEngine:set_backend("JACK", "", "")
+local s = create_session("{session}", "qz", 48000)
+local t = s:new_audio_track(2, 2, nil, 1, "Echo", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
+local p = ARDOUR.LuaAPI.new_plugin(s, "{plugin}", ARDOUR.PluginType.{kind}, "")
+assert(not p:isnil(), "Ardour did not find the plug-in")
+t:front():add_processor_by_index(p, 0, nil, true)
+s:save_state("", false, false, false, false, false)
+close_session()
+""")
+    r = run(["ardour7-lua", script], env, timeout=120)
+    state = os.path.join(session, "qz.ardour")
+    check(os.path.exists(state), f"a session with {what} made by ardour7-lua")
+    if not os.path.exists(state):
+        print(r.stdout[-800:], r.stderr[-800:])
+        return None
+    with open(os.path.join(env["HOME"], ".config", "ardour7", "config"), "w") as f:
+        f.write(ARDOUR_CONFIG)
+    return state
+
+
 def ardour_case():
     env = jack(f"qzui-ardour-{os.getpid()}")
     check(env is not None, "jackd with the dummy driver, for Ardour")
     if not env:
         return
     env = ardour_home(env, "ardour-home")
-    home = env["HOME"]
-    session = path("ardour-session")
-    shutil.rmtree(session, ignore_errors=True)
-    script = path("make-session.lua")
-    with open(script, "w") as f:
-        f.write(f"""
-AudioEngine:set_backend("JACK", "", "")
-local s = create_session("{session}", "qz", 48000)
-local t = s:new_audio_track(2, 2, nil, 1, "Echo", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
-local p = ARDOUR.LuaAPI.new_plugin(s, "{URI}", ARDOUR.PluginType.LV2, "")
-t:front():add_processor_by_index(p, 0, nil, true)
-s:save_state("", false, false, false, false, false)
-close_session()
-""")
-    r = run(["ardour7-lua", script], env, timeout=120)
-    check(os.path.exists(os.path.join(session, "qz.ardour")), "a session with qz:Delay made by ardour7-lua")
-    if not os.path.exists(os.path.join(session, "qz.ardour")):
-        print(r.stdout[-800:], r.stderr[-800:])
+    state = ardour_session(env, "ardour-session", URI, "LV2", "qz:Delay")
+    if not state:
         return
-    # Ardour's engine settings: JACK, already running (no setup dialog).
-    with open(os.path.join(home, ".config", "ardour7", "config"), "w") as f:
-        f.write(ARDOUR_CONFIG)
-
-    ardour, window, x, y = ardour_open_editor(env, os.path.join(session, "qz.ardour"), "ardour-1")
+    session = os.path.dirname(state)
+    ardour, window, x, y = ardour_open_editor(env, state, "ardour-1")
     check(window is not None, "Ardour opens the editor in its plug-in window")
     if not window:
         shot("ardour-failed.png")
@@ -244,7 +254,7 @@ close_session()
     states = [os.path.join(d, f) for d, _, fs in os.walk(os.path.join(session, "plugins")) for f in fs]
     kept = any("activeSetup 1" in open(f, errors="replace").read() for f in states if f.endswith(".ttl"))
     check(kept, "the session keeps the editor's state (Setup B)")
-    ardour, window, x, y = ardour_open_editor(env, os.path.join(session, "qz.ardour"), "ardour-2")
+    ardour, window, x, y = ardour_open_editor(env, state, "ardour-2")
     check(window is not None, "Ardour opens the editor again with the session loaded anew")
     if window:
         run(["import", "-window", window, path("ardour-editor-after.png")], env)
@@ -258,39 +268,21 @@ close_session()
         check(same, "Ardour restores Setup B and the Bypass with the session")
     stop(ardour)
 
+
 def ardour_module_case(label, kind, plugin_id, prepare):
-    """A Linux module's editor in Ardour's plug-in window, opened from a session that ardour7-lua
-    made with the module of the plug-in type `kind` found by `plugin_id`; a click on its Mute
-    reaches Ardour as the change it saves. `prepare` puts the module where Ardour looks, in the
-    home of env, and returns the env Ardour runs in."""
+    """A Linux module's editor in Ardour's plug-in window, opened from a session with the module
+    (of Ardour's plug-in type kind, found by plugin_id); a click on its Mute reaches Ardour as the
+    change it saves with the session. prepare puts the module where Ardour looks, in the home of
+    the env it is given, and returns the env Ardour runs in."""
     name = label.lower().replace(" ", "")
     env = jack(f"qzui-ardour-{name}-{os.getpid()}")
     check(env is not None, "jackd with the dummy driver, for Ardour")
     if not env:
         return
     env = prepare(ardour_home(env, f"ardour-{name}-home"))
-    session = path(f"ardour-{name}-session")
-    shutil.rmtree(session, ignore_errors=True)
-    script = path(f"make-{name}-session.lua")
-    with open(script, "w") as f:
-        f.write(f"""
-AudioEngine:set_backend("JACK", "", "")
-local s = create_session("{session}", "qz", 48000)
-local t = s:new_audio_track(2, 2, nil, 1, "Echo", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
-local p = ARDOUR.LuaAPI.new_plugin(s, "{plugin_id}", ARDOUR.PluginType.{kind}, "")
-assert(not p:isnil(), "Ardour did not find the {label} plug-in")
-t:front():add_processor_by_index(p, 0, nil, true)
-s:save_state("", false, false, false, false, false)
-close_session()
-""")
-    r = run(["ardour7-lua", script], env, timeout=120)
-    state = os.path.join(session, "qz.ardour")
-    check(os.path.exists(state), f"a session with the {label} qz:Delay made by ardour7-lua")
-    if not os.path.exists(state):
-        print(r.stdout[-800:], r.stderr[-800:])
+    state = ardour_session(env, f"ardour-{name}-session", plugin_id, kind, f"the {label} qz:Delay")
+    if not state:
         return
-    with open(os.path.join(env["HOME"], ".config", "ardour7", "config"), "w") as f:
-        f.write(ARDOUR_CONFIG)
     ardour, window, x, y = ardour_open_editor(env, state, f"ardour-{name}")
     check(window is not None, f"Ardour opens the {label} plug-in's editor in its plug-in window")
     if not window:

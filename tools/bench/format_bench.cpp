@@ -172,7 +172,8 @@ struct Lv2Instance {
   const LV2_Descriptor* d = nullptr;
   LV2_Handle h = nullptr;
   float controls[kNumParams];
-  float outputs[16] = {};
+  float enabled = 1.0f;
+  float outputs[lv2ports::kNumPorts - lv2ports::kPeakLeft] = {};
 };
 
 bool openLv2(const char* path, const std::vector<Setting>& settings, Lv2Instance& x) {
@@ -184,11 +185,17 @@ bool openLv2(const char* path, const std::vector<Setting>& settings, Lv2Instance
   if (!x.h) return false;
   for (int i = 0; i < kNumParams; ++i) x.controls[i] = lv2ports::portValue(i, kTable[i].defaultStep);
   for (const Setting& s : settings) x.controls[s.index] = lv2ports::portValue(s.index, s.step);
+  // The controls, the host's bypass off (processing), every float output to a place of its own;
+  // the atom ports (time position, the editor's messages) stay unconnected, as a host without
+  // them leaves them.
   for (uint32_t port = 0; port < lv2ports::kNumPorts; ++port) {
     if (port >= lv2ports::kFirstControl && port < lv2ports::kFirstControl + kNumParams)
       x.d->connect_port(x.h, port, &x.controls[port - lv2ports::kFirstControl]);
-    else if (port > lv2ports::kOutRight && port != lv2ports::kTimePosition)
-      x.d->connect_port(x.h, port, &x.outputs[port % 16]);
+    else if (port == lv2ports::kEnabled)
+      x.d->connect_port(x.h, port, &x.enabled);
+    else if ((port >= lv2ports::kPeakLeft && port <= lv2ports::kDelayRightInUse) || port == lv2ports::kPeakHoldLeft ||
+             port == lv2ports::kPeakHoldRight)
+      x.d->connect_port(x.h, port, &x.outputs[port - lv2ports::kPeakLeft]);
   }
   x.d->activate(x.h);
   return true;

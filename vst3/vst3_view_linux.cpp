@@ -47,7 +47,8 @@ const v3_event_handler_cpp kEventsVtable = {{queryEvents, fixedRef, fixedRef}, {
 
 const char* Vst3View::platformType() { return V3_VIEW_PLATFORM_TYPE_X11; }
 
-ViewIdle::ViewIdle(Vst3View& view) : view(view), timer{&kTimerVtable, this}, events{&kEventsVtable, this} {}
+ViewIdle::ViewIdle(Vst3View& view)
+    : view(view), timer{&kTimerVtable, this}, events{&kEventsVtable, this} {}
 
 // Without a frame that gives a run loop the editor shows what it has, but is never idled. A host
 // whose run loop takes no event handler still idles the editor by the timer.
@@ -55,20 +56,22 @@ void ViewIdle::start(v3_plugin_frame** frame, int eventFd) {
   if (runLoop || !frame) return;
   v3_run_loop** loop = nullptr;
   if (v3_cpp_obj_query_interface(frame, v3_run_loop_iid, &loop) != V3_OK || !loop) return;
-  if (v3_cpp_obj(loop)->register_timer(loop, reinterpret_cast<v3_timer_handler**>(&timer), kIdlePeriod) != V3_OK) {
+  if (v3_cpp_obj(loop)->register_timer(loop, reinterpret_cast<v3_timer_handler**>(&timer),
+                                       kIdlePeriod) != V3_OK) {
     v3_cpp_obj_unref(loop);
     return;
   }
   runLoop = loop;
-  if (eventFd >= 0 &&
-      v3_cpp_obj(loop)->register_event_handler(loop, reinterpret_cast<v3_event_handler**>(&events), eventFd) == V3_OK)
+  if (eventFd >= 0 && v3_cpp_obj(loop)->register_event_handler(
+                          loop, reinterpret_cast<v3_event_handler**>(&events), eventFd) == V3_OK)
     watchedFd = eventFd;
 }
 
 void ViewIdle::stop() {
   if (!runLoop) return;
   if (watchedFd >= 0)
-    v3_cpp_obj(runLoop)->unregister_event_handler(runLoop, reinterpret_cast<v3_event_handler**>(&events));
+    v3_cpp_obj(runLoop)->unregister_event_handler(runLoop,
+                                                  reinterpret_cast<v3_event_handler**>(&events));
   watchedFd = -1;
   v3_cpp_obj(runLoop)->unregister_timer(runLoop, reinterpret_cast<v3_timer_handler**>(&timer));
   v3_cpp_obj_unref(runLoop);

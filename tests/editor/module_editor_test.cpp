@@ -283,6 +283,14 @@ PixelPoint centreOf(int controlId) {
   return {row->x + row->width / 2, row->y + row->height / 2};
 }
 
+// A click at a point of the screen, with no idle of the host's between its events.
+void pressAndRelease(Display* display, PixelPoint at) {
+  XTestFakeMotionEvent(display, DefaultScreen(display), at.x, at.y, 0);
+  XTestFakeButtonEvent(display, 1, True, 0);
+  XTestFakeButtonEvent(display, 1, False, 0);
+  XSync(display, False);
+}
+
 class ModuleEditorTest : public ::testing::TestWithParam<Format> {
 protected:
   void SetUp() override {
@@ -503,11 +511,7 @@ TEST_P(Vst3ViewTest, TheHostsRunLoopWatchesTheEditorsConnection) {
   ASSERT_EQ(frame.eventHandlers.size(), 1u);
   // A click handled from the watch alone, the timer never firing.
   host->forget();
-  const PixelPoint at = centreOf(kMuteButton);
-  XTestFakeMotionEvent(display, DefaultScreen(display), at.x, at.y, 0);
-  XTestFakeButtonEvent(display, 1, True, 0);
-  XTestFakeButtonEvent(display, 1, False, 0);
-  XSync(display, False);
+  pressAndRelease(display, centreOf(kMuteButton));
   int called = 0;
   for (int i = 0; i < 40 && lastStep(host->edits(), kMuteInpt) != 1; ++i) called += frame.runReadyFds(5);
   EXPECT_GT(called, 0) << "the connection became readable";
@@ -632,11 +636,7 @@ TEST(ClapModuleEditor, TheHostWatchesTheEditorsConnection) {
     }
     host.instance.flush({});
     host.instance.record.edits.clear();
-    const PixelPoint at = centreOf(kMuteButton);
-    XTestFakeMotionEvent(display, DefaultScreen(display), at.x, at.y, 0);
-    XTestFakeButtonEvent(display, 1, True, 0);
-    XTestFakeButtonEvent(display, 1, False, 0);
-    XSync(display, False);
+    pressAndRelease(display, centreOf(kMuteButton));
     int called = 0;
     for (int i = 0; i < 40 && host.instance.record.edits.empty(); ++i) {
       called += host.instance.runReadyFds();

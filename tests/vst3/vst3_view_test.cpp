@@ -3,8 +3,8 @@
 // the view registers and through the watch of the editor's event descriptor, and removing the
 // view closes the editor and lets go of the run loop; the view holds the plug-in until the host
 // releases it.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -43,7 +43,9 @@ public:
   void idle() override {
     ++record.idles;
     char bytes[64];
-    if (record.fd >= 0) while (read(record.fd, bytes, sizeof bytes) == static_cast<ssize_t>(sizeof bytes)) {}
+    if (record.fd >= 0)
+      while (read(record.fd, bytes, sizeof bytes) == static_cast<ssize_t>(sizeof bytes)) {
+      }
   }
   void postUpdate() override { ++record.updates; }
   int eventFd() const override { return isOpen ? record.fd : -1; }
@@ -66,7 +68,9 @@ protected:
   void TearDown() override {
     if (plugin) plugin->release();
   }
-  v3_plugin_view** createView() { return v3_cpp_obj(controller)->create_view(controller, "editor"); }
+  v3_plugin_view** createView() {
+    return v3_cpp_obj(controller)->create_view(controller, "editor");
+  }
 
   DelayVst3* plugin = nullptr;
   v3_edit_controller** controller = nullptr;
@@ -183,14 +187,22 @@ protected:
     close(ends[1]);
   }
   void event() { ASSERT_EQ(write(ends[1], "e", 1), 1); }
+  // A view given the host's frame, as hosts give it before they attach the view.
+  v3_plugin_view** framedView() {
+    v3_plugin_view** view = createView();
+    if (view) v3_cpp_obj(view)->set_frame(view, frame.face());
+    return view;
+  }
+  v3_result attach(v3_plugin_view** view) {
+    return v3_cpp_obj(view)->attached(view, kHostWindow, "X11EmbedWindowID");
+  }
   int ends[2] = {-1, -1};
 };
 
 TEST_F(EventView, TheEditorsEventsIdleItAsSoonAsTheyCome) {
-  v3_plugin_view** view = createView();
+  v3_plugin_view** view = framedView();
   ASSERT_NE(view, nullptr);
-  v3_cpp_obj(view)->set_frame(view, frame.face());
-  ASSERT_EQ(v3_cpp_obj(view)->attached(view, kHostWindow, "X11EmbedWindowID"), V3_OK);
+  ASSERT_EQ(attach(view), V3_OK);
   ASSERT_EQ(frame.eventHandlers.size(), 1u);
   EXPECT_EQ(frame.eventHandlers[0].second, ends[0]);
   // Nothing to read: only the timer idles, about every 30 ms.
@@ -210,7 +222,7 @@ TEST_F(EventView, TheEditorsEventsIdleItAsSoonAsTheyCome) {
   ASSERT_EQ(v3_cpp_obj(view)->removed(view), V3_OK);
   EXPECT_TRUE(frame.eventHandlers.empty());
   EXPECT_TRUE(frame.timers.empty());
-  ASSERT_EQ(v3_cpp_obj(view)->attached(view, kHostWindow, "X11EmbedWindowID"), V3_OK);
+  ASSERT_EQ(attach(view), V3_OK);
   EXPECT_EQ(frame.eventHandlers.size(), 1u);
   v3_cpp_obj_unref(view);
   EXPECT_TRUE(frame.eventHandlers.empty());
@@ -219,10 +231,9 @@ TEST_F(EventView, TheEditorsEventsIdleItAsSoonAsTheyCome) {
 
 TEST_F(EventView, ARunLoopWithoutEventHandlersStillIdlesByTheTimer) {
   frame.refusesEventHandlers = true;
-  v3_plugin_view** view = createView();
+  v3_plugin_view** view = framedView();
   ASSERT_NE(view, nullptr);
-  v3_cpp_obj(view)->set_frame(view, frame.face());
-  ASSERT_EQ(v3_cpp_obj(view)->attached(view, kHostWindow, "X11EmbedWindowID"), V3_OK);
+  ASSERT_EQ(attach(view), V3_OK);
   EXPECT_TRUE(frame.eventHandlers.empty());
   ASSERT_EQ(frame.timers.size(), 1u);
   event();
@@ -235,10 +246,9 @@ TEST_F(EventView, ARunLoopWithoutEventHandlersStillIdlesByTheTimer) {
 }
 
 TEST_F(EventView, AFrameTakenAwayTakesTheRunLoopsCallsWithIt) {
-  v3_plugin_view** view = createView();
+  v3_plugin_view** view = framedView();
   ASSERT_NE(view, nullptr);
-  v3_cpp_obj(view)->set_frame(view, frame.face());
-  ASSERT_EQ(v3_cpp_obj(view)->attached(view, kHostWindow, "X11EmbedWindowID"), V3_OK);
+  ASSERT_EQ(attach(view), V3_OK);
   v3_cpp_obj(view)->set_frame(view, nullptr);
   EXPECT_TRUE(frame.timers.empty());
   EXPECT_TRUE(frame.eventHandlers.empty());
@@ -253,16 +263,15 @@ TEST_F(EventView, AFrameTakenAwayTakesTheRunLoopsCallsWithIt) {
 
 TEST_F(EventView, AnEditorThatCannotOpenLeavesTheViewUnattached) {
   record.opening = false;
-  v3_plugin_view** view = createView();
+  v3_plugin_view** view = framedView();
   ASSERT_NE(view, nullptr);
-  v3_cpp_obj(view)->set_frame(view, frame.face());
-  EXPECT_NE(v3_cpp_obj(view)->attached(view, kHostWindow, "X11EmbedWindowID"), V3_OK);
+  EXPECT_NE(attach(view), V3_OK);
   EXPECT_TRUE(frame.timers.empty());
   EXPECT_TRUE(frame.eventHandlers.empty());
   EXPECT_EQ(v3_cpp_obj(view)->removed(view), V3_FALSE);
   EXPECT_EQ(record.closes, 0);
   record.opening = true;
-  EXPECT_EQ(v3_cpp_obj(view)->attached(view, kHostWindow, "X11EmbedWindowID"), V3_OK);
+  EXPECT_EQ(attach(view), V3_OK);
   v3_cpp_obj_unref(view);
   EXPECT_EQ(record.closes, 1);
 }

@@ -50,7 +50,7 @@ bool writePng(const std::string& path, const std::vector<uint32_t>& pixels, int 
     }
   }
   std::string z = "\x78\x01";
-  for (size_t at = 0; at < raw.size() || at == 0; ) {
+  for (size_t at = 0; at < raw.size() || at == 0;) {
     size_t n = raw.size() - at > 65535 ? 65535 : raw.size() - at;
     bool last = at + n >= raw.size();
     z += static_cast<char>(last ? 1 : 0);

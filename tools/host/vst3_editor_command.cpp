@@ -39,12 +39,13 @@ int runEditorWindow(Module& module, int argc, char** argv) {
   }
   Instance plugin;
   Vst3EditorWindow window;
-  if (!plugin.create(module, error) || !plugin.start(44100.0, 512, error) || !openVst3Editor(plugin, window, error)) {
+  if (!plugin.create(module, error) || !plugin.start(44100.0, 512, error) ||
+      !openVst3Editor(plugin, window, error)) {
     std::fprintf(stderr, "error: %s\n", error.c_str());
     return 3;
   }
-  std::printf("view %dx%d, attached: %s\n", window.size.right - window.size.left, window.size.bottom - window.size.top,
-              window.attachResult == V3_OK ? "yes" : "no");
+  std::printf("view %dx%d, attached: %s\n", window.size.right - window.size.left,
+              window.size.bottom - window.size.top, window.attachResult == V3_OK ? "yes" : "no");
   for (int elapsed = 0; elapsed < seconds * 1000; elapsed += 50) {
     playTone(plugin, 4);
     runWindowThread(window, 50);

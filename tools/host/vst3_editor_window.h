@@ -50,7 +50,8 @@ void closeVst3Editor(Vst3EditorWindow& window);
 // The window thread's loop for about `milliseconds` (Windows: its messages; Linux: our run
 // loop's descriptors and timers), and the plug-in's window as top-down 0x00RRGGBB pixels.
 void runWindowThread(Vst3EditorWindow& window, int milliseconds);
-bool captureEditor(Vst3EditorWindow& window, std::vector<uint32_t>& pixels, int& width, int& height);
+bool captureEditor(Vst3EditorWindow& window, std::vector<uint32_t>& pixels, int& width,
+                   int& height);
 
 // A few blocks of a 440 Hz tone, so that the meters have a level to show.
 void playTone(vst3host::Instance& plugin, int blocks);

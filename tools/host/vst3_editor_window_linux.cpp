@@ -22,7 +22,8 @@ bool openVst3Editor(Instance& plugin, Vst3EditorWindow& window, std::string& err
     return false;
   }
   calls->get_size(window.view, &window.size);
-  const int width = window.size.right - window.size.left, height = window.size.bottom - window.size.top;
+  const int width = window.size.right - window.size.left,
+            height = window.size.bottom - window.size.top;
   window.display = XOpenDisplay(nullptr);
   if (!window.display) {
     error = "no X display";
@@ -31,15 +32,16 @@ bool openVst3Editor(Instance& plugin, Vst3EditorWindow& window, std::string& err
   XSetWindowAttributes attributes = {};
   attributes.override_redirect = True;
   attributes.background_pixel = 0xFF00FF;  // what the editor leaves uncovered shows
-  window.frame = XCreateWindow(window.display, DefaultRootWindow(window.display), 0, 0, width, height, 0,
-                               CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel,
-                               &attributes);
+  window.frame = XCreateWindow(window.display, DefaultRootWindow(window.display), 0, 0, width,
+                               height, 0, CopyFromParent, InputOutput, CopyFromParent,
+                               CWOverrideRedirect | CWBackPixel, &attributes);
   XMapRaised(window.display, window.frame);
   XSync(window.display, False);
   window.plugFrame.reset(new PlugFrame);
   calls->set_frame(window.view, window.plugFrame->face());
-  window.attachResult =
-      calls->attached(window.view, reinterpret_cast<void*>(static_cast<uintptr_t>(window.frame)), V3_VIEW_PLATFORM_TYPE_X11);
+  window.attachResult = calls->attached(
+      window.view, reinterpret_cast<void*>(static_cast<uintptr_t>(window.frame)),
+      V3_VIEW_PLATFORM_TYPE_X11);
   XSync(window.display, False);
   const std::vector<unsigned long> children = childWindows(window.display, window.frame);
   window.editor = children.empty() ? 0 : children.front();
@@ -69,25 +71,30 @@ std::vector<unsigned long> childWindows(Display* display, unsigned long window) 
   std::vector<unsigned long> found;
   Window root, parent, *children = nullptr;
   unsigned count = 0;
-  if (!XQueryTree(display, window ? window : DefaultRootWindow(display), &root, &parent, &children, &count))
+  if (!XQueryTree(display, window ? window : DefaultRootWindow(display), &root, &parent, &children,
+                  &count))
     return found;
   found.assign(children, children + count);
   if (children) XFree(children);
   return found;
 }
 
-bool captureEditor(Vst3EditorWindow& window, std::vector<uint32_t>& pixels, int& width, int& height) {
+bool captureEditor(Vst3EditorWindow& window, std::vector<uint32_t>& pixels, int& width,
+                   int& height) {
   if (!window.display || !window.editor) return false;
   XSync(window.display, False);
   XWindowAttributes a;
-  if (!XGetWindowAttributes(window.display, window.editor, &a) || a.map_state != IsViewable) return false;
-  XImage* image = XGetImage(window.display, window.editor, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+  if (!XGetWindowAttributes(window.display, window.editor, &a) || a.map_state != IsViewable)
+    return false;
+  XImage* image = XGetImage(window.display, window.editor, 0, 0, a.width, a.height, AllPlanes,
+                            ZPixmap);
   if (!image) return false;
   width = a.width;
   height = a.height;
   pixels.resize(static_cast<size_t>(width) * height);
   for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) pixels[static_cast<size_t>(y) * width + x] = XGetPixel(image, x, y) & 0x00FFFFFF;
+    for (int x = 0; x < width; ++x)
+      pixels[static_cast<size_t>(y) * width + x] = XGetPixel(image, x, y) & 0x00FFFFFF;
   XDestroyImage(image);
   return true;
 }

@@ -21,7 +21,8 @@ int PlugFrame::runReadyFds(int milliseconds) {
   for (size_t i = 0; i < watched.size(); ++i) {
     if (!(watched[i].revents & (POLLIN | POLLERR | POLLHUP))) continue;
     // Called only while still registered: an earlier handler may have ended it.
-    if (std::find(eventHandlers.begin(), eventHandlers.end(), handlers[i]) == eventHandlers.end()) continue;
+    if (std::find(eventHandlers.begin(), eventHandlers.end(), handlers[i]) == eventHandlers.end())
+      continue;
     ++eventCalls;
     ++called;
     v3_cpp_obj(handlers[i].first)->on_fd_is_set(handlers[i].first, handlers[i].second);
@@ -34,18 +35,21 @@ void PlugFrame::run(int milliseconds) {
   const Clock::time_point end = Clock::now() + std::chrono::milliseconds(milliseconds);
   std::map<v3_timer_handler**, Clock::time_point> due;
   auto registered = [this](v3_timer_handler** handler) {
-    return std::any_of(timers.begin(), timers.end(), [&](const Timer& t) { return t.handler == handler; });
+    return std::any_of(timers.begin(), timers.end(),
+                       [&](const Timer& t) { return t.handler == handler; });
   };
   for (;;) {
     const Clock::time_point now = Clock::now();
     Clock::time_point next = end;
     for (const Timer& t : timers) {
       auto found = due.find(t.handler);
-      if (found == due.end()) found = due.emplace(t.handler, now + std::chrono::milliseconds(t.milliseconds)).first;
+      if (found == due.end())
+        found = due.emplace(t.handler, now + std::chrono::milliseconds(t.milliseconds)).first;
       next = std::min(next, found->second);
     }
     if (now >= end) return;
-    runReadyFds(static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count()));
+    runReadyFds(static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count()));
     const Clock::time_point after = Clock::now();
     const std::vector<Timer> current = timers;
     for (const Timer& t : current) {
@@ -55,7 +59,8 @@ void PlugFrame::run(int milliseconds) {
       v3_cpp_obj(t.handler)->on_timer(t.handler);
     }
     // The due times of timers gone are forgotten: one registered anew starts its period afresh.
-    for (auto it = due.begin(); it != due.end();) it = registered(it->first) ? std::next(it) : due.erase(it);
+    for (auto it = due.begin(); it != due.end();)
+      it = registered(it->first) ? std::next(it) : due.erase(it);
   }
 }
 

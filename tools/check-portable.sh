@@ -54,7 +54,7 @@ python3 tests/engine/same_renders.py --reference "$reference" --other "qemu-aarc
 # tree links its programs statically, and a static program loads no module), under qemu-user
 # with the cross compiler's system root.
 aarch64-linux-gnu-g++ -O2 -std=c++17 -I. -isystem /usr/share/dpf/distrho/src tools/host/qzvst3host_main.cpp \
-  tools/host/wav_file.cpp tools/host/vst3_editor_window_linux.cpp "$tree/libqz_vst3host.a" \
+  tools/host/wav_file.cpp tools/host/vst3_editor_window_none.cpp "$tree/libqz_vst3host.a" \
   "$tree/vst3/libqz_vst3_api.a" "$tree/params/libqz_params.a" -ldl -o "$tree/qzvst3host-dynamic"
 python3 tests/vst3/same_renders.py --vst3 "qemu-aarch64-static -L /usr/aarch64-linux-gnu $tree/qzvst3host-dynamic" \
   --bundle "$tree/vst3-bundles/qzDelay.vst3" --vst2 "$reference" --work "$tree/vst3_same_renders"

@@ -59,11 +59,14 @@ fi
 # The LV2 bundle's editor on Linux, on private displays: in our UI host with a tone playing, then
 # in the real hosts (their checks run as they go).
 cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/native -j"$(nproc)" --target qzDelay_lv2_bundle lv2_ui_shot >/dev/null
+cmake --build build/native -j"$(nproc)" --target qzDelay_lv2_bundle lv2_ui_shot qzDelay_vst3 qzvst3host >/dev/null
 QZ_PRESET_DIR="$root/$out/lv2-presets" tests/lv2/private_display.sh build/native/tests/lv2/lv2_ui_shot \
   build/native/lv2-bundles/qzDelay.lv2 "$out/editor-linux.png" --seconds 2 --tone 0.5 $QZ_SETTINGS
+# The VST 3 bundle's view on Linux in our VST 3 host's X window, idled by its run loop.
+QZ_PRESET_DIR="$root/$out/lv2-presets" tests/lv2/private_display.sh build/native/qzvst3host editor \
+  build/native/vst3-bundles/qzDelay.vst3 --seconds 2 --png "$out/editor-vst3-linux.png"
 tests/lv2/private_display.sh python3 tests/lv2/real_host_uis.py --bundle build/native/lv2-bundles/qzDelay.lv2 \
-  --work build/demo-real-hosts --shots "$out"
+  --vst3 build/native/vst3-bundles/qzDelay.vst3 --work "$root/build/demo-real-hosts" --shots "$out"
 
 # Pictures: the impulse response of both channels and a spectrogram of the processed music.
 sox "$out/impulse-response.wav" -t dat - 2>/dev/null | awk '!/^;/ { print $1, $2, $3 }' > "$out/impulse-response.dat"
@@ -91,3 +94,4 @@ echo "editor, 32-bit:     $root/$out/editor-32.png"
 echo "editor, 64-bit:     $root/$out/editor-64.png"
 echo "editor, no Arial:   $root/$out/editor-no-arial.png"
 echo "editor, Linux:      $root/$out/editor-linux.png (LV2 UI), jalv-gtk3.png, ardour.png, ardour-reloaded.png"
+echo "VST 3, Linux:       $root/$out/editor-vst3-linux.png (our VST 3 host), ardour-vst3.png (Ardour's plug-in window)"

@@ -1,6 +1,6 @@
 // The editor's view as a VST 3 host holds it (IPlugView): the host attaches it to a window of
 // its own and removes it again; while attached, the editor is open in that window and idled by
-// a timer of the view's (VST 3 hosts call no idle). The view holds the plug-in object, whose
+// the view (VST 3 hosts call no idle: see ViewIdle). The view holds the plug-in object, whose
 // editor it shows, for as long as the host holds the view.
 #pragma once
 

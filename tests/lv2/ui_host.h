@@ -94,11 +94,23 @@ public:
   void release(int button = 1);
   void click(int x, int y, int button = 1);
   void doubleClick(int x, int y);
-  void key(unsigned long keysym, bool shift = false, bool control = false);
+  void key(unsigned long keysym, bool shift = false, bool control = false, bool alt = false);
   void typeText(const std::string& text);
+  // The presets program's windows: the top one shown on the screen with this title (0: none),
+  // and the window its WM_TRANSIENT_FOR names (0: none).
+  unsigned long titledWindow(const std::string& title);
+  int titledCount(const std::string& title);
+  unsigned long transientFor(unsigned long window);
+  // Cycles until `count` windows of this title are shown (a message box may have the title of
+  // the dialog under it), then gives the top one the keyboard as a window manager would (the
+  // test's display has none); false when they did not come within the time.
+  bool focusTitled(const std::string& title, int count = 1, int ms = 10000);
+  // Cycles until no window of this title is shown; false when one still is after the time.
+  bool waitGone(const std::string& title, int ms = 10000);
   // Whether the test's own client can take the pointer (no one else holds it).
   bool pointerFree();
   void wheel(int x, int y, int notches);
+  unsigned long hostWindow() const { return parent; }
   _XDisplay* x() const { return display; }
 
 private:

@@ -26,6 +26,8 @@
 #include "png_file.h"
 #include "presets/data_line.h"
 #include "presets/preset_store.h"
+#include "tests/presets/store_sections.h"
+#include "tests/presets/test_files.h"
 #include "ui_host.h"
 
 using namespace editor_ids;
@@ -379,7 +381,8 @@ TEST_F(UiTest, ThePresetsMenuAppliesAPresetThroughThePorts) {
   ASSERT_EQ(host->popups().size(), 1u) << "the menu opens on the press";
   host->release();
   keepShot("presets-menu", host->captureWindow(host->popups()[0], 0, 0));
-  host->key(XK_Down);
+  // Past "Add Preset..." and "Preset Manager..." (and the separator) to the first bank.
+  for (int i = 0; i < 3; ++i) host->key(XK_Down);
   host->key(XK_Right);
   host->cycle(3);
   ASSERT_EQ(host->popups().size(), 2u) << "the first bank's submenu";
@@ -640,6 +643,128 @@ TEST_F(UiTest, ClosingMidGestureLeavesNothingBehind) {
   host->cycle(2);
   EXPECT_TRUE(host->popups().empty()) << "the menu went with the editor";
   EXPECT_TRUE(host->pointerFree()) << "another client can take the pointer";
+}
+
+// The presets program, started by the UI for the Presets menu's dialogs, on a store of the
+// test's own (one bank "Short" holding "Slap"), driven by keys as a user without a mouse would.
+constexpr char kAddTitle[] = "Add qz:Delay preset";
+constexpr char kManagerTitle[] = "qz:Delay Preset Manager";  // the Manager's message boxes' too
+const std::string kSlapData = "1200,12,40,10,30, 5000,12,40,10,30, 40,0,0,100,301,100,0, 2,1200,1,0";
+
+class UiPresetsTest : public UiTest {
+protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    std::filesystem::create_directories(storeFolder);
+    writeFile(storePath(), storeText(presetSection(1, "Slap", "Short", kSlapData)));
+  }
+  std::string storePath() const { return (storeFolder / "qzDelayVST.ini").string(); }
+  static std::string storeText(const std::string& sections) {
+    return kPluginSection + "DefaultPreset=1\r\n" + sections;
+  }
+  // The Presets menu opened by its button, and the entry `downs` presses of Down away chosen.
+  void choosePresetsEntry(int downs) {
+    const PixelPoint button = centreOf(kPresetsButton);
+    host->move(button.x, button.y);
+    host->press();
+    host->cycle(3);
+    host->release();
+    for (int i = 0; i < downs; ++i) host->key(XK_Down);
+    host->key(XK_Return);
+    host->cycle(3);
+  }
+  // The store file as it is now: the preset of this name, with the step it holds for a
+  // parameter; false when the file has no such preset.
+  bool storedPreset(const std::string& name, int32_t index, int32_t& step, std::string& bank) {
+    presets::PresetStore store(nullptr, nullptr, presets::kPluginName);
+    store.load(presets::kIdentifier, presets::kStoreFileName);
+    for (const auto& preset : store.presets) {
+      if (preset->name != name) continue;
+      int32_t steps[kNumParams];
+      for (int32_t i = 0; i < kNumParams; ++i) steps[i] = kTable[i].defaultStep;
+      presets::readDataLine(preset->data.c_str(), steps);
+      step = steps[index];
+      bank = preset->bank;
+      return true;
+    }
+    return false;
+  }
+  void setFeedback(int32_t step) {
+    host->setControl(kFeedbkL, portStepValue(kFeedbkL, step));
+    host->cycle(2);
+  }
+  // Answers the program's message box over the Manager (it bears the Manager's title).
+  void answerOverManager(unsigned long keysym, bool alt = false) {
+    ASSERT_TRUE(host->focusTitled(kManagerTitle, 2)) << "a message box over the Manager";
+    host->key(keysym, false, false, alt);
+    host->runFor(200);
+  }
+};
+
+// Add Preset... in the program's dialog (the preset on disk with the editor's settings, and
+// current), Update Preset through the editor's own question, the Manager's delete left with
+// Cancel's "No" (nothing written) and then with Save (gone from the file); the editor's controls
+// go on answering the host while a dialog is open.
+TEST_F(UiPresetsTest, TheMenusDialogsAddUpdateAndManageTheStoreFile) {
+  open();
+  setFeedback(30);
+  choosePresetsEntry(1);  // Add Preset...
+  ASSERT_TRUE(host->focusTitled(kAddTitle)) << "the add-preset dialog";
+  const unsigned long dialog = host->titledWindow(kAddTitle);
+  EXPECT_EQ(host->transientFor(dialog), host->hostWindow()) << "the dialog belongs to the host's window";
+  keepShot("add-preset", host->captureWindow(dialog, 0, 0));
+  // The host's change shows while the dialog is open: its idle goes on.
+  host->setControl(kFeedbkR, portStepValue(kFeedbkR, 44));
+  host->runFor(150);
+  host->typeText("Mine");
+  host->key(XK_Return);
+  ASSERT_TRUE(host->waitGone(kAddTitle));
+  host->runFor(100);
+  int32_t step = -1;
+  std::string bank = "?";
+  ASSERT_TRUE(storedPreset("Mine", kFeedbkL, step, bank)) << readFile(storePath());
+  EXPECT_EQ(step, 30);
+  EXPECT_EQ(bank, "");
+  ASSERT_TRUE(storedPreset("Mine", kFeedbkR, step, bank));
+  EXPECT_EQ(step, 44) << "the settings as they were when the dialog was confirmed";
+
+  // Update Preset: Mine... (the new preset is current), the editor's question answered Yes.
+  setFeedback(45);
+  choosePresetsEntry(2);
+  const PixelPoint middle = {kEditorWidth / 2, kEditorHeight / 2};
+  host->click(middle.x, middle.y - 20);
+  host->key(XK_Return);
+  host->runFor(100);
+  ASSERT_TRUE(storedPreset("Mine", kFeedbkL, step, bank));
+  EXPECT_EQ(step, 45);
+
+  // The Manager: the last entry of the tree (the preset outside the banks) deleted, then Escape
+  // and No to saving: the file keeps its bytes.
+  const std::string before = readFile(storePath());
+  choosePresetsEntry(3);  // Preset Manager...
+  ASSERT_TRUE(host->focusTitled(kManagerTitle)) << "the Manager";
+  EXPECT_EQ(host->transientFor(host->titledWindow(kManagerTitle)), host->hostWindow());
+  keepShot("preset-manager", host->captureWindow(host->titledWindow(kManagerTitle), 0, 0));
+  host->key(XK_End);
+  host->key(XK_Delete);
+  answerOverManager(XK_Return);  // "Do you want to delete the qz:Delay preset "Mine"?": Yes
+  ASSERT_TRUE(host->focusTitled(kManagerTitle));
+  host->key(XK_Escape);
+  answerOverManager(XK_n, true);  // "Save changes before exiting the Preset Manager?": No
+  ASSERT_TRUE(host->waitGone(kManagerTitle));
+  EXPECT_EQ(readFile(storePath()), before);
+
+  choosePresetsEntry(3);
+  ASSERT_TRUE(host->focusTitled(kManagerTitle));
+  host->key(XK_End);
+  host->key(XK_Delete);
+  answerOverManager(XK_Return);
+  ASSERT_TRUE(host->focusTitled(kManagerTitle));
+  host->key(XK_s, false, false, true);  // Save
+  ASSERT_TRUE(host->waitGone(kManagerTitle));
+  host->runFor(100);
+  EXPECT_FALSE(storedPreset("Mine", kFeedbkL, step, bank)) << readFile(storePath());
+  EXPECT_TRUE(storedPreset("Slap", kFeedbkL, step, bank));
 }
 
 }  // namespace

@@ -238,7 +238,7 @@ void UiHost::cycle(int times, int pauseMs) {
         }
       outputsTold = true;
       deliverNotifications();
-      if (uiIdle) uiIdle->idle(ui);
+      if (uiIdle && !holdIdle) uiIdle->idle(ui);
     }
     XSync(display, False);
     if (pauseMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
@@ -298,6 +298,10 @@ PixelBitmap UiHost::captureWindow(unsigned long window, int width, int height) {
     for (int x = 0; x < width; ++x) bitmap.pixels[size_t(y) * width + x] = XGetPixel(image, x, y) & 0x00FFFFFF;
   XDestroyImage(image);
   return bitmap;
+}
+
+PixelBitmap UiHost::captureScreen(int width, int height) {
+  return captureWindow(DefaultRootWindow(display), width, height);
 }
 
 PixelBitmap UiHost::capture() { return captureWindow(uiWindow(), kEditorWidth, kEditorHeight); }
@@ -407,8 +411,19 @@ std::string windowTitle(::Display* display, Window window) {
 
 }  // namespace
 
-// The viewable top-level windows of this title, the top of the stack first.
-static std::vector<Window> titledWindows(::Display* display, const std::string& title) {
+// Whether window belongs to owner: its WM_TRANSIENT_FOR names owner, directly or through others.
+static bool ownedBy(::Display* display, Window window, Window owner) {
+  for (int depth = 0; depth < 8 && window; ++depth) {
+    Window next = 0;
+    if (!XGetTransientForHint(display, window, &next)) return false;
+    if (next == owner) return true;
+    window = next;
+  }
+  return false;
+}
+
+// The viewable top-level windows of this title that belong to owner, the top of the stack first.
+static std::vector<Window> titledWindows(::Display* display, const std::string& title, Window owner) {
   std::vector<Window> found;
   Window root, up, *children = nullptr;
   unsigned count = 0;
@@ -416,7 +431,7 @@ static std::vector<Window> titledWindows(::Display* display, const std::string& 
   for (unsigned i = count; i-- > 0;) {
     XWindowAttributes a;
     if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable &&
-        windowTitle(display, children[i]) == title)
+        windowTitle(display, children[i]) == title && ownedBy(display, children[i], owner))
       found.push_back(children[i]);
   }
   if (children) XFree(children);
@@ -424,12 +439,12 @@ static std::vector<Window> titledWindows(::Display* display, const std::string& 
 }
 
 unsigned long UiHost::titledWindow(const std::string& title) {
-  const std::vector<Window> found = titledWindows(display, title);
+  const std::vector<Window> found = titledWindows(display, title, parent);
   return found.empty() ? 0 : found.front();
 }
 
 int UiHost::titledCount(const std::string& title) {
-  return static_cast<int>(titledWindows(display, title).size());
+  return static_cast<int>(titledWindows(display, title, parent).size());
 }
 
 unsigned long UiHost::transientFor(unsigned long window) {

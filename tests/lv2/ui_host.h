@@ -73,6 +73,9 @@ public:
   Saved save();
   bool reload(const Saved& saved);
 
+  // While set, the cycles run the plug-in but not the UI's idle (a host busy elsewhere).
+  bool holdIdle = false;
+
   std::vector<Write> writes;
   std::vector<Touch> touches;
   void forget() {
@@ -87,6 +90,8 @@ public:
   PixelBitmap capture();
   // The pixels of a window given by id (a popup menu's); its whole size for a size of 0.
   PixelBitmap captureWindow(unsigned long window, int width, int height);
+  // The screen's top-left corner, width x height: the UI and the windows over it.
+  PixelBitmap captureScreen(int width, int height);
   // Override-redirect windows of the UI's shown on the screen (its menus), top last.
   std::vector<unsigned long> popups();
   void move(int x, int y);
@@ -96,8 +101,9 @@ public:
   void doubleClick(int x, int y);
   void key(unsigned long keysym, bool shift = false, bool control = false, bool alt = false);
   void typeText(const std::string& text);
-  // The presets program's windows: the top one shown on the screen with this title (0: none),
-  // and the window its WM_TRANSIENT_FOR names (0: none).
+  // The presets program's windows of this UI (owned by the host's window, directly or through
+  // another dialog): the top one shown on the screen with this title (0: none), how many are
+  // shown; and the window a window's WM_TRANSIENT_FOR names (0: none).
   unsigned long titledWindow(const std::string& title);
   int titledCount(const std::string& title);
   unsigned long transientFor(unsigned long window);

@@ -2,17 +2,21 @@
 // Windows editor's screenshots of the same states (outside the texts, which the two systems draw
 // in their own fonts), what each way of playing the controls writes to the ports and the touches
 // around it, the host's values and the outputs shown, the editor's state kept by the plug-in
-// across closing the UI and a project's reload, the Presets menu, and a random run of host
-// changes and user actions that ends as a fresh UI paints the same state.
+// across closing the UI and a project's reload, the Presets menu and the presets program's
+// dialogs it opens over the store file, and a random run of host changes and user actions that
+// ends as a fresh UI paints the same state.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -26,6 +30,7 @@
 #include "png_file.h"
 #include "presets/data_line.h"
 #include "presets/preset_store.h"
+#include "tests/editor/presets_ui/program_processes.h"
 #include "tests/presets/store_sections.h"
 #include "tests/presets/test_files.h"
 #include "ui_host.h"
@@ -655,6 +660,11 @@ class UiPresetsTest : public UiTest {
 protected:
   void SetUp() override {
     UiTest::SetUp();
+    // What GTK keeps (recent files, settings) stays in the test's folder; no accessibility bus.
+    setenv("XDG_DATA_HOME", (storeFolder / "data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (storeFolder / "cache").c_str(), 1);
+    setenv("GSETTINGS_BACKEND", "memory", 1);
+    setenv("NO_AT_BRIDGE", "1", 1);
     std::filesystem::create_directories(storeFolder);
     writeFile(storePath(), storeText(presetSection(1, "Slap", "Short", kSlapData)));
   }
@@ -712,7 +722,7 @@ TEST_F(UiPresetsTest, TheMenusDialogsAddUpdateAndManageTheStoreFile) {
   ASSERT_TRUE(host->focusTitled(kAddTitle)) << "the add-preset dialog";
   const unsigned long dialog = host->titledWindow(kAddTitle);
   EXPECT_EQ(host->transientFor(dialog), host->hostWindow()) << "the dialog belongs to the host's window";
-  keepShot("add-preset", host->captureWindow(dialog, 0, 0));
+  keepShot("add-preset", host->captureScreen(kEditorWidth + 100, kEditorHeight + 100));
   // The host's change shows while the dialog is open: its idle goes on.
   host->setControl(kFeedbkR, portStepValue(kFeedbkR, 44));
   host->runFor(150);
@@ -744,7 +754,7 @@ TEST_F(UiPresetsTest, TheMenusDialogsAddUpdateAndManageTheStoreFile) {
   choosePresetsEntry(3);  // Preset Manager...
   ASSERT_TRUE(host->focusTitled(kManagerTitle)) << "the Manager";
   EXPECT_EQ(host->transientFor(host->titledWindow(kManagerTitle)), host->hostWindow());
-  keepShot("preset-manager", host->captureWindow(host->titledWindow(kManagerTitle), 0, 0));
+  keepShot("preset-manager", host->captureScreen(kEditorWidth + 100, kEditorHeight + 100));
   host->key(XK_End);
   host->key(XK_Delete);
   answerOverManager(XK_Return);  // "Do you want to delete the qz:Delay preset "Mine"?": Yes
@@ -764,6 +774,143 @@ TEST_F(UiPresetsTest, TheMenusDialogsAddUpdateAndManageTheStoreFile) {
   ASSERT_TRUE(host->waitGone(kManagerTitle));
   host->runFor(100);
   EXPECT_FALSE(storedPreset("Mine", kFeedbkL, step, bank)) << readFile(storePath());
+  EXPECT_TRUE(storedPreset("Slap", kFeedbkL, step, bank));
+}
+
+// The store's messages come from the dialog that meets them, with the Windows texts, and nothing
+// is lost: a name too long (refused; Cancel then writes nothing), the store file gone meanwhile
+// (made anew), another instance's add meanwhile (both kept), the file damaged meanwhile (what
+// could be read kept, the whole damaged file in the backup).
+TEST_F(UiPresetsTest, TheStoresCasesShowTheirMessagesAndLoseNothing) {
+  const std::string slap = storeText(presetSection(1, "Slap", "Short", kSlapData));
+  const std::string damaged = storeText(presetSection(1, "Slap", "Short", kSlapData) +
+                                        "[Preset2]\r\nVersion=3\r\nName=No bank\r\nData=" + kSlapData + "\r\n");
+  struct Case {
+    const char* what;
+    std::function<void()> meanwhile;  // while the dialog is open
+    std::string name;
+    bool message;                      // a message box comes after the dialog's Add
+    std::vector<std::string> kept;     // the presets the file holds after
+  };
+  const Case cases[] = {
+      {"a name too long", [] {}, std::string(128, 'x'), true, {"Slap"}},
+      {"the file gone", [&] { std::filesystem::remove(storePath()); }, "Mine", false, {"Mine"}},
+      {"another instance's add",
+       [] {
+         presets::PresetStore other(nullptr, nullptr, presets::kPluginName);
+         other.load(presets::kIdentifier, presets::kStoreFileName);
+         presets::Preset theirs;
+         theirs.name = "Theirs";
+         theirs.data = kSlapData;
+         theirs.version = 3;
+         other.addToFile(theirs);
+       },
+       "Mine", false, {"Slap", "Theirs", "Mine"}},
+      {"the file damaged", [&] { writeFile(storePath(), damaged); }, "Mine", true, {"Slap", "Mine"}},
+  };
+  open();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile(storePath(), slap);
+    std::filesystem::remove(storePath() + ".bak");
+    choosePresetsEntry(1);
+    ASSERT_TRUE(host->focusTitled(kAddTitle));
+    c.meanwhile();
+    host->typeText(c.name);
+    host->key(XK_Return);
+    if (c.message) {
+      ASSERT_TRUE(host->focusTitled(kManagerTitle)) << "the message box";
+      keepShot(std::string("add-message-") + (c.name == "Mine" ? "damaged" : "too-long"),
+               host->captureScreen(kEditorWidth + 100, kEditorHeight + 100));
+      host->key(XK_Return);
+    }
+    if (c.name != "Mine") {  // refused: the dialog stays, and Cancel ends it
+      ASSERT_TRUE(host->waitGone(kManagerTitle));
+      ASSERT_TRUE(host->focusTitled(kAddTitle));
+      host->key(XK_Escape);
+    }
+    ASSERT_TRUE(host->waitGone(kAddTitle));
+    host->runFor(100);
+    int32_t step = 0;
+    std::string bank;
+    for (const std::string& name : c.kept)
+      EXPECT_TRUE(storedPreset(name, kFeedbkL, step, bank)) << name << " in\n" << readFile(storePath());
+    if (c.name != "Mine") EXPECT_EQ(readFile(storePath()), slap) << "nothing written";
+    if (std::string(c.what) == "the file damaged") EXPECT_EQ(readFile(storePath() + ".bak"), damaged);
+  }
+}
+
+// The host closes the UI with the Manager open after an unsaved delete: the program is gone with
+// the editor, and the file keeps its bytes.
+TEST_F(UiPresetsTest, ClosingTheUiWithTheManagerOpenWritesNothingAndLeavesNoProgram) {
+  const std::string before = readFile(storePath());
+  open();
+  choosePresetsEntry(2);  // no current preset: Add Preset..., Preset Manager...
+  ASSERT_TRUE(host->focusTitled(kManagerTitle));
+  host->key(XK_End);  // the bank "Short"
+  host->key(XK_Delete);
+  answerOverManager(XK_Return);
+  ASSERT_TRUE(host->focusTitled(kManagerTitle));
+  EXPECT_EQ(programsOn(storePath()), 1);
+  host->closeUi();
+  EXPECT_EQ(host->titledCount(kManagerTitle), 0);
+  EXPECT_EQ(programsOn(storePath()), 0);
+  EXPECT_EQ(readFile(storePath()), before);
+}
+
+// Two hosts' processes, a UI in each, confirm Add at the same moment: the two programs write the
+// store at once (each UI's idle held until both dialogs were confirmed), and both presets are in.
+TEST_F(UiPresetsTest, TwoUisInTwoProcessesAddingAtOnceLoseNothing) {
+  int toChild[2], toParent[2];
+  ASSERT_EQ(pipe(toChild), 0);
+  ASSERT_EQ(pipe(toParent), 0);
+  auto tell = [](int fd) { char c = 'y'; return write(fd, &c, 1) == 1; };
+  auto hear = [](int fd) { char c = 0; return read(fd, &c, 1) == 1 && c == 'y'; };
+  open();
+  setFeedback(30);
+  choosePresetsEntry(1);
+  ASSERT_TRUE(host->focusTitled(kAddTitle));
+  host->typeText("First");
+  host->holdIdle = true;
+  host->key(XK_Return);
+  const pid_t other = fork();
+  if (other == 0) {
+    // The other host: its own connection, plug-in and UI (its window above the first one's).
+    UiHost second(kBundle);
+    if (!second.ready() || !second.openUi()) _exit(2);
+    second.runFor(400);
+    second.setControl(kFeedbkL, portStepValue(kFeedbkL, 60));
+    const PixelPoint button = centreOf(kPresetsButton);
+    second.move(button.x, button.y);
+    second.press();
+    second.cycle(3);
+    second.release();
+    second.key(XK_Down);
+    second.key(XK_Return);
+    if (!second.focusTitled(kAddTitle)) _exit(3);
+    second.typeText("Second");
+    second.holdIdle = true;
+    second.key(XK_Return);
+    if (!tell(toParent[1]) || !hear(toChild[0])) _exit(4);
+    second.holdIdle = false;
+    _exit(second.waitGone(kAddTitle) ? 0 : 1);
+  }
+  ASSERT_GT(other, 0);
+  const bool ready = hear(toParent[0]);
+  ASSERT_TRUE(tell(toChild[1]));
+  host->holdIdle = false;
+  EXPECT_TRUE(ready);
+  EXPECT_TRUE(host->waitGone(kAddTitle));
+  int status = -1;
+  waitpid(other, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other host's add, status " << status;
+  host->runFor(100);
+  int32_t step = 0;
+  std::string bank;
+  for (const auto& added : {std::make_pair("First", 30), std::make_pair("Second", 60)}) {
+    ASSERT_TRUE(storedPreset(added.first, kFeedbkL, step, bank)) << added.first << " in\n" << readFile(storePath());
+    EXPECT_EQ(step, added.second) << added.first;
+  }
   EXPECT_TRUE(storedPreset("Slap", kFeedbkL, step, bank));
 }
 

@@ -914,4 +914,40 @@ TEST_F(UiPresetsTest, TwoUisInTwoProcessesAddingAtOnceLoseNothing) {
   EXPECT_TRUE(storedPreset("Slap", kFeedbkL, step, bank));
 }
 
+// The Manager's rename and import by keys, kept by Save: the bank renamed (its preset with it)
+// and a preset file's presets imported through the import chooser.
+TEST_F(UiPresetsTest, TheManagerRenamesAndImportsAndSaveKeepsBoth) {
+  const std::string imported = (storeFolder / "from-windows.ini").string();
+  writeFile(imported, storeText(presetSection(1, "Imported", "Dub", kSlapData)));
+  open();
+  choosePresetsEntry(2);  // no current preset: Add Preset..., Preset Manager...
+  ASSERT_TRUE(host->focusTitled(kManagerTitle));
+  host->key(XK_Home);
+  host->key(XK_Down);  // the bank "Short"
+  host->key(XK_r, false, false, true);
+  ASSERT_TRUE(host->focusTitled("Rename qz:Delay bank"));
+  host->key(XK_a, false, true);
+  host->typeText("Echoes");
+  host->key(XK_Return);
+  ASSERT_TRUE(host->waitGone("Rename qz:Delay bank"));
+  ASSERT_TRUE(host->focusTitled(kManagerTitle));
+  host->key(XK_i, false, false, true);
+  ASSERT_TRUE(host->focusTitled("Import Preset(s)"));
+  host->key(XK_l, false, true);
+  host->typeText(imported);
+  host->key(XK_Return);
+  ASSERT_TRUE(host->waitGone("Import Preset(s)"));
+  ASSERT_TRUE(host->focusTitled(kManagerTitle));
+  keepShot("preset-manager-renamed-imported", host->captureScreen(kEditorWidth + 100, kEditorHeight + 100));
+  host->key(XK_s, false, false, true);
+  ASSERT_TRUE(host->waitGone(kManagerTitle));
+  host->runFor(100);
+  int32_t step = 0;
+  std::string bank;
+  ASSERT_TRUE(storedPreset("Slap", kFeedbkL, step, bank)) << readFile(storePath());
+  EXPECT_EQ(bank, "Echoes");
+  ASSERT_TRUE(storedPreset("Imported", kFeedbkL, step, bank)) << readFile(storePath());
+  EXPECT_EQ(bank, "Dub");
+}
+
 }  // namespace

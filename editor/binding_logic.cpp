@@ -1,149 +1,24 @@
 #include "binding_logic.h"
 
-#include <cctype>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <cwctype>
 
 #include "editor_effect.h"
 #include "editor_ids.h"
 
 using namespace editor_ids;
 using params::kNumParams;
-
-namespace {
-
-int32_t saturate32(int64_t value) {
-  if (value > INT32_MAX) return INT32_MAX;
-  if (value < INT32_MIN) return INT32_MIN;
-  return static_cast<int32_t>(value);
-}
-
-// Rounded results of the tempo arithmetic; NaN and values beyond 32 bits never reach a cast.
-int32_t saturate32(double value) {
-  if (!(value == value)) return 0;
-  if (value >= 2147483647.0) return INT32_MAX;
-  if (value <= -2147483648.0) return INT32_MIN;
-  return static_cast<int32_t>(value);
-}
-
-}  // namespace
-
-void formatOutputGain(char* text, int32_t step, int32_t floorStep) {
-  if (step <= floorStep) {
-    std::strcpy(text, "-Inf.");
-    return;
-  }
-  uint32_t magnitude = step < 0 ? 0u - static_cast<uint32_t>(step) : static_cast<uint32_t>(step);
-  std::sprintf(text, "%s%u.%u", step < 0 ? "-" : "", magnitude / 10, magnitude % 10);
-}
-
-int32_t parseFixedPoint(const char* text, int decimals) {
-  // Far beyond every parameter's range, and small enough that one more digit cannot overflow.
-  const int64_t kCap = int64_t(1) << 40;
-  const char* p = text;
-  while (*p && std::iswspace(static_cast<unsigned char>(*p))) ++p;
-  bool negative = false;
-  if (*p == '-') {
-    negative = true;
-    ++p;
-  }
-  int64_t value = 0;
-  for (; *p >= '0' && *p <= '9'; ++p)
-    if (value < kCap) value = value * 10 + (*p - '0');
-  for (int i = 0; i < decimals; ++i)
-    if (value < kCap) value *= 10;
-  if (*p == '.' && decimals > 0) {
-    ++p;
-    int64_t fraction = 0;
-    for (int i = 0; i < decimals; ++i) {
-      int digit = 0;
-      if (*p >= '0' && *p <= '9') digit = *p++ - '0';
-      fraction = fraction * 10 + digit;
-    }
-    value += fraction;
-  }
-  return saturate32(negative ? -value : value);
-}
-
-uint32_t readUnsignedDecimal(const char* text) {
-  const char* p = text;
-  while (*p && std::isspace(static_cast<unsigned char>(*p))) ++p;
-  const bool negative = *p == '-';
-  if (*p == '-' || *p == '+') ++p;
-  if (*p < '0' || *p > '9') return 0;
-  uint64_t value = 0;
-  for (; *p >= '0' && *p <= '9'; ++p) {
-    value = value * 10 + uint64_t(*p - '0');
-    if (value > UINT32_MAX) return 0;
-  }
-  return negative ? 0u - uint32_t(value) : uint32_t(value);
-}
-
-int32_t findFactorRow(const char* text) {
-  char rowText[16];
-  for (int32_t row = 0; row < params::kNumTempoFactors; ++row) {
-    params::formatFactor(rowText, sizeof rowText, row);
-    if (std::strcmp(text, rowText) == 0) return row;
-  }
-  return -1;
-}
+using params::saturate32;
 
 bool formatBoxText(int boxId, int32_t step, char* text, size_t size) {
   if (!isTypedTextBox(boxId)) return false;
-  switch (controlParameter(boxId)) {
-    case params::kDelayL:
-    case params::kDelayR:
-    case params::kTempo:
-      std::snprintf(text, size, "%.01f", static_cast<double>(static_cast<float>(step) * 0.1f));
-      return true;
-    case params::kFactorL:
-    case params::kFactorR:
-      params::formatFactor(text, size, step);
-      return true;
-    case params::kLowFreq:
-      if (step == params::kLowCutOffStep)
-        std::snprintf(text, size, "OFF");
-      else
-        std::snprintf(text, size, "%d", params::lowCutHz(step));
-      return true;
-    case params::kHighFreq:
-      if (step == params::kHighCutOffStep)
-        std::snprintf(text, size, "OFF");
-      else
-        std::snprintf(text, size, "%d", params::highCutHz(step));
-      return true;
-    case params::kLowQ:
-    case params::kHighQ:
-      std::snprintf(text, size, "%.02f", static_cast<double>(static_cast<float>(step) * 0.01f));
-      return true;
-    case params::kOutput: {
-      char gain[24];
-      formatOutputGain(gain, step, params::kOutputSilentStep);
-      std::snprintf(text, size, "%s", gain);
-      return true;
-    }
-    case params::kFeedbkL: case params::kFeedbkR:
-    case params::kXfeedL: case params::kXfeedR:
-    case params::kMixL: case params::kMixR:
-    case params::kDiffTime: case params::kDiffAmnt:
-      std::snprintf(text, size, "%d", step);
-      return true;
-    default:
-      return false;
-  }
+  params::formatEditorText(controlParameter(boxId), step, text, size);
+  return true;
 }
 
 const char* tempoModeCaption(int32_t step) {
   const bool offOrManual = step == stepOf(params::TempoMode::Off) ||
                            step == stepOf(params::TempoMode::Manual);
-  return params::kTempoModeNames[offOrManual ? step : stepOf(params::TempoMode::Host)];
-}
-
-int32_t filterStepForHz(int32_t hertz) {
-  if (hertz <= 0) return 0;
-  return saturate32(std::floor(100.0 * std::log10(hertz * 0.05) + 0.5));
+  return params::stepText(params::kUseTempo, offOrManual ? step : stepOf(params::TempoMode::Host));
 }
 
 // --- StepChange -----------------------------------------------------------------------------
@@ -396,6 +271,23 @@ void ControlBinding::valueBoxStepped(int boxId, int32_t stepCount) {
   commit(change);
 }
 
+namespace {
+
+// The boxes whose number the system's dialog-item reader reads (BindingView).
+bool readsDialogNumber(int32_t index) {
+  switch (index) {
+    case params::kFeedbkL: case params::kFeedbkR:
+    case params::kXfeedL: case params::kXfeedR:
+    case params::kMixL: case params::kMixR:
+    case params::kDiffTime: case params::kDiffAmnt:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 void ControlBinding::pressed(int controlId) {
   gestures.press();
   const int32_t index = controlParameter(controlId);
@@ -438,60 +330,41 @@ void ControlBinding::beginWholeChange(const int32_t incoming[params::kNumParams]
 bool ControlBinding::textTyped(int boxId, const char* text) {
   if (!isTypedTextBox(boxId)) return false;
   const int32_t index = controlParameter(boxId);
-  // A Q text without a number gives nothing to set: the box keeps its value and no snapshot
-  // is taken.
-  float q = 0.0f;
-  if (index == params::kLowQ || index == params::kHighQ) {
-    if (std::sscanf(text, "%f", &q) != 1 || q != q) return true;
-  }
-  if (index == params::kFactorL || index == params::kFactorR) {
-    const int32_t row = findFactorRow(text);
-    if (row < 0) return true;
-  }
+  // A text that gives no value (a Q without a number, a factor that is no row's text) sets
+  // nothing: the box keeps its value and no snapshot is taken.
+  int64_t wanted = 0;
+  if (!params::readTypedValue(index, text, wanted)) return true;
+  if (readsDialogNumber(index)) wanted = view->readUnsignedNumber(boxId);
   takeUndoSnapshot();
   StepChange change = beginChange();
   switch (index) {
     case params::kDelayL:
     case params::kDelayR:
-      controlChange(change, boxId, parseFixedPoint(text, 1));
-      break;
-    case params::kFactorL:
-    case params::kFactorR:
-      changeFactor(change, boxId, findFactorRow(text), 0);
-      break;
     case params::kFeedbkL: case params::kFeedbkR:
     case params::kXfeedL: case params::kXfeedR:
     case params::kMixL: case params::kMixR:
-      controlChange(change, boxId, saturate32(static_cast<int64_t>(view->readUnsignedNumber(boxId))));
+      controlChange(change, boxId, saturate32(wanted));
       break;
-    case params::kDiffTime:
-    case params::kDiffAmnt:
-      change.set(index, view->readUnsignedNumber(boxId));
-      change.redraw(boxId);
+    case params::kFactorL:
+    case params::kFactorR:
+      changeFactor(change, boxId, wanted, 0);
       break;
     case params::kLowFreq:
-      setCut(change, index, static_cast<int64_t>(filterStepForHz(parseFixedPoint(text, 0))) + 1);
+      setCut(change, index, wanted);
       change.redraw(kLowFreqSlider);
       break;
     case params::kHighFreq:
-      setCut(change, index, filterStepForHz(parseFixedPoint(text, 0)));
+      setCut(change, index, wanted);
       change.redraw(kHighFreqSlider);
       break;
-    case params::kLowQ:
-    case params::kHighQ:
-      change.set(index, saturate32(std::trunc(static_cast<double>(q) * 100.0)));
-      change.redraw(boxId);
-      break;
-    case params::kOutput:
-      change.set(index, parseFixedPoint(text, 1));
-      change.redraw(boxId);
-      break;
     case params::kTempo:
-      change.set(index, parseFixedPoint(text, 1));
+      change.set(index, wanted);
       tempoToDelays(change);
       change.redraw(boxId);
       break;
-    default:
+    default:  // DiffTime, DiffAmnt, the Qs, Output
+      change.set(index, wanted);
+      change.redraw(boxId);
       break;
   }
   commit(change);

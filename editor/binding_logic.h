@@ -10,35 +10,16 @@
 
 #include "gesture_logic.h"
 #include "layout_logic.h"
+#include "params/param_texts.h"
 #include "params/parameters.h"
 
 class EditorEffect;
 
-// "-Inf." at or below the floor step, else the step in tenths of a decibel as "[-]u.u".
-void formatOutputGain(char* text, int32_t step, int32_t floorStep);
-
-// Reads a typed fixed-point number: leading blanks, an optional "-", digits, and for n > 0 a
-// "." with up to n places (missing places count 0, further digits are cut). Returns the value
-// times 10^n; text without digits reads 0. Values beyond 32 bits saturate.
-int32_t parseFixedPoint(const char* text, int decimals);
-
-// A text read as Windows' dialog-item reader reads an unsigned number (GetDlgItemInt of a
-// 32-bit system, which reads with strtoul): leading blanks, an optional sign (a "-" negates
-// modulo 2^32), decimal digits up to the first other character; 0 without digits or beyond
-// 32 bits.
-uint32_t readUnsignedDecimal(const char* text);
-
-// The tempoFactors row whose text (params::formatFactor) equals `text` exactly, or -1.
-int32_t findFactorRow(const char* text);
-
-// The text a value box shows for its parameter's step, or false for an id that is no value box.
+// The text a value box shows for its parameter's step (params::formatEditorText), or false for
+// an id that is no value box.
 bool formatBoxText(int boxId, int32_t step, char* text, size_t size);
 // Caption of the tempo mode button for a UseTempo step.
 const char* tempoModeCaption(int32_t step);
-
-// Low-cut / high-cut step k for a typed frequency in whole hertz: nearest 1/100 decade above
-// 20 Hz, 0 for no positive frequency.
-int32_t filterStepForHz(int32_t hertz);
 
 class BindingView {
 public:

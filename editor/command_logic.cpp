@@ -35,7 +35,7 @@ void EditorCommands::undo() {
 
 int32_t EditorCommands::toggleBypass() {
   const int32_t state = 1 - effect->editorState.bypassed.load();
-  effect->editorState.bypassed = state;
+  effect->setBypassed(state);
   return state;
 }
 

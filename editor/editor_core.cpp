@@ -285,5 +285,5 @@ std::string EditorCore::currentDataLine() const {
 }
 
 uint32_t EditorPlatform::readUnsignedNumber(int, const char* text) {
-  return readUnsignedDecimal(text);
+  return params::readUnsignedDecimal(text);
 }

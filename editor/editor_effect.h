@@ -27,7 +27,8 @@ struct EditorState {
   // The first tick of the first opening took the undo snapshot and copied the steps into the
   // other setup; later openings find both as they were left. Kept here rather than by an editor
   // object, since an editor that runs apart from its effect (an LV2 UI) is made anew at every
-  // opening, and its state may come back from the plug-in, already taken.
+  // opening, and its state may come back from the plug-in (or a host's saved state), already
+  // taken.
   bool setupsTaken = false;
 };
 
@@ -43,6 +44,8 @@ public:
   virtual void holdStep(int32_t index, int32_t step) = 0;
   // The output's levels, the clip holds and the host-tempo news for the level display.
   virtual LevelSource& levels() = 0;
+  // The editor's Bypass button; a format whose host has a bypass parameter tells the host too.
+  virtual void setBypassed(int32_t state) { editorState.bypassed.store(state); }
   // A user's gesture on one parameter begins and ends: the changes between the two are one
   // touch for the host's automation. Every begin is followed by its end. Formats whose hosts
   // know no gestures leave them as they are.

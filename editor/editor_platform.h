@@ -47,7 +47,7 @@ public:
   virtual uint32_t milliseconds() = 0;
 
   // A value box's text read as an unsigned decimal number, as Windows' dialog-item reader
-  // reads it (the default: readUnsignedDecimal of binding_logic.h).
+  // reads it (the default: params::readUnsignedDecimal of params/param_texts.h).
   virtual uint32_t readUnsignedNumber(int boxId, const char* text);
 
   // Shows a popup menu with its top-left corner at `at` (editor coordinates) and gives the

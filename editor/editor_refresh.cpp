@@ -34,6 +34,9 @@ void EditorCore::refreshDelays() {
 void EditorCore::idle() {
   if (!opened || (!updateFlag.load(std::memory_order_relaxed) && !rowsLeft)) return;
   updateFlag.store(0, std::memory_order_relaxed);
+  // A host's bypass parameter (CLAP, VST 3) is the Bypass button's state: it latches the button.
+  if (PushButtonControl* button = pushButton(kBypassButton))
+    button->setLatch(delayEffect.editorState.bypassed.load() != 0);
   hostRefresh.spend(
       refreshRows(hostRefresh.available(platform.milliseconds()), Refresh::Everything));
 }

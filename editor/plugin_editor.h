@@ -14,12 +14,20 @@ public:
   virtual bool open(void* parentWindow) = 0;
   virtual void close() = 0;
   virtual void idle() = 0;
-  // Asks the next idle to redraw every control.
+  // Asks the next idle to redraw every control. Any thread.
   virtual void postUpdate() = 0;
+  // While open, a file descriptor that becomes readable when the window has events to handle
+  // (the X connection's), so a host that watches it can idle at once; -1 where there is none.
+  virtual int eventFd() const { return -1; }
 };
 
 // Makes a plug-in's editor for an effect; null when it cannot be made.
 typedef PluginEditor* (*EditorFactory)(EditorEffect& effect);
 
-// The editor of this product (Windows builds only).
+// The editor of this product: the Windows one (win32/), or the one on X11 (x11/) in the builds
+// that have the Linux editor.
 PluginEditor* newDelayEditor(EditorEffect& effect);
+
+// On Linux, the folder beside a plug-in module that holds what its editor opens besides: the
+// help pages (help/) and the factory presets that seed a new user's store (qzDelayVST.ini).
+constexpr const char* kModuleDataFolder = "qzDelay-data";

@@ -76,21 +76,16 @@ std::string bankUri(size_t number) { return std::string(kQzDelayUri) + "#bank" +
 
 std::string groupUri(const char* name) { return std::string("<") + kQzDelayUri + "#" + name + ">"; }
 
+// The named steps that have a label, in the order of the parameter's texts.
 std::string scalePoints(int32_t index) {
-  std::vector<std::pair<int32_t, std::string>> points;
-  if (kTable[index].display == Display::Factor) {
-    for (int32_t row = 0; row < kNumTempoFactors; ++row) {
-      char text[kTextMax + 1];
-      formatDisplay(index, row, text);
-      points.push_back({row, text});
-    }
-  }
-  for (const ChoiceLabel& c : kControls[index].special)
-    if (c.label) points.push_back({c.step, c.label});
+  const ParamTexts& texts = kTexts[index];
   std::string s;
-  for (size_t k = 0; k < points.size(); ++k)
-    s += std::string(k ? " ,\n" : "") + "        [ rdfs:label " + quoted(points[k].second) + " ; rdf:value " +
-         number(portValue(index, points[k].first)) + " ]";
+  for (int k = 0; k < texts.namedCount; ++k) {
+    const NamedStep& point = texts.named[k];
+    if (!point.label) continue;
+    s += std::string(s.empty() ? "" : " ,\n") + "        [ rdfs:label " + quoted(point.label) + " ; rdf:value " +
+         number(portValue(index, point.step)) + " ]";
+  }
   return s.empty() ? s : " ;\n        lv2:scalePoint\n" + s;
 }
 

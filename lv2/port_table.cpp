@@ -17,36 +17,34 @@ constexpr const char* kFactorComment = "Beat factor of this side's delay when Us
 }  // namespace
 
 const ControlPort kControls[kNumParams] = {
-    {ControlKind::Number, "ms", {}, kDelayComment},
-    {ControlKind::Enumeration, nullptr, {}, kFactorComment},
-    {ControlKind::Integer, "pc", {}, "Feedback of the left delay into itself."},
-    {ControlKind::Integer, "pc", {}, "Feed of the left delay's output into the right line."},
-    {ControlKind::Integer, "pc", {}, "Left dry/wet balance: 0 dry only, 100 wet only."},
-    {ControlKind::Number, "ms", {}, kDelayComment},
-    {ControlKind::Enumeration, nullptr, {}, kFactorComment},
-    {ControlKind::Integer, "pc", {}, "Feedback of the right delay into itself."},
-    {ControlKind::Integer, "pc", {}, "Feed of the right delay's output into the left line."},
-    {ControlKind::Integer, "pc", {}, "Right dry/wet balance: 0 dry only, 100 wet only."},
-    {ControlKind::Integer, nullptr, {}, "Length of the diffusers."},
-    {ControlKind::Integer, "pc", {{0, "Off"}}, "Diffusion amount; 0 switches the diffusers off."},
-    {ControlKind::Logarithmic, "hz", {{kLowCutOffStep, "Off"}},
+    {ControlKind::Number, "ms", kDelayComment},
+    {ControlKind::Enumeration, nullptr, kFactorComment},
+    {ControlKind::Integer, "pc", "Feedback of the left delay into itself."},
+    {ControlKind::Integer, "pc", "Feed of the left delay's output into the right line."},
+    {ControlKind::Integer, "pc", "Left dry/wet balance: 0 dry only, 100 wet only."},
+    {ControlKind::Number, "ms", kDelayComment},
+    {ControlKind::Enumeration, nullptr, kFactorComment},
+    {ControlKind::Integer, "pc", "Feedback of the right delay into itself."},
+    {ControlKind::Integer, "pc", "Feed of the right delay's output into the left line."},
+    {ControlKind::Integer, "pc", "Right dry/wet balance: 0 dry only, 100 wet only."},
+    {ControlKind::Integer, nullptr, "Length of the diffusers."},
+    {ControlKind::Integer, "pc", "Diffusion amount; 0 switches the diffusers off."},
+    {ControlKind::Logarithmic, "hz",
      "Low-cut corner, 20 Hz to 20 kHz in hundredths of a decade; the next point below, 19.54 Hz, is off."},
-    {ControlKind::Number, nullptr, {}, "Low-cut Q, 0.01 steps; 1.00 is Butterworth."},
-    {ControlKind::Logarithmic, "hz", {{kHighCutOffStep, "Off"}},
+    {ControlKind::Number, nullptr, "Low-cut Q, 0.01 steps; 1.00 is Butterworth."},
+    {ControlKind::Logarithmic, "hz",
      "High-cut corner, 20 Hz to 20 kHz in hundredths of a decade; the next point above, 20465.9 Hz, is off."},
-    {ControlKind::Number, nullptr, {}, "High-cut Q, 0.01 steps; 1.00 is Butterworth."},
-    {ControlKind::Number, "db", {{kOutputSilentStep, "-Inf"}}, "Output gain, 0.1 dB steps; -36.1 dB is silence."},
-    {ControlKind::Enumeration, nullptr, {{stepOf(TempoMode::Off), kTempoModeNames[0]},
-                                       {stepOf(TempoMode::Manual), kTempoModeNames[1]},
-                                       {stepOf(TempoMode::Host), kTempoModeNames[2]}},
+    {ControlKind::Number, nullptr, "High-cut Q, 0.01 steps; 1.00 is Butterworth."},
+    {ControlKind::Number, "db", "Output gain, 0.1 dB steps; -36.1 dB is silence."},
+    {ControlKind::Enumeration, nullptr,
      "Off: the delay times count. Man: both delays from Tempo and the factors. Host: both delays "
      "from the host's tempo (time:Position) and the factors; without a host tempo the delay "
      "times count."},
-    {ControlKind::Number, "bpm", {}, "Manual tempo, 0.1 BPM steps, used when UseTempo is Man."},
-    {ControlKind::Toggle, nullptr, {},
+    {ControlKind::Number, "bpm", "Manual tempo, 0.1 BPM steps, used when UseTempo is Man."},
+    {ControlKind::Toggle, nullptr,
      "Links the left and right delay controls in the qz:Delay editor (the plug-in's own UI); the "
      "sound does not depend on it."},
-    {ControlKind::Enumeration, nullptr, {{0, "Mix"}, {1, "Delay"}},
+    {ControlKind::Enumeration, nullptr,
      "Mix: dry and delayed signal. Delay: the dry signal muted."},
 };
 
@@ -58,16 +56,6 @@ void portSymbol(int32_t index, char* text) {
 }
 
 namespace {
-
-// Port units per step of the parameters on a linear scale.
-double stepsPerUnit(Display display) {
-  switch (display) {
-    case Display::Tenths:
-    case Display::Decibels: return 10.0;
-    case Display::Hundredths: return 100.0;
-    default: return 1.0;
-  }
-}
 
 // Decades above 20 Hz of the step's corner.
 double cornerDecades(Display display, int32_t step) {
@@ -81,19 +69,15 @@ bool isCut(Display display) { return display == Display::LowCutHz || display == 
 float portValue(int32_t index, int32_t step) {
   const Display display = kTable[index].display;
   if (isCut(display)) return static_cast<float>(20.0 * std::pow(10.0, cornerDecades(display, step)));
-  return static_cast<float>(step / stepsPerUnit(display));
+  return static_cast<float>(unitValue(index, step));
 }
 
 int32_t stepFromPort(int32_t index, float value) {
   const ParamInfo& info = kTable[index];
+  if (!isCut(info.display)) return stepOfUnitValue(index, value);
   if (std::isnan(value)) return info.defaultStep;
-  double steps;
-  if (isCut(info.display)) {
-    if (!(value > 0.0f)) return info.minStep;
-    steps = std::floor(100.0 * std::log10(value / 20.0) + 0.5) + (info.display == Display::LowCutHz ? 1 : 0);
-  } else {
-    steps = std::floor(value * stepsPerUnit(info.display) + 0.5);
-  }
+  if (!(value > 0.0f)) return info.minStep;
+  const double steps = std::floor(100.0 * std::log10(value / 20.0) + 0.5) + (info.display == Display::LowCutHz ? 1 : 0);
   if (steps < info.minStep) return info.minStep;
   if (steps > info.maxStep) return info.maxStep;
   return static_cast<int32_t>(steps);

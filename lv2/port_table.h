@@ -1,6 +1,7 @@
 // The LV2 plug-in's ports: their order, and how each parameter's steps appear as port values.
-// The ranges, defaults, names and steps all come from the one parameter table; this table adds
-// only what LV2 needs besides (units, kind of control, labels of the stepped choices).
+// The ranges, defaults, names and steps all come from the one parameter table, the labels of the
+// named steps (scale points) from its texts; this table adds only what LV2 needs besides (units,
+// kind of control, comments).
 //
 // Port values are in the units the editor shows. Mapping of a step s to its port value:
 //   delays and Tempo: s / 10 (ms, BPM); Output: s / 10 dB, its silence step -361 as -36.1 dB;
@@ -14,6 +15,7 @@
 
 #include <cstdint>
 
+#include "params/param_texts.h"
 #include "params/parameters.h"
 
 namespace lv2ports {
@@ -43,15 +45,9 @@ enum PortIndex : uint32_t {
 
 enum class ControlKind { Number, Logarithmic, Integer, Enumeration, Toggle };
 
-struct ChoiceLabel {
-  int32_t step;
-  const char* label;
-};
-
 struct ControlPort {
   ControlKind kind;
   const char* unit;  // an LV2 units: name, or null
-  ChoiceLabel special[3];  // labelled scale points besides a factor row's texts; empty label ends
   const char* comment;
 };
 

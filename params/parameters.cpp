@@ -1,7 +1,6 @@
 #include "parameters.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 namespace params {
@@ -74,14 +73,6 @@ int32_t sliderDefaultStep(int32_t index) {
   return index == kXfeedL || index == kXfeedR ? kXfeedSliderDefaultStep : defaultStep(index);
 }
 
-void formatFactor(char* text, size_t size, int32_t row) {
-  const TempoFactor& f = tempoFactors[clampStep(kFactorL, row)];
-  if (f.denominator == 1)
-    std::snprintf(text, size, "%d", f.numerator);
-  else
-    std::snprintf(text, size, "%d/%d", f.numerator, f.denominator);
-}
-
 double beatSteps(int32_t tempoStep) { return 60.0 / (tempoStep * 0.1) * 10000.0; }
 
 double factorRatio(int32_t row) {
@@ -93,51 +84,47 @@ double tempoDelayStep(int32_t tempoStep, int32_t row) {
   return std::floor(beatSteps(tempoStep) * factorRatio(row) + 0.5);
 }
 
+double unitSteps(int32_t index) {
+  if (!isValidIndex(index)) return 1.0;
+  switch (kTable[index].display) {
+    case Display::Tenths:
+    case Display::Decibels: return 10.0;
+    case Display::Hundredths: return 100.0;
+    default: return 1.0;
+  }
+}
+
+double unitValue(int32_t index, int32_t step) { return step / unitSteps(index); }
+
+int32_t stepOfUnitValue(int32_t index, double value) {
+  if (!isValidIndex(index)) return 0;
+  const ParamInfo& info = kTable[index];
+  if (std::isnan(value)) return info.defaultStep;
+  const double steps = std::floor(value * unitSteps(index) + 0.5);
+  if (steps < info.minStep) return info.minStep;
+  if (steps > info.maxStep) return info.maxStep;
+  return static_cast<int32_t>(steps);
+}
+
+int32_t saturate32(int64_t value) {
+  if (value > INT32_MAX) return INT32_MAX;
+  if (value < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
+
+int32_t saturate32(double value) {
+  if (!(value == value)) return 0;
+  if (value >= 2147483647.0) return INT32_MAX;
+  if (value <= -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
+
 int32_t lowCutHz(int32_t step) {
   return static_cast<int32_t>(std::floor(20.0 * std::pow(10.0, (step - 1) * 0.01) + 0.5));
 }
 
 int32_t highCutHz(int32_t step) {
   return static_cast<int32_t>(std::floor(20.0 * std::pow(10.0, step * 0.01) + 0.5));
-}
-
-void copyText(const char* source, char* text, int maxChars) {
-  size_t n = std::strlen(source);
-  if (n > static_cast<size_t>(maxChars)) n = static_cast<size_t>(maxChars);
-  std::memcpy(text, source, n);
-  text[n] = 0;
-}
-
-void formatDisplay(int32_t index, int32_t step, char* text) {
-  if (!isValidIndex(index)) return;
-  char buffer[32];
-  switch (kTable[index].display) {
-    case Display::Tenths:
-      std::snprintf(buffer, sizeof buffer, "%d.%01d", step / 10, step % 10);
-      break;
-    case Display::Factor:
-      formatFactor(buffer, sizeof buffer, step);
-      break;
-    case Display::Integer:
-      std::snprintf(buffer, sizeof buffer, "%d", step);
-      break;
-    case Display::LowCutHz:
-      std::snprintf(buffer, sizeof buffer, "%d", lowCutHz(step));
-      break;
-    case Display::HighCutHz:
-      std::snprintf(buffer, sizeof buffer, "%d", highCutHz(step));
-      break;
-    case Display::Hundredths:
-      std::snprintf(buffer, sizeof buffer, "%d.%02d", step / 100, step % 100);
-      break;
-    case Display::Decibels:
-      std::snprintf(buffer, sizeof buffer, "%.1f", step * 0.1);
-      break;
-    case Display::OnOff:
-      std::snprintf(buffer, sizeof buffer, "%s", step != 0 ? "On" : "Off");
-      break;
-  }
-  copyText(buffer, text, kTextMax);
 }
 
 }  // namespace params

@@ -1,5 +1,6 @@
 // The parameter table that the host glue, the engine, the editor and the preset files all read:
-// keys, step ranges, the exact conversions between normalized values and steps, and texts.
+// keys, step ranges, the exact conversions between normalized values and steps, and how each is
+// shown (its texts are param_texts.h's).
 #pragma once
 
 #include <cstddef>
@@ -36,8 +37,6 @@ enum Index : int32_t {
 // The steps of UseTempo.
 enum class TempoMode : int32_t { Off = 0, Manual = 1, Host = 2 };
 constexpr int32_t stepOf(TempoMode mode) { return static_cast<int32_t>(mode); }
-// Their short names, by step, as the editor's button and the LV2 scale points show them.
-constexpr const char* kTempoModeNames[] = {"Off", "Man", "Host"};
 
 // Steps with a meaning of their own: the ends of the cuts' ranges switch them off, and the
 // output's lowest step is silence ("-Inf.").
@@ -99,12 +98,22 @@ int32_t defaultStep(int32_t index);
 // The step a double click on a parameter's slider sets.
 int32_t sliderDefaultStep(int32_t index);
 
+// The value in the units the editor shows, as the formats that take values in units give them
+// to their hosts (LV2 ports, CLAP and VST 3 plain values): ms, %, Q, dB, BPM; a choice and a cut
+// as its step. unitSteps is the steps in one unit: 10 for the delays, the output and the tempo,
+// 100 for the Qs, else 1.
+double unitSteps(int32_t index);
+double unitValue(int32_t index, int32_t step);
+// A value in those units to the nearest step, held to the range; NaN gives the default step.
+int32_t stepOfUnitValue(int32_t index, double value);
+
+// Results of the step arithmetic held to 32 bits (NaN to 0): no value beyond them reaches a cast.
+int32_t saturate32(int64_t value);
+int32_t saturate32(double value);
+
 // Corner frequencies of the two filter parameters, whole hertz.
 int32_t lowCutHz(int32_t step);
 int32_t highCutHz(int32_t step);
-
-// The text of a tempoFactors row: "n/d", or "n" when d is 1 (rows out of range are clamped).
-void formatFactor(char* text, size_t size, int32_t row);
 
 // The tempo rule. A beat in delay steps for a Tempo step; a tempoFactors row as the ratio n / d
 // (rows out of range are clamped); the delay step a manual tempo and a factor give,
@@ -112,11 +121,6 @@ void formatFactor(char* text, size_t size, int32_t row);
 double beatSteps(int32_t tempoStep);
 double factorRatio(int32_t row);
 double tempoDelayStep(int32_t tempoStep, int32_t row);
-
-// Texts for the host, each at most 8 characters plus the terminator.
-constexpr int kTextMax = 8;
-void formatDisplay(int32_t index, int32_t step, char* text);
-void copyText(const char* source, char* text, int maxChars);
 
 }  // namespace params
 

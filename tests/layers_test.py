@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Every include and every link points down the layers: params, then engine / presets /
-controls, then the editor, then the plug-in formats (vst2, lv2), then the tools. resources/
+controls, then the editor, then the effect every format wraps, then the plug-in formats (vst2,
+lv2, clap, vst3), then the tools. resources/
 stands beside them all. A file may include its own folder's headers and those of any layer below
 its own; a layer's library may link its own folder's libraries and those of any layer below."""
 import os
@@ -8,7 +9,8 @@ import re
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-RANK = {"params": 0, "engine": 1, "presets": 1, "controls": 1, "editor": 2, "vst2": 3, "lv2": 3}
+RANK = {"params": 0, "engine": 1, "presets": 1, "controls": 1, "editor": 2, "effect": 3,
+        "vst2": 4, "lv2": 4, "clap": 4, "vst3": 4}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 ADD_LIBRARY = re.compile(r'add_library\(\s*(qz\w+)')
 LINK = re.compile(r'target_link_libraries\(\s*(\w+)([^)]*)\)', re.S)

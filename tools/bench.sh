@@ -3,7 +3,8 @@
 # Engine section: instructions per frame (callgrind), ns per frame of the engine and of the plain
 # scalar reference loop, block-size cost, and the realtime factors of our native renderer, our
 # 32-bit and 64-bit DLLs under Wine (each in a prefix of its word size) and sox `echos` on one
-# 60 s stereo 48 kHz float file; qz:Delay beside the open-source LV2 delays in one lilv harness.
+# 60 s stereo 48 kHz float file; qz:Delay beside the open-source LV2 delays in one lilv harness;
+# the engine through each format's module (VST 2, CLAP, LV2 on Linux) beside the engine alone.
 # Presets section: the editor's opening with store files of 28, 500 and 10,000 presets, the
 # add-preset save into 500 and 10,000, and the Preset Manager's opening and Save at 28, 500 and
 # 10,000 presets, under Wine (32-bit DLL).
@@ -52,7 +53,8 @@ fi
 
 echo "== building (release)"
 cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$native" -j"$(nproc)" --target qzrender qz_engine qz_vst2 qz_editor_logic qz_hostcore qz_params >/dev/null
+cmake --build "$native" -j"$(nproc)" --target qzrender qz_engine qz_vst2 qz_editor_logic qz_hostcore qz_params \
+  format_bench qzDelay qzDelay_clap >/dev/null
 build_dlls qzhost editor_bench
 cmake --build build/bench-win32 -j"$(nproc)" --target presets_bench >/dev/null
 g++ -O2 -std=c++17 -msse2 -mfpmath=sse -ffp-contract=off -I. tools/bench/engine_bench.cpp \
@@ -145,6 +147,10 @@ LV2_PATH="$root/$native/lv2-bundles:/usr/lib/lv2" "$work/lv2_bench" \
   "Calf Vintage Delay" http://calf.sourceforge.net/plugins/VintageDelay -- \
   "LSP Artistic Delay stereo" http://lsp-plug.in/plugins/lv2/art_delay_stereo on0=1 -- \
   "ZamDelay x2 (two mono)" urn:zamaudio:ZamDelay x2
+
+echo "== the engine through each format's module, beside the engine alone (Linux, each loaded by path)"
+"$native/format_bench" "$native/vst-plugins/qzDelay.so" "$native/clap-plugins/qzDelay.clap" \
+  "$native/lv2-bundles/qzDelay.lv2/qzDelay.so"
 fi
 
 if [ "$sections" != engine ]; then

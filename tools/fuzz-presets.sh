@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Builds the preset fuzzers (libFuzzer, clang, address and undefined-behaviour sanitizers) and
-# runs each for the given number of seconds (default 300), starting from the committed seeds,
+# Builds the preset fuzzers and the saved-state fuzzer (libFuzzer, clang, address and
+# undefined-behaviour sanitizers) and runs each for the given number of seconds (default 300),
+# starting from the committed seeds,
 # the committed corpus and the corpus of earlier runs. Prints the executions of each; fails on
 # the first finding, whose input is kept in <build>/findings/.
 #   tools/fuzz-presets.sh gate        the test command's run: the committed corpus replayed, then
 #                                     the seeds only, a fixed random seed and a fixed number of
 #                                     executions, so the same tree gives the same run
-#   tools/fuzz-presets.sh soak SECS   SECS in all, shared by the three targets; new corpus entries
+#   tools/fuzz-presets.sh soak SECS   SECS in all, shared by the four targets; new corpus entries
 #                                     are merged into the committed corpus
 # QZ_FUZZ_BUILD names the build folder (default build/fuzz-presets).
 set -euo pipefail
@@ -16,7 +17,7 @@ seconds=${1:-300}
 gate=0
 soak=0
 if [ "$seconds" = gate ]; then gate=1; seconds=60; fi
-if [ "$seconds" = soak ]; then soak=1; seconds=$(( ${2:-900} / 3 )); [ "$seconds" -lt 10 ] && seconds=10; fi
+if [ "$seconds" = soak ]; then soak=1; seconds=$(( ${2:-900} / 4 )); [ "$seconds" -lt 10 ] && seconds=10; fi
 build=${QZ_FUZZ_BUILD:-build/fuzz-presets}
 seeds=tests/presets/fuzz/seeds
 # Inputs the soak found that reach new code, kept in the tree: the gate replays them all.
@@ -24,8 +25,15 @@ committed=tests/reliability/corpus
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DQZ_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug \
   -DQZ_WARNINGS_AS_ERRORS="${QZ_WARNINGS_AS_ERRORS:-OFF}" >/dev/null
-cmake --build "$build" --target fuzz_ini fuzz_preset_sections fuzz_data_line -j"$(nproc)" >/dev/null
+cmake --build "$build" --target fuzz_ini fuzz_preset_sections fuzz_data_line fuzz_effect_state -j"$(nproc)" >/dev/null
 mkdir -p "$build/findings"
+
+binary() {  # the target's program in the build
+  case "$1" in
+    fuzz_effect_state) echo "$build/tests/effect/fuzz/$1" ;;
+    *) echo "$build/tests/presets/fuzz/$1" ;;
+  esac
+}
 
 fail() {
   local target=$1 log=$2
@@ -38,7 +46,7 @@ replay() {
   local target=$1 log="$build/$1.replay.log"
   local dir="$committed/$target"
   [ -d "$dir" ] || return 0
-  "$build/tests/presets/fuzz/$target" -runs=0 -timeout=10 -artifact_prefix="$build/findings/$target-" \
+  "$(binary "$target")" -runs=0 -timeout=10 -artifact_prefix="$build/findings/$target-" \
     "$dir" >"$log" 2>&1 || fail "$target" "$log"
   echo "fuzz-presets: $target: replayed $(ls "$dir" | wc -l) committed corpus inputs, no fault"
 }
@@ -55,7 +63,7 @@ run() {
     extra=("$committed/$target")
   fi
   mkdir -p "$corpus"
-  "$build/tests/presets/fuzz/$target" -max_total_time="$seconds" -max_len="$max_len" "${limits[@]}" \
+  "$(binary "$target")" -max_total_time="$seconds" -max_len="$max_len" "${limits[@]}" \
     -timeout=10 -print_final_stats=1 -artifact_prefix="$build/findings/$target-" \
     "$corpus" "$@" "${extra[@]}" >"$log" 2>&1 || fail "$target" "$log"
   local runs
@@ -66,15 +74,16 @@ run() {
     mkdir -p "$committed/$target"
     local before
     before=$(ls "$committed/$target" | wc -l)
-    "$build/tests/presets/fuzz/$target" -merge=1 -max_len="$max_len" "$committed/$target" "$corpus" \
+    "$(binary "$target")" -merge=1 -max_len="$max_len" "$committed/$target" "$corpus" \
       >"$build/$target.merge.log" 2>&1 || fail "$target" "$build/$target.merge.log"
     echo "fuzz-presets: $target: $(( $(ls "$committed/$target" | wc -l) - before )) new inputs merged into $committed/$target"
   fi
 }
 
 if [ "$gate" = 1 ]; then
-  for target in fuzz_ini fuzz_preset_sections fuzz_data_line; do replay "$target"; done
+  for target in fuzz_ini fuzz_preset_sections fuzz_data_line fuzz_effect_state; do replay "$target"; done
 fi
 run fuzz_ini 8192 60000 -dict=tests/presets/fuzz/ini.dict "$seeds/ini" resources/presets
 run fuzz_preset_sections 8192 3000 -dict=tests/presets/fuzz/ini.dict "$seeds/ini" resources/presets
 run fuzz_data_line 5000 500000 "$seeds/data"
+run fuzz_effect_state 4096 300000 tests/effect/fuzz/seeds

@@ -19,11 +19,14 @@ cmake -S . -B build/native-asan -DQZ_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug $werro
 cmake --build build/native-asan -j"$jobs" >/dev/null
 ctest --test-dir build/native-asan -j"$jobs" --output-on-failure --timeout 600
 
-echo "== LV2 bundle, release build: validation, our lilv host, jalv and lv2apply, no allocation in run(),"
-echo "   the UI in our UI host, in jalv.gtk3 and in Ardour"
+echo "== release build: the LV2 bundle (validation, our lilv host, jalv, lv2apply and Ardour, no allocation in run()),"
+echo "   its UI in our UI host, in jalv.gtk3 and in Ardour, the Linux VST 2 and CLAP plug-ins in Ardour and Qtractor's scanner,"
+echo "   their editors in our hosts and the VST 2 one in Ardour"
 cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Release $werror >/dev/null
-cmake --build build/native -j"$jobs" --target qzrender qzDelay_lv2_bundle lilv_host descriptor_runner lv2_ui_tests >/dev/null
-ctest --test-dir build/native -R '^lv2_(validate|lilv_host|real_hosts|runs_allocate_nothing|ui_tests|real_host_uis)$' \
+cmake --build build/native -j"$jobs" --target qzrender qzhost qzclaphost qzDelay qzDelay_clap qzDelay_lv2_bundle lilv_host \
+  descriptor_runner lv2_ui_tests module_editor_tests >/dev/null
+ctest --test-dir build/native \
+  -R '^(lv2_(validate|lilv_host|real_hosts|ardour_choices|runs_allocate_nothing|ui_tests|real_host_uis)|vst2_linux_host(s|_ui)|module_editor_tests|clap_qtractor_scan|linux_modules_glibc)$' \
   --output-on-failure --timeout 600
 
 echo "== the engine's plain C++ sections: natively, and for aarch64 under qemu-user"

@@ -2,9 +2,10 @@
 # The long reliability run. Half the time under Wine: one long presets run (save/load cycles of
 # a 500-preset store, as many as a third of that half holds, up to 1000), rounds of a 32-bit and a
 # 64-bit process adding presets to one store at once (a sixth of that half), then the
-# validator's soak scale over the real DLL, repeated with new seeds. The other half natively: the
-# same rounds of two processes, the thread-sanitizer stress and the DSP fuzzer (a quarter each),
-# the preset fuzzers (half), new corpus entries merged into tests/reliability/corpus/.
+# validator's soak scale over the real DLL and the CLAP module, repeated with new seeds. The
+# other half natively: the same rounds of two processes, the thread-sanitizer stress and the DSP
+# fuzzer (a quarter each), the preset fuzzers (half), new corpus entries merged into
+# tests/reliability/corpus/.
 #   tools/soak.sh [HOURS]      (default 1; fractions allowed)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -19,6 +20,7 @@ mkdir -p "$log_dir"
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
 cmake --build "$build" --target qzvalidate -j"$(nproc)" >/dev/null
 validator=("$build/tools/validator/qzvalidate.exe" "$root/$build/qzDelay.dll")
+clap_validator=("$build/tools/validator/qzvalidate.exe" "$root/$build/qzDelay.clap")
 
 start=$(date +%s)
 half=$((seconds / 2))
@@ -70,6 +72,14 @@ while [ $(( $(date +%s) - start )) -lt "$half" ] || [ "$runs" -eq 0 ]; do
     echo "run $runs (seed $((seed + runs))): FAILED, see $log"
     grep -E "^  (FAIL|CRASH)" "$log" | head -10
   fi
+  log="$log_dir/validator-clap-$runs.log"
+  if tools/with-display.sh tools/wine-run.sh "${clap_validator[@]}" --soak --seed $((seed + runs)) >"$log" 2>&1; then
+    echo "run $runs, CLAP (seed $((seed + runs))): ok"
+  else
+    failed=$((failed + 1))
+    echo "run $runs, CLAP (seed $((seed + runs))): FAILED, see $log"
+    grep -E "^  (FAIL|CRASH)" "$log" | head -10
+  fi
 done
 native_seconds=$(( seconds - ( $(date +%s) - start ) ))
 [ "$native_seconds" -lt 120 ] && native_seconds=120
@@ -88,5 +98,5 @@ grep -E "rounds of two processes" "$log"
 # reliability-native.sh --soak N runs the TSan stress for N s and then the DSP fuzzer for N s.
 bash tools/reliability-native.sh --soak $((native_seconds / 4)) || failed=$((failed + 1))
 QZ_FUZZ_BUILD=build/soak-fuzz-presets bash tools/fuzz-presets.sh soak $((native_seconds / 2)) || failed=$((failed + 1))
-echo "soak: 1 presets run, 2 store-process runs, $runs validator runs, $failed failed, $(( ($(date +%s) - start) / 60 )) min in all"
+echo "soak: 1 presets run, 2 store-process runs, $runs validator runs of each module, $failed failed, $(( ($(date +%s) - start) / 60 )) min in all"
 [ "$failed" -eq 0 ]

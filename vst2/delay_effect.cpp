@@ -4,6 +4,7 @@
 #include <new>
 
 #include "hosted_editor.h"
+#include "params/param_texts.h"
 
 using params::kNumParams;
 
@@ -20,14 +21,6 @@ constexpr int32_t kVendorVersion = QZ_VERSION_MAJOR * 1000 + QZ_VERSION_MINOR * 
 DelayEffect::DelayEffect(audioMasterCallback host, EditorFactory makeEditor)
     : AudioEffectX(host, 1, kNumParams) {
   programs = new DelayProgram();
-  for (int i = 0; i < kNumParams; ++i) {
-    paramSteps[i].store(0, std::memory_order_relaxed);
-    paramValues[i].store(0.0f, std::memory_order_relaxed);
-  }
-  gainsDirty.store(true, std::memory_order_relaxed);
-  editorState.bypassed.store(0, std::memory_order_relaxed);
-  editorState.activeSetup = 0;
-  editorState.currentPresetId = -1;
   setProgram(0);
   setNumInputs(2);
   setNumOutputs(2);
@@ -50,43 +43,10 @@ DelayEffect::~DelayEffect() {
   engine.releaseLines();
 }
 
-void DelayEffect::storeParameter(int32_t index, float value, int32_t step) {
-  paramSteps[index].store(step, std::memory_order_relaxed);
-  paramValues[index].store(value, std::memory_order_relaxed);
-  programs[curProgram].values[index] = value;
-}
+void DelayEffect::valueStored(int32_t index, float value) { programs[curProgram].values[index] = value; }
 
 void DelayEffect::notifyEditor() {
   if (editor) editor->postUpdate();
-}
-
-void DelayEffect::setParameter(int32_t index, float value) {
-  if (params::isValidIndex(index)) {
-    float held = params::sanitizeValue(value);
-    storeParameter(index, held, params::valueToStep(index, held));
-  }
-  gainsDirty.store(true, std::memory_order_release);
-  notifyEditor();
-}
-
-float DelayEffect::getParameter(int32_t index) {
-  if (!params::isValidIndex(index)) return 0.0f;
-  return paramValues[index].load(std::memory_order_relaxed);
-}
-
-void DelayEffect::setParameterStep(int32_t index, int32_t step) {
-  if (params::isValidIndex(index)) storeParameter(index, params::stepToValue(index, step), step);
-  gainsDirty.store(true, std::memory_order_release);
-  notifyEditor();
-}
-
-void DelayEffect::holdStep(int32_t index, int32_t step) {
-  paramSteps[index].store(step, std::memory_order_relaxed);
-}
-
-int32_t DelayEffect::getParameterStep(int32_t index) const {
-  if (!params::isValidIndex(index)) return 0;
-  return paramSteps[index].load(std::memory_order_relaxed);
 }
 
 void DelayEffect::setParameterStepAutomated(int32_t index, int32_t step) {

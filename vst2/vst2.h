@@ -185,9 +185,9 @@ struct ERect {
 
 #include <cstddef>
 
-// The descriptor as hosts of each word size lay it out: on x86-64 every pointer is 8 bytes at
-// its natural alignment, so 4 bytes of padding follow magic and follow flags.
-#if defined(_WIN64) || (defined(__x86_64__) && !defined(_WIN32))
+// The descriptor as hosts of each word size lay it out: on x86-64 and aarch64 every pointer is
+// 8 bytes at its natural alignment, so 4 bytes of padding follow magic and follow flags.
+#if defined(_WIN64) || ((defined(__x86_64__) || defined(__aarch64__)) && !defined(_WIN32))
 static_assert(offsetof(AEffect, dispatcher) == 8, "AEffect layout (64-bit)");
 static_assert(offsetof(AEffect, numPrograms) == 40, "AEffect layout (64-bit)");
 static_assert(offsetof(AEffect, flags) == 56, "AEffect layout (64-bit)");

@@ -63,6 +63,7 @@ public:
   bool open(unsigned long parent);
   void close();
   unsigned long window() const { return editorWindow ? editorWindow->id() : 0; }
+  int connectionFd() const { return connection.fd(); }
   // The host's idle: events, timer, the host's changes, paints.
   void idle();
   void postUpdate() { core.postUpdate(); }

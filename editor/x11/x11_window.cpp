@@ -132,6 +132,8 @@ int X11Connection::dispatch() {
   return count;
 }
 
+int X11Connection::fd() const { return display ? ConnectionNumber(display) : -1; }
+
 unsigned long X11Connection::nextRequest() const { return display ? XNextRequest(display) : 0; }
 
 void X11Connection::flush() {

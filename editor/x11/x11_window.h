@@ -134,6 +134,8 @@ public:
 
   bool open() const { return display != nullptr; }
   _XDisplay* get() const { return display; }
+  // The connection's socket, readable when events have come; -1 when not open.
+  int fd() const;
   // Reads and hands on every event that has arrived, for any of the editor's windows. Looks at
   // the connection's socket first and returns at once, without an X call, when nothing came.
   // Returns how many events were handled.

@@ -1,7 +1,7 @@
 @echo off
-rem Installs qz:Delay: copies the plug-ins where hosts look for them, the help file and the
-rem factory presets into one shared folder, and records that folder in the registry, where both
-rem plug-ins find their presets and help.
+rem Installs qz:Delay: copies the plug-ins where hosts look for them (VST 2, CLAP and, when the
+rem release has it, VST 3), the help file and the factory presets into one shared folder, and
+rem records that folder in the registry, where every plug-in finds its presets and help.
 rem   install.bat [folder]
 rem   install.bat [/x64 folder] [/x86 folder]
 rem 64-bit Windows: the 64-bit plug-in goes where 64-bit hosts look (VSTPluginsPath of the
@@ -9,6 +9,8 @@ rem 64-bit registry, else "Program Files\VstPlugins"), the 32-bit one where 32-b
 rem (the 32-bit registry, else "Program Files (x86)\VstPlugins"); presets and help live beside
 rem the 64-bit plug-in. A plain folder is the 64-bit one. 32-bit Windows: only the 32-bit
 rem plug-in, into the folder given or VSTPluginsPath, else "Program Files\VstPlugins".
+rem CLAP and VST 3 go where their hosts of each word size look, whatever the folders given:
+rem "Common Files\CLAP" and "Common Files\VST3" of "Program Files" and of "Program Files (x86)".
 setlocal
 set "CLSIDKEY=HKLM\SOFTWARE\Classes\CLSID\{6E2C91A7-0B4F-4D35-8E17-C3A950F4D218}"
 set "SRC=%~dp0"
@@ -46,6 +48,10 @@ if "%WIN64%"=="1" if "%DEST32%"=="" call :default_folder 32 DEST32 "%ProgramFile
 if "%WIN64%"=="0" if "%DEST32%"=="" call :default_folder 32 DEST32 "%ProgramFiles%"
 call :strip DEST64
 call :strip DEST32
+set "COMMON64="
+set "COMMON32=%CommonProgramFiles%"
+if "%WIN64%"=="1" set "COMMON64=%CommonProgramW6432%"
+if "%WIN64%"=="1" set "COMMON32=%CommonProgramFiles(x86)%"
 set "SHARED=%DEST32%"
 if "%WIN64%"=="1" set "SHARED=%DEST64%"
 if /i "%DEST64%"=="%DEST32%" goto :same_folder
@@ -59,6 +65,15 @@ call :strip OLDSTORE
 if "%WIN64%"=="1" call :copy_plugin x64 "%DEST64%"
 if errorlevel 1 goto :failed
 call :copy_plugin x86 "%DEST32%"
+if errorlevel 1 goto :failed
+if "%WIN64%"=="1" call :copy_module x64\qzDelay.clap "%COMMON64%\CLAP"
+if errorlevel 1 goto :failed
+call :copy_module x86\qzDelay.clap "%COMMON32%\CLAP"
+if errorlevel 1 goto :failed
+rem The VST 3 bundle holds both word sizes; each kind of host looks in its own folder.
+if "%WIN64%"=="1" call :copy_bundle "%COMMON64%\VST3"
+if errorlevel 1 goto :failed
+call :copy_bundle "%COMMON32%\VST3"
 if errorlevel 1 goto :failed
 copy /y "%SRC%x86\OrvaneqzDelay.chm" "%SHARED%\OrvaneqzDelay.chm" >nul
 if errorlevel 1 goto :failed
@@ -80,6 +95,10 @@ call :register 32 "%DEST32%"
 if errorlevel 1 goto :failed
 if "%WIN64%"=="1" echo 64-bit plug-in: "%DEST64%\qzDelay.dll"
 echo 32-bit plug-in: "%DEST32%\qzDelay.dll"
+if "%WIN64%"=="1" echo 64-bit CLAP plug-in: "%COMMON64%\CLAP\qzDelay.clap"
+echo 32-bit CLAP plug-in: "%COMMON32%\CLAP\qzDelay.clap"
+if exist "%SRC%qzDelay.vst3\" if "%WIN64%"=="1" echo VST 3 plug-in: "%COMMON64%\VST3\qzDelay.vst3"
+if exist "%SRC%qzDelay.vst3\" echo VST 3 plug-in: "%COMMON32%\VST3\qzDelay.vst3"
 echo Presets and help: "%SHARED%"
 echo qz:Delay is installed. Let your hosts rescan their plug-in folders.
 exit /b 0
@@ -136,6 +155,21 @@ rem copy_plugin x64|x86 folder
 if not exist "%~2\" mkdir "%~2"
 if not exist "%~2\" exit /b 1
 copy /y "%SRC%%1\qzDelay.dll" "%~2\qzDelay.dll" >nul
+exit /b %errorlevel%
+
+rem copy_module file folder: a module of the release into a folder that hosts search.
+:copy_module
+if not exist "%~2\" mkdir "%~2"
+if not exist "%~2\" exit /b 1
+copy /y "%SRC%%~1" "%~2\%~nx1" >nul
+exit /b %errorlevel%
+
+rem copy_bundle folder: the release's VST 3 bundle, when it has one, afresh into the folder.
+:copy_bundle
+if not exist "%SRC%qzDelay.vst3\" exit /b 0
+if not exist "%~1\" mkdir "%~1"
+if exist "%~1\qzDelay.vst3\" rmdir /s /q "%~1\qzDelay.vst3"
+xcopy "%SRC%qzDelay.vst3" "%~1\qzDelay.vst3\" /e /i /q /y >nul
 exit /b %errorlevel%
 
 rem register 64|32 folder: the values in that word size's registry view.

@@ -1,6 +1,7 @@
 @echo off
 rem Removes what install.bat added: both plug-ins, the help file and their registry entries
-rem (each found through its own registry view), and each plug-in folder that is left empty.
+rem (each found through its own registry view), the CLAP and VST 3 plug-ins from the folders
+rem their hosts search, and each plug-in folder that is left empty.
 rem Your presets file stays unless you ask for it with /presets.
 rem   uninstall.bat [/presets]
 rem   uninstall.bat folder [/presets]      a folder installed by hand, without registry entries
@@ -22,12 +23,31 @@ if /i "%~1"=="/presets" (set "PRESETS=1") else (set "FOLDER=%~1")
 shift
 goto :args
 :args_done
+set "COMMON64="
+set "COMMON32=%CommonProgramFiles%"
+if "%WIN64%"=="1" set "COMMON64=%CommonProgramW6432%"
+if "%WIN64%"=="1" set "COMMON32=%CommonProgramFiles(x86)%"
+if "%WIN64%"=="1" call :remove_modules "%COMMON64%"
+call :remove_modules "%COMMON32%"
 if not "%FOLDER%"=="" goto :by_hand
 
 if "%WIN64%"=="1" call :remove_view 64
 call :remove_view 32
 if "%FOUND%"=="0" goto :not_found
 echo qz:Delay is removed.
+exit /b 0
+
+rem remove_modules common-files-folder: the CLAP plug-in and the VST 3 bundle there, and the
+rem CLAP and VST3 folders when nothing else is left in them.
+:remove_modules
+if "%~1"=="" exit /b 0
+if exist "%~1\CLAP\qzDelay.clap" set "FOUND=1"
+if exist "%~1\CLAP\qzDelay.clap" echo Removing "%~1\CLAP\qzDelay.clap"
+if exist "%~1\CLAP\qzDelay.clap" del /f "%~1\CLAP\qzDelay.clap"
+if exist "%~1\VST3\qzDelay.vst3\" echo Removing "%~1\VST3\qzDelay.vst3"
+if exist "%~1\VST3\qzDelay.vst3\" rmdir /s /q "%~1\VST3\qzDelay.vst3"
+rd "%~1\CLAP" >nul 2>nul
+rd "%~1\VST3" >nul 2>nul
 exit /b 0
 
 rem remove_view 64|32: the plug-in and shared folder named in that registry view, then its key.

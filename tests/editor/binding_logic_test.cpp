@@ -54,35 +54,6 @@ protected:
 
 }  // namespace
 
-TEST(BindingText, OutputGain) {
-  struct Case {
-    int32_t step;
-    const char* text;
-  } cases[] = {{0, "0.0"}, {-5, "-0.5"}, {-360, "-36.0"}, {60, "6.0"}, {-361, "-Inf."},
-               {-400, "-Inf."}, {-9, "-0.9"}, {15, "1.5"}};
-  for (const Case& c : cases) {
-    char text[32];
-    formatOutputGain(text, c.step, -361);
-    EXPECT_STREQ(text, c.text) << c.step;
-  }
-}
-
-TEST(BindingText, FixedPoint) {
-  struct Case {
-    const char* text;
-    int decimals;
-    int32_t value;
-  } cases[] = {
-      {"12.34", 1, 123}, {"  -0.5", 1, -5}, {".5", 1, 5},     {"7.", 1, 70},     {"7", 1, 70},
-      {"abc", 1, 0},     {"-Inf.", 1, 0},   {"250.0", 1, 2500}, {"-7.25", 1, -72}, {"-40", 1, -400},
-      {"1000", 0, 1000}, {"1000.9", 0, 1000}, {"\t12", 2, 1200}, {"+5", 1, 0},   {"3.1x", 2, 310},
-      // Far beyond 32 bits: saturates instead of wrapping.
-      {"99999999999999999999", 1, std::numeric_limits<int32_t>::max()},
-      {"-99999999999999999999", 0, std::numeric_limits<int32_t>::min()},
-  };
-  for (const Case& c : cases) EXPECT_EQ(parseFixedPoint(c.text, c.decimals), c.value) << c.text;
-}
-
 TEST(BindingText, BoxTexts) {
   struct Case {
     int box;

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Two builds of the engine give the same samples: the x86-64 renderer (SSE2 sections) against
 another build's renderer (the plain C++ sections, natively or for aarch64 under qemu-user), and
-optionally that build's LV2 plug-in driven through its descriptor, over a table of cases."""
+optionally that build's LV2 plug-in driven through its descriptor and its CLAP glue through our
+CLAP host, over a table of cases."""
 import argparse, os, shlex, subprocess, sys
 
 import float_wav
@@ -10,6 +11,7 @@ ap = argparse.ArgumentParser()
 ap.add_argument("--reference", help="the x86-64 renderer")
 ap.add_argument("--other", help="the other build's renderer, with its emulator in front if any")
 ap.add_argument("--runner", help="the other build's descriptor runner, with its emulator")
+ap.add_argument("--clap", help="the other build's CLAP host with the glue linked in, with its emulator")
 ap.add_argument("--work")
 a = ap.parse_args()
 os.makedirs(a.work, exist_ok=True)
@@ -79,5 +81,19 @@ if a.runner:
         run(runner + [path("in.wav"), path("other.wav")] + options + settings)
         diff = first_difference(data("reference.wav"), data("other.wav"))
         print(("FAIL " if diff else "ok   ") + f"LV2 descriptor, {name}: {diff or 'identical'}")
+        failures += bool(diff)
+if a.clap:
+    clap = shlex.split(a.clap)
+    clap_cases = {
+        "every section, 37-frame blocks, in place": (every, ["--block", "37", "--in-place"]),
+        "host tempo 133.3 from the transport, 4096-frame blocks": (
+            every[:-1] + ["UseTempo=step:2", "FactorL=step:11"], ["--tempo", "133.3", "--block", "4096"]),
+    }
+    for name, (settings, options) in clap_cases.items():
+        tempo = options[options.index("--tempo"):options.index("--tempo") + 2] if "--tempo" in options else []
+        run(ref + ["render", path("in.wav"), path("reference.wav"), "--quiet"] + settings + tempo)
+        run(clap + ["render", "linked", path("in.wav"), path("other.wav"), "--quiet"] + settings + options)
+        diff = first_difference(data("reference.wav"), data("other.wav"))
+        print(("FAIL " if diff else "ok   ") + f"CLAP glue, {name}: {diff or 'identical'}")
         failures += bool(diff)
 sys.exit(1 if failures else 0)

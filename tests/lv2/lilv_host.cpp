@@ -94,18 +94,22 @@ int checkPorts(World& w) {
     if (stepFromPort(i, start[index]) != info.defaultStep) fail(where + "default step");
     // Link alone stays out of generic host windows: it acts in our editor only.
     if (lilv_port_has_property(p, port, notOnGui) != (i == kLink)) fail(where + "notOnGUI");
-    // Every labelled point is a step of the range, and the labels are the table's texts.
+    // Every labelled point is a step of the range with the label the texts give it, and every
+    // label of the texts is there.
     LilvScalePoints* points = lilv_port_get_scale_points(p, port);
+    int labelled = 0;
+    for (int k = 0; k < kTexts[i].namedCount; ++k) labelled += kTexts[i].named[k].label ? 1 : 0;
+    if (static_cast<int>(points ? lilv_scale_points_size(points) : 0) != labelled) fail(where + "number of scale points");
     LILV_FOREACH (scale_points, it, points) {
       const LilvScalePoint* point = lilv_scale_points_get(points, it);
       const float value = lilv_node_as_float(lilv_scale_point_get_value(point));
       const int32_t step = stepFromPort(i, value);
       if (portValue(i, step) != value) fail(where + "scale point off the steps");
-      if (info.display == Display::Factor) {
-        char text[kTextMax + 1];
-        formatDisplay(i, step, text);
-        if (std::strcmp(text, lilv_node_as_string(lilv_scale_point_get_label(point))) != 0) fail(where + "factor label");
-      }
+      const char* label = nullptr;
+      for (int k = 0; k < kTexts[i].namedCount; ++k)
+        if (kTexts[i].named[k].step == step) label = kTexts[i].named[k].label;
+      if (!label || std::strcmp(label, lilv_node_as_string(lilv_scale_point_get_label(point))) != 0)
+        fail(where + "scale point label");
     }
     lilv_scale_points_free(points);
   }

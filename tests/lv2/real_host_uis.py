@@ -5,17 +5,22 @@ Bypass reaches the plug-in (its output becomes the metronome's clicks exactly); 
 in its plug-in window from a session, keeps Setup B and the bypass the editor set with the
 session, and shows them again after the session is loaded anew. In both the Presets menu opens
 the Preset Manager over the editor, and when the host goes with the Manager open and an unsaved
-delete in it, the program goes too and the store keeps its bytes. Screenshots go into the work
-folder (and, with --shots, where the demo wants them)."""
-import argparse, os, shutil, struct, subprocess, sys, tempfile, time
+delete in it, the program goes too and the store keeps its bytes. The Linux VST 2 module: Ardour
+opens its editor in the plug-in window from a session, and a click on the editor's Mute reaches
+Ardour as the parameter's change it saves with the session. Screenshots go into the work folder
+(and, with --shots, where the demo wants them)."""
+import argparse, os, re, shutil, struct, subprocess, sys, tempfile, time
 
 ap = argparse.ArgumentParser()
-ap.add_argument("--bundle"); ap.add_argument("--work"); ap.add_argument("--shots", default="")
+ap.add_argument("--bundle", help="the LV2 bundle: its UI in jalv.gtk3 and Ardour")
+ap.add_argument("--vst2", help="the Linux VST 2 module: its editor in Ardour")
+ap.add_argument("--work"); ap.add_argument("--shots", default="")
 a = ap.parse_args()
 os.makedirs(a.work, exist_ok=True)
 failures = 0
 URI = "urn:orvane:qzDelay"
-lv2_path = os.path.dirname(os.path.abspath(a.bundle))
+VST2_ID = "1249391984"  # the four characters Jx5p, as Ardour names the VST 2 plug-in
+lv2_path = os.path.dirname(os.path.abspath(a.bundle)) if a.bundle else ""
 
 
 def path(name): return os.path.join(a.work, name)
@@ -161,6 +166,7 @@ def jack(server):
 # Offsets of the editor's controls (the layout's centres).
 BYPASS = (54, 26)
 SETUP = (204, 26)
+MUTE = (39, 284)
 PRESETS = (370, 26)
 MANAGER = "qz:Delay Preset Manager"  # its message boxes' title too
 # Where Ardour 7.3's mixer shows the first strip's first plug-in, on a 1280 x 1024 screen.
@@ -218,69 +224,87 @@ def jalv_case():
           "the editor asked for its state and gave it to the plug-in through jalv")
 
 
-def ardour_case():
-    env = jack(f"qzui-ardour-{os.getpid()}")
-    check(env is not None, "jackd with the dummy driver, for Ardour")
-    if not env:
-        return
-    home = path("ardour-home")
+def ardour_key(env, keys):
+    """Keys to Ardour's main window: the keyboard's focus given to it (a host that ran before may
+    have left it nowhere) and the pointer over it (no window manager)."""
+    main = run(["xdotool", "search", "--onlyvisible", "--name", " - Ardour$"], env).stdout.split()
+    if main:
+        run(["xdotool", "windowfocus", main[0]], env)
+    run(["xdotool", "mousemove", "600", "500"], env)
+    time.sleep(1)
+    run(["xdotool", "key", keys], env)
+
+
+def ardour_home(env, name):
+    """A home of Ardour's own, past the first-run wizard."""
+    home = path(name)
     shutil.rmtree(home, ignore_errors=True)
     os.makedirs(os.path.join(home, ".config", "ardour7"))
-    open(os.path.join(home, ".config", "ardour7", ".a7"), "w").close()  # past the first-run wizard
-    env = dict(env, HOME=home)
-    session = path("ardour-session")
+    open(os.path.join(home, ".config", "ardour7", ".a7"), "w").close()
+    return dict(env, HOME=home)
+
+
+def ardour_open_editor(env, session_file, name):
+    """Ardour started on the session, its mixer shown and the first strip's plug-in opened."""
+    ardour = start(["ardour", "-n", "-a", session_file], env, stdout=open(path(name + ".log"), "w"))
+    end = time.time() + 60
+    while time.time() < end and "- Ardour" not in run(["xdotool", "search", "--onlyvisible", "--name",
+                                                         " - Ardour$", "getwindowname"], env).stdout:
+        time.sleep(0.3)
+    time.sleep(5)  # the window is there before Ardour takes keys
+    # The mixer, then the strip's qz:Delay.
+    ardour_key(env, "alt+m")
+    time.sleep(3)
+    run(["xdotool", "mousemove", str(MIXER_PLUGIN[0]), str(MIXER_PLUGIN[1]), "click", "--repeat", "2",
+         "--delay", "80", "1"], env)
+    window, x, y = editor_window(env, 20)
+    # Without a window manager windows stack as they were mapped: the plug-in window that a
+    # session opens again may lie under the main one. Raised, with its editor.
+    run(["xdotool", "search", "--onlyvisible", "--name", "qz:Delay", "windowraise", "%@"], env)
+    time.sleep(1.5)
+    return ardour, window, x, y
+
+
+def ardour_session(env, name, plugin, kind, what):
+    """A session of one stereo track with the plug-in (by its URI or id, of Ardour's plug-in type
+    kind) made by ardour7-lua in the work folder, and Ardour's engine settings in its home: JACK,
+    already running (no setup dialog). The session file, or None."""
+    session = path(name)
     shutil.rmtree(session, ignore_errors=True)
-    script = path("make-session.lua")
+    script = path(name + ".lua")
     with open(script, "w") as f:
         f.write(f"""
 AudioEngine:set_backend("JACK", "", "")
 local s = create_session("{session}", "qz", 48000)
 local t = s:new_audio_track(2, 2, nil, 1, "Echo", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
-local p = ARDOUR.LuaAPI.new_plugin(s, "{URI}", ARDOUR.PluginType.LV2, "")
+local p = ARDOUR.LuaAPI.new_plugin(s, "{plugin}", ARDOUR.PluginType.{kind}, "")
+assert(not p:isnil(), "Ardour did not find the plug-in")
 t:front():add_processor_by_index(p, 0, nil, true)
 s:save_state("", false, false, false, false, false)
 close_session()
 """)
     r = run(["ardour7-lua", script], env, timeout=120)
-    check(os.path.exists(os.path.join(session, "qz.ardour")), "a session with qz:Delay made by ardour7-lua")
-    if not os.path.exists(os.path.join(session, "qz.ardour")):
+    state = os.path.join(session, "qz.ardour")
+    check(os.path.exists(state), f"a session with {what} made by ardour7-lua")
+    if not os.path.exists(state):
         print(r.stdout[-800:], r.stderr[-800:])
-        return
-    # Ardour's engine settings: JACK, already running (no setup dialog).
-    with open(os.path.join(home, ".config", "ardour7", "config"), "w") as f:
+        return None
+    with open(os.path.join(env["HOME"], ".config", "ardour7", "config"), "w") as f:
         f.write(ARDOUR_CONFIG)
+    return state
 
-    def ardour_key(keys):
-        """Keys to Ardour's main window: the keyboard's focus given to it (a host that ran before
-        may have left it nowhere) and the pointer over it (no window manager)."""
-        main = run(["xdotool", "search", "--onlyvisible", "--name", " - Ardour$"], env).stdout.split()
-        if main:
-            run(["xdotool", "windowfocus", main[0]], env)
-        run(["xdotool", "mousemove", "600", "500"], env)
-        time.sleep(1)
-        run(["xdotool", "key", keys], env)
 
-    def open_editor(name):
-        ardour = start(["ardour", "-n", "-a", os.path.join(session, "qz.ardour")], env,
-                       stdout=open(path(name + ".log"), "w"))
-        end = time.time() + 60
-        while time.time() < end and "- Ardour" not in run(["xdotool", "search", "--onlyvisible", "--name",
-                                                             " - Ardour$", "getwindowname"], env).stdout:
-            time.sleep(0.3)
-        time.sleep(5)  # the window is there before Ardour takes keys
-        # The mixer, then the strip's qz:Delay.
-        ardour_key("alt+m")
-        time.sleep(3)
-        run(["xdotool", "mousemove", str(MIXER_PLUGIN[0]), str(MIXER_PLUGIN[1]), "click", "--repeat", "2",
-             "--delay", "80", "1"], env)
-        window, x, y = editor_window(env, 20)
-        # Without a window manager windows stack as they were mapped: the plug-in window that a
-        # session opens again may lie under the main one. Raised, with its editor.
-        run(["xdotool", "search", "--onlyvisible", "--name", "qz:Delay", "windowraise", "%@"], env)
-        time.sleep(1.5)
-        return ardour, window, x, y
-
-    ardour, window, x, y = open_editor("ardour-1")
+def ardour_case():
+    env = jack(f"qzui-ardour-{os.getpid()}")
+    check(env is not None, "jackd with the dummy driver, for Ardour")
+    if not env:
+        return
+    env = ardour_home(env, "ardour-home")
+    state = ardour_session(env, "ardour-session", URI, "LV2", "qz:Delay")
+    if not state:
+        return
+    session = os.path.dirname(state)
+    ardour, window, x, y = ardour_open_editor(env, state, "ardour-1")
     check(window is not None, "Ardour opens the editor in its plug-in window")
     if not window:
         shot("ardour-failed.png")
@@ -293,13 +317,13 @@ close_session()
     run(["import", "-window", window, path("ardour-editor-before.png")], env)
     shot("ardour-setup-b-bypass.png")
     # Saved and quit, then the session loaded anew.
-    ardour_key("ctrl+s")
+    ardour_key(env, "ctrl+s")
     time.sleep(2)
     stop(ardour)
     states = [os.path.join(d, f) for d, _, fs in os.walk(os.path.join(session, "plugins")) for f in fs]
     kept = any("activeSetup 1" in open(f, errors="replace").read() for f in states if f.endswith(".ttl"))
     check(kept, "the session keeps the editor's state (Setup B)")
-    ardour, window, x, y = open_editor("ardour-2")
+    ardour, window, x, y = ardour_open_editor(env, state, "ardour-2")
     check(window is not None, "Ardour opens the editor again with the session loaded anew")
     if window:
         run(["import", "-window", window, path("ardour-editor-after.png")], env)
@@ -316,10 +340,43 @@ close_session()
     if window and before is not None:
         manager_gone_with_host(env, "ardour", before)
 
+
+def ardour_vst2_case():
+    env = jack(f"qzui-ardour-vst2-{os.getpid()}")
+    check(env is not None, "jackd with the dummy driver, for Ardour")
+    if not env:
+        return
+    plugin = os.path.abspath(a.vst2)
+    env = dict(ardour_home(env, "ardour-vst2-home"), LXVST_PATH=os.path.dirname(plugin))
+    run(["/usr/lib/ardour7/ardour-vst-scanner", "-f", plugin], dict(env, LD_LIBRARY_PATH="/usr/lib/ardour7"))
+    state = ardour_session(env, "ardour-vst2-session", VST2_ID, "LXVST", "the VST 2 qz:Delay")
+    if not state:
+        return
+    ardour, window, x, y = ardour_open_editor(env, state, "ardour-vst2")
+    check(window is not None, "Ardour opens the VST 2 plug-in's editor in its plug-in window")
+    if not window:
+        shot("ardour-vst2-failed.png")
+        stop(ardour)
+        return
+    shot("ardour-vst2.png")
+    click(env, x + MUTE[0], y + MUTE[1])
+    time.sleep(1)
+    run(["import", "-window", window, path("ardour-vst2-editor-muted.png")], env)
+    ardour_key(env, "ctrl+s")
+    time.sleep(2)
+    stop(ardour)
+    saved = open(state, errors="replace").read()
+    check(re.search(r'<Controllable name="MuteInpt"[^>]* value="1"', saved) is not None,
+          "a click on the editor's Mute reaches Ardour: the session saves MuteInpt on")
+
+
 try:
-    jalv_case()
-    if shutil.which("ardour7-lua"):
-        ardour_case()
+    if a.bundle:
+        jalv_case()
+        if shutil.which("ardour7-lua"):
+            ardour_case()
+    if a.vst2 and shutil.which("ardour7-lua"):
+        ardour_vst2_case()
 finally:
     for p in reversed(procs):
         stop(p)

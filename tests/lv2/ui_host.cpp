@@ -409,10 +409,17 @@ std::string windowTitle(::Display* display, Window window) {
   return title;
 }
 
-}  // namespace
+// Windows of other clients may go between being listed and being asked about: the errors of
+// those questions are let pass while one is asked (Xlib's own handler would end the process).
+int ignoreError(::Display*, XErrorEvent*) { return 0; }
+struct IgnoredErrors {
+  IgnoredErrors() : old(XSetErrorHandler(ignoreError)) {}
+  ~IgnoredErrors() { XSetErrorHandler(old); }
+  XErrorHandler old;
+};
 
 // Whether window belongs to owner: its WM_TRANSIENT_FOR names owner, directly or through others.
-static bool ownedBy(::Display* display, Window window, Window owner) {
+bool ownedBy(::Display* display, Window window, Window owner) {
   for (int depth = 0; depth < 8 && window; ++depth) {
     Window next = 0;
     if (!XGetTransientForHint(display, window, &next)) return false;
@@ -423,7 +430,8 @@ static bool ownedBy(::Display* display, Window window, Window owner) {
 }
 
 // The viewable top-level windows of this title that belong to owner, the top of the stack first.
-static std::vector<Window> titledWindows(::Display* display, const std::string& title, Window owner) {
+std::vector<Window> titledWindows(::Display* display, const std::string& title, Window owner) {
+  IgnoredErrors ignored;
   std::vector<Window> found;
   Window root, up, *children = nullptr;
   unsigned count = 0;
@@ -438,6 +446,8 @@ static std::vector<Window> titledWindows(::Display* display, const std::string& 
   return found;
 }
 
+}  // namespace
+
 unsigned long UiHost::titledWindow(const std::string& title) {
   const std::vector<Window> found = titledWindows(display, title, parent);
   return found.empty() ? 0 : found.front();
@@ -448,6 +458,7 @@ int UiHost::titledCount(const std::string& title) {
 }
 
 unsigned long UiHost::transientFor(unsigned long window) {
+  IgnoredErrors ignored;
   Window owner = 0;
   return XGetTransientForHint(display, window, &owner) ? owner : 0;
 }
@@ -459,8 +470,11 @@ bool UiHost::focusTitled(const std::string& title, int count, int ms) {
   if (!window) return false;
   // A GTK window takes keys once it has seen its own mapping: a few cycles first.
   runFor(150);
-  XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
-  XSync(display, False);
+  {
+    IgnoredErrors ignored;  // the window may have gone meanwhile
+    XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
+  }
   runFor(50);
   return true;
 }

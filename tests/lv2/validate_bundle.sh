@@ -11,14 +11,9 @@ for f in "${files[@]}"; do
   sordi "$f" >/dev/null || { echo "FAIL: $f does not parse"; exit 1; }
 done
 [ -f "$bundle/qzDelay.so" ] || { echo "FAIL: no qzDelay.so in $bundle"; exit 1; }
-# The README promises glibc 2.35 (Debian 12, Ubuntu 22.04): the modules ask for nothing newer.
-# The UI's module is there when the manifest names it.
-modules=(qzDelay.so)
-grep -q qzDelay_ui.so "$bundle/manifest.ttl" && modules+=(qzDelay_ui.so)
-for module in "${modules[@]}"; do
-  [ -f "$bundle/$module" ] || { echo "FAIL: no $module in $bundle"; exit 1; }
-  newest=$(objdump -T "$bundle/$module" | grep -o 'GLIBC_[0-9.]*' | sort -uV | tail -1)
-  [ "$(printf '%s\nGLIBC_2.35\n' "$newest" | sort -V | tail -1)" = GLIBC_2.35 ] ||
-    { echo "FAIL: $module needs $newest, newer than the README's glibc 2.35"; exit 1; }
-done
+# No module of the bundle asks for a glibc newer than the README's; the UI's module is there
+# when the manifest names it.
+modules=("$bundle/qzDelay.so")
+grep -q qzDelay_ui.so "$bundle/manifest.ttl" && modules+=("$bundle/qzDelay_ui.so")
+"$(dirname "$0")/../release/glibc_needed.sh" "${modules[@]}"
 echo "ok: the bundle validates"

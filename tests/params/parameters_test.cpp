@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "params/param_texts.h"
 #include "params/parameters.h"
 
 using namespace params;

@@ -2,7 +2,8 @@
 """The installer in a fresh Wine prefix of either word size. A 64-bit prefix gets the 64-bit
 plug-in where 64-bit hosts look and the 32-bit one where 32-bit hosts look, one shared folder
 with the store and the help that both plug-ins find through their own registry view, and an
-old 32-bit install's presets moved or merged there. A 32-bit prefix gets the 32-bit plug-in only.
+old 32-bit install's presets moved or merged there; the CLAP plug-ins and the VST 3 bundle go
+into Common Files\CLAP and \VST3 of each word size. A 32-bit prefix gets the 32-bit plug-ins only.
 Reinstalling keeps the user's presets; the uninstaller removes exactly what was added."""
 import argparse, os, re, shutil, subprocess, sys
 
@@ -13,11 +14,14 @@ ap = argparse.ArgumentParser()
 for opt in ("--root", "--dll32", "--chm", "--merge", "--work", "--wordsize"):
     ap.add_argument(opt, required=True)
 ap.add_argument("--dll64", help="the 64-bit plug-in (needed in a 64-bit prefix)")
+ap.add_argument("--clap32", required=True, help="the 32-bit CLAP plug-in")
+ap.add_argument("--clap64", help="the 64-bit CLAP plug-in (needed in a 64-bit prefix)")
+ap.add_argument("--vst3", help="the VST 3 bundle the release holds (a stand-in of its layout when not given)")
 ap.add_argument("--lookup", help="a Windows program that prints the store and help paths the plug-in finds")
 ap.add_argument("--lookup32", help="the same program built for 32-bit Windows (64-bit prefix)")
 a = ap.parse_args()
 win64 = a.wordsize == "64"
-for needed in [a.dll32, a.merge] + ([a.dll64, a.lookup32] if win64 else []):
+for needed in [a.dll32, a.clap32, a.merge] + ([a.dll64, a.clap64, a.lookup32] if win64 else []):
     if not needed or not os.path.exists(needed):
         print(f"not built: {needed} (build the 32-bit tree first)")
         sys.exit(77)
@@ -26,16 +30,24 @@ shutil.rmtree(a.work, ignore_errors=True)
 release = os.path.join(a.work, "qzDelay")
 pages = "OrvaneqzDelay-help"
 install = os.path.join(a.root, "resources", "install")
-for arch, dll in (("x86", a.dll32), ("x64", a.dll64)):
+for arch, dll, clap in (("x86", a.dll32, a.clap32), ("x64", a.dll64, a.clap64)):
     if not dll:
         continue
     os.makedirs(os.path.join(release, arch))
-    for f in (dll, a.chm, os.path.join(a.root, "resources", "presets", "qzDelayVST.ini")):
+    for f in (dll, clap, a.chm, os.path.join(a.root, "resources", "presets", "qzDelayVST.ini")):
         shutil.copy(f, os.path.join(release, arch))
     shutil.copytree(os.path.join(os.path.dirname(a.chm), pages), os.path.join(release, arch, pages))
 for f in ("install.bat", "uninstall.bat", "install.sh", "qzDelay.reg", "README.txt"):
     shutil.copy(os.path.join(install, f), release)
 shutil.copy(a.merge, os.path.join(release, "qzpresetmerge.exe"))
+bundle = os.path.join(release, "qzDelay.vst3")
+if a.vst3:
+    shutil.copytree(a.vst3, bundle)
+else:  # the bundle's layout, each word size's module in its own folder
+    for arch, dll in (("x86-win", a.dll32), ("x86_64-win", a.dll64)):
+        if dll:
+            os.makedirs(os.path.join(bundle, "Contents", arch))
+            shutil.copy(dll, os.path.join(bundle, "Contents", arch, "qzDelay.vst3"))
 shutil.copy(os.path.join(a.root, "LICENSE"), os.path.join(release, "LICENSE.txt"))
 
 prefix = os.path.join(a.work, "prefix")
@@ -128,6 +140,7 @@ def preset_names(path):
 
 
 sh("wineboot", "--init")
+common = [drive_c("Program Files", "Common Files")] + ([drive_c("Program Files (x86)", "Common Files")] if win64 else [])
 os.symlink(prefix, spaced_prefix)
 again = "%s --prefix '%s' --uninstall" % (os.path.join(release, "install.sh"), spaced_prefix.replace("'", "'\\''"))
 shared = drive_c("Program Files", "VstPlugins")
@@ -168,6 +181,16 @@ for linux in ([shared, folder32] if win64 else [shared]):
     check(os.path.realpath(linux) in bridged, "install.sh prints the bridge command with the real Linux path of " + linux)
 check("yabridgectl sync" in r.stdout, "install.sh prints the sync command")
 
+# CLAP and VST 3 where their hosts of each word size look; a CLAP host's other plug-ins stay.
+for folder, size in zip(common, [a.wordsize, "32"]):
+    clap = os.path.join(folder, "CLAP", "qzDelay.clap")
+    vst3 = os.path.join(folder, "VST3", "qzDelay.vst3")
+    check(os.path.isfile(clap) and word_size(clap) == int(size), f"the {size}-bit CLAP plug-in is in {folder}\\CLAP")
+    check(os.path.isdir(os.path.join(vst3, "Contents")) and sorted(os.listdir(os.path.join(vst3, "Contents"))) ==
+          sorted(os.listdir(os.path.join(bundle, "Contents"))), f"the VST 3 bundle is in {folder}\\VST3, whole")
+    check(f'CLAP plug-in: "' in r.stdout and f'VST 3 plug-in: "' in r.stdout, "install.sh says where they went")
+open(os.path.join(common[0], "CLAP", "other.clap"), "wb").write(b"another maker's")
+
 # Both plug-ins find the one store and help file, each through its own registry view.
 lookups = [(a.lookup, shared_win + r"\qzDelay.dll", a.wordsize)]
 if win64:
@@ -194,6 +217,12 @@ check(r.returncode == 0, f"uninstall exits 0 ({out})")
 check(not os.path.exists(os.path.join(shared, "qzDelay.dll")) and not os.path.exists(os.path.join(shared, "OrvaneqzDelay.chm"))
       and not os.path.exists(os.path.join(shared, pages)), "uninstall removes the plug-in, the help file and its pages")
 check(os.path.isfile(os.path.join(shared, "qzDelayVST.ini")), "uninstall leaves the presets")
+for folder in common:
+    check(not os.path.exists(os.path.join(folder, "CLAP", "qzDelay.clap")) and
+          not os.path.exists(os.path.join(folder, "VST3")), f"uninstall removes the CLAP and VST 3 plug-ins from {folder}")
+check(sorted(os.listdir(os.path.join(common[0], "CLAP"))) == ["other.clap"], "and leaves another maker's CLAP plug-in")
+if win64:
+    check(not os.path.exists(os.path.join(common[1], "CLAP")), "a CLAP folder left empty goes")
 remove_presets = hint(r.stdout, "To remove them too:")
 check(remove_presets == again + ' --presets "' + shared_win + '"' and "uninstall.bat" not in r.stdout,
       f"the hint is the exact command for the prefix used ({remove_presets})")

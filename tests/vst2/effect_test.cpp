@@ -33,8 +33,8 @@ TEST_F(EffectTest, DescriptorAfterConstruction) {
   EXPECT_EQ(effect->initialDelay, 0);
   EXPECT_EQ(effect->ioRatio, 1.0f);
   int32_t expectedFlags = effFlagsCanMono | effFlagsCanReplacing;
-#if defined(_WIN32)
-  expectedFlags |= effFlagsHasEditor;
+#if defined(_WIN32) || defined(QZ_LINUX_EDITOR)
+  expectedFlags |= effFlagsHasEditor;  // the Windows editor, or the one on X11
 #endif
   EXPECT_EQ(effect->flags, expectedFlags);
   EXPECT_EQ(effect->processDoubleReplacing, nullptr);

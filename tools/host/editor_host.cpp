@@ -116,6 +116,24 @@ void putChunk(std::string& png, const char* type, const std::string& body) {
 
 }  // namespace
 
+bool createEditorFrame(int width, int height, const EditorHostOptions& options, HWND& top, HWND& frame,
+                       std::string& error) {
+  registerClasses();
+  DWORD exStyle = options.toolWindow ? WS_EX_TOOLWINDOW : 0;
+  DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | (options.showAfterOpen ? 0 : WS_VISIBLE);
+  RECT outer = {0, 0, width + options.margin, height + options.margin};
+  AdjustWindowRectEx(&outer, style, FALSE, exStyle);
+  top = CreateWindowExA(exStyle, kTopClass, "qz editor host", style, 20, 20, outer.right - outer.left,
+                        outer.bottom - outer.top, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  if (!top) {
+    error = "cannot create the host window (error " + std::to_string(GetLastError()) + ")";
+    return false;
+  }
+  frame = CreateWindowExA(0, kFrameClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, width + options.margin,
+                          height + options.margin, top, nullptr, GetModuleHandleA(nullptr), nullptr);
+  return true;
+}
+
 bool openEditorSession(EditorSession& session, AEffect* effect, const EditorHostOptions& options,
                        std::string& error) {
   if (!(effect->flags & effFlagsHasEditor)) {
@@ -131,21 +149,8 @@ bool openEditorSession(EditorSession& session, AEffect* effect, const EditorHost
   int width = session.rectBefore.right - session.rectBefore.left;
   int height = session.rectBefore.bottom - session.rectBefore.top;
   if (width <= 0 || height <= 0) width = 640, height = 480;
-  DWORD exStyle = options.toolWindow ? WS_EX_TOOLWINDOW : 0;
-  DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | (options.showAfterOpen ? 0 : WS_VISIBLE);
-  RECT outer = {0, 0, width + options.margin, height + options.margin};
-  AdjustWindowRectEx(&outer, style, FALSE, exStyle);
-  session.top = CreateWindowExA(exStyle, kTopClass, "qz editor host", style, 20, 20,
-                                outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
-                                GetModuleHandleA(nullptr), nullptr);
-  if (!session.top) {
-    error = "cannot create the host window (error " + std::to_string(GetLastError()) + ")";
-    return false;
-  }
+  if (!createEditorFrame(width, height, options, session.top, session.frame, error)) return false;
   SetWindowLongPtrA(session.top, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&session));
-  session.frame = CreateWindowExA(0, kFrameClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
-                                  width + options.margin, height + options.margin, session.top,
-                                  nullptr, GetModuleHandleA(nullptr), nullptr);
 
   // A host's window is usually on the screen, painted and settled, long before the editor opens.
   if (options.settleBeforeOpen > 0) pumpMessages(options.settleBeforeOpen);

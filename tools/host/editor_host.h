@@ -40,6 +40,13 @@ struct EditorSession {
   std::thread audio;
 };
 
+// A host's window for an editor of width x height: a top-level window (a tool window when asked,
+// hidden until shown when asked) holding the frame, a child of the editor's size plus the margin
+// in kMarginColour, which the editor is parented to. The top window idles the effect of the
+// EditorSession in its user data (none: no idle). False with a reason.
+bool createEditorFrame(int width, int height, const EditorHostOptions& options, HWND& top, HWND& frame,
+                       std::string& error);
+
 // Opens the editor in a new frame; false with a reason when the plug-in has none.
 bool openEditorSession(EditorSession& session, AEffect* effect, const EditorHostOptions& options,
                        std::string& error);

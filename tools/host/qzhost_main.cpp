@@ -1,10 +1,16 @@
-// The Windows host harness: loads a VST 2 DLL by path and drives it like a host.
+// The host harness: loads a VST 2 plug-in by path (a DLL on Windows, the Linux module natively)
+// and drives it like a host.
+#if defined(_WIN32)
 #include <windows.h>
+
+#include "editor_command.h"
+#else
+#include <dlfcn.h>
+#endif
 
 #include <cstdio>
 #include <string>
 
-#include "editor_command.h"
 #include "host_core.h"
 
 namespace {
@@ -13,6 +19,7 @@ typedef AEffect*(VSTCALL* PluginMain)(audioMasterCallback);
 
 bool printVersion = false;  // for the info command
 
+#if defined(_WIN32)
 // The file version from the DLL's version record, or "unknown" when it has none.
 std::string fileVersion(const std::string& path) {
   DWORD ignored = 0;
@@ -27,22 +34,40 @@ std::string fileVersion(const std::string& path) {
          "." + std::to_string(HIWORD(info->dwFileVersionLS));
 }
 
-AEffect* loadDll(const std::string& path, std::string& error) {
+// As hosts do: the newer entry name first, then the old one.
+PluginMain findEntry(const std::string& path, std::string& error) {
   HMODULE module = LoadLibraryA(path.c_str());
   if (!module) {
     error = "cannot load '" + path + "' (error " + std::to_string(GetLastError()) + ")";
     return nullptr;
   }
-  // As hosts do: the newer entry name first, then the old one.
   FARPROC found = GetProcAddress(module, "VSTPluginMain");
   if (!found) found = GetProcAddress(module, "main");
-  auto entry = reinterpret_cast<PluginMain>(reinterpret_cast<void*>(found));
-  if (!entry) {
-    error = "'" + path + "' exports no VST 2 entry ('VSTPluginMain' or 'main')";
+  if (found && printVersion)
+    std::printf("release:      %s (%d-bit DLL)\n", fileVersion(path).c_str(), int(sizeof(void*) * 8));
+  return reinterpret_cast<PluginMain>(reinterpret_cast<void*>(found));
+}
+#else
+PluginMain findEntry(const std::string& path, std::string& error) {
+  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!module) {
+    error = std::string("cannot load '") + path + "': " + dlerror();
     return nullptr;
   }
-  if (printVersion)
-    std::printf("release:      %s (%d-bit DLL)\n", fileVersion(path).c_str(), int(sizeof(void*) * 8));
+  void* found = dlsym(module, "VSTPluginMain");
+  if (!found) found = dlsym(module, "main");
+  if (found && printVersion)
+    std::printf("release:      no version record (%d-bit Linux module)\n", int(sizeof(void*) * 8));
+  return reinterpret_cast<PluginMain>(found);
+}
+#endif
+
+AEffect* loadPlugin(const std::string& path, std::string& error) {
+  PluginMain entry = findEntry(path, error);
+  if (!entry) {
+    if (error.empty()) error = "'" + path + "' exports no VST 2 entry ('VSTPluginMain' or 'main')";
+    return nullptr;
+  }
   AEffect* effect = entry(hostCallback);
   if (!effect || effect->magic != kEffectMagic) {
     error = "'" + path + "' returned no effect";
@@ -55,6 +80,8 @@ AEffect* loadDll(const std::string& path, std::string& error) {
 
 int main(int argc, char** argv) {
   printVersion = argc >= 2 && std::string(argv[1]) == "info";
-  if (argc >= 2 && std::string(argv[1]) == "editor") return runEditorCommand(argc, argv, loadDll);
-  return hostMain(argc, argv, loadDll, true, "qzhost");
+#if defined(_WIN32)
+  if (argc >= 2 && std::string(argv[1]) == "editor") return runEditorCommand(argc, argv, loadPlugin);
+#endif
+  return hostMain(argc, argv, loadPlugin, true, "qzhost");
 }

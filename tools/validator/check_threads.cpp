@@ -8,6 +8,7 @@
 #include <string>
 
 #include "block_runner.h"
+#include "params/param_texts.h"
 #include "params/parameters.h"
 #include "plugin.h"
 #include "process_state.h"

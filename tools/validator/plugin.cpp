@@ -11,26 +11,6 @@ namespace {
 std::atomic<int64_t> fpFaults{0};
 std::atomic<int64_t> fpChecks{0};
 
-// Brackets one call into the DLL: the control state after must equal the state before.
-class FpCheck {
-public:
-  explicit FpCheck(const char* what) : what_(what), before_(readFpState()) {}
-  ~FpCheck() {
-    FpState after = readFpState();
-    ++fpChecks;
-    if (after != before_) {
-      ++fpFaults;
-      CHECK(false, "%s changed the FP control state: MXCSR %08x -> %08x, x87 CW %04x -> %04x",
-            what_, before_.mxcsr, after.mxcsr, before_.x87, after.x87);
-      writeFpState(before_);  // so that one fault is not reported by every later call
-    }
-  }
-
-private:
-  const char* what_;
-  FpState before_;
-};
-
 const char* opcodeName(int32_t opcode) {
   static char buffer[32];
   std::snprintf(buffer, sizeof buffer, "dispatcher(%d)", opcode);
@@ -38,6 +18,19 @@ const char* opcodeName(int32_t opcode) {
 }
 
 }  // namespace
+
+FpCheck::FpCheck(const char* what) : what_(what), before_(readFpState()) {}
+
+FpCheck::~FpCheck() {
+  FpState after = readFpState();
+  ++fpChecks;
+  if (after != before_) {
+    ++fpFaults;
+    CHECK(false, "%s changed the FP control state: MXCSR %08x -> %08x, x87 CW %04x -> %04x", what_,
+          before_.mxcsr, after.mxcsr, before_.x87, after.x87);
+    writeFpState(before_);  // so that one fault is not reported by every later call
+  }
+}
 
 int64_t fpStateFaults() { return fpFaults.load(); }
 int64_t fpStateChecks() { return fpChecks.load(); }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "fp_state.h"
 #include "vst2/vst2.h"
 
 typedef AEffect*(VSTCALL* PluginMain)(audioMasterCallback);
@@ -81,6 +82,20 @@ public:
 // The host callback every instance gets.
 intptr_t VSTCALL validatorHostCallback(AEffect* effect, int32_t opcode, int32_t index,
                                        intptr_t value, void* ptr, float opt);
+
+// Brackets one call into the plug-in: the FP control state after must equal the state before
+// (a fault is reported and the state put back).
+class FpCheck {
+public:
+  explicit FpCheck(const char* what);
+  ~FpCheck();
+  FpCheck(const FpCheck&) = delete;
+  FpCheck& operator=(const FpCheck&) = delete;
+
+private:
+  const char* what_;
+  FpState before_;
+};
 
 // Set when the FP state around a call into the DLL differs; counted per process.
 int64_t fpStateFaults();

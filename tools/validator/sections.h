@@ -32,6 +32,11 @@ void runInstances(const RunContext& run);
 void runRealtime(const RunContext& run);
 void runEditor(const RunContext& run);
 void runPresets(const RunContext& run);
+// The CLAP front end (check_clap.cpp): the same gate for a .clap module.
+void runClapLifecycle(const RunContext& run);
+void runClapHostile(const RunContext& run);
+void runClapThreads(const RunContext& run);
+void runClapEditor(const RunContext& run);
 
 struct SectionEntry {
   const char* name;
@@ -39,5 +44,9 @@ struct SectionEntry {
   double gateTimeoutSeconds;  // the parent kills a child that takes longer (a hang)
 };
 
-extern const SectionEntry kSections[];
-extern const int kNumSections;
+// The sections for a VST 2 DLL, and for a CLAP module.
+struct SectionTable {
+  const SectionEntry* entries;
+  int count;
+};
+SectionTable sectionsFor(const std::string& pluginPath);

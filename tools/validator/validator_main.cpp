@@ -1,5 +1,5 @@
 // qzvalidate: a torture suite for the plug-in DLL, run under Wine.
-//   qzvalidate <dll> [--soak] [--seed N] [--section NAME]
+//   qzvalidate <dll | .clap> [--soak] [--seed N] [--section NAME]
 // Without --section every section runs in a child process of its own and a summary follows;
 // exit code 0 when no section failed (known failures listed, not counted), 1 otherwise.
 #include <windows.h>
@@ -8,20 +8,30 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "known_failures.h"
 #include "plugin.h"
 #include "report.h"
 #include "sections.h"
 
-const SectionEntry kSections[] = {
+const SectionEntry kVst2Sections[] = {
     {"lifecycle", runLifecycle, 120},   {"dispatcher", runDispatcher, 60},
     {"processing", runProcessing, 240}, {"automation", runAutomation, 240},
     {"hostile", runHostile, 120},       {"threads", runThreads, 120},
     {"instances", runInstances, 120},   {"realtime", runRealtime, 60},
     {"editor", runEditor, 180},         {"presets", runPresets, 60},
 };
-const int kNumSections = sizeof(kSections) / sizeof(kSections[0]);
+const SectionEntry kClapSections[] = {
+    {"lifecycle", runClapLifecycle, 120}, {"hostile", runClapHostile, 120},
+    {"threads", runClapThreads, 120},     {"editor", runClapEditor, 180},
+};
+
+SectionTable sectionsFor(const std::string& pluginPath) {
+  const bool clap = pluginPath.size() > 5 && pluginPath.compare(pluginPath.size() - 5, 5, ".clap") == 0;
+  if (clap) return {kClapSections, static_cast<int>(sizeof kClapSections / sizeof kClapSections[0])};
+  return {kVst2Sections, static_cast<int>(sizeof kVst2Sections / sizeof kVst2Sections[0])};
+}
 
 namespace {
 
@@ -50,9 +60,9 @@ LONG WINAPI reportCrash(EXCEPTION_POINTERS* info) {
   return EXCEPTION_EXECUTE_HANDLER;
 }
 
-const SectionEntry* findSection(const char* name) {
-  for (int i = 0; i < kNumSections; ++i)
-    if (std::strcmp(kSections[i].name, name) == 0) return &kSections[i];
+const SectionEntry* findSection(const SectionTable& table, const char* name) {
+  for (int i = 0; i < table.count; ++i)
+    if (std::strcmp(table.entries[i].name, name) == 0) return &table.entries[i];
   return nullptr;
 }
 
@@ -106,8 +116,12 @@ int runChild(const char* exe, const SectionEntry& section, const RunContext& run
 }
 
 int usage() {
-  std::printf("usage: qzvalidate <plugin.dll> [--soak] [--seed N] [--section NAME]\nsections:");
-  for (int i = 0; i < kNumSections; ++i) std::printf(" %s", kSections[i].name);
+  std::printf("usage: qzvalidate <plugin.dll | plugin.clap> [--soak] [--seed N] [--section NAME]\nsections:");
+  for (const char* kind : {"x.dll", "x.clap"}) {
+    const SectionTable table = sectionsFor(kind);
+    std::printf("\n  %s:", kind + 2);
+    for (int i = 0; i < table.count; ++i) std::printf(" %s", table.entries[i].name);
+  }
   std::printf("\n");
   return kExitUsage;
 }
@@ -138,8 +152,9 @@ int main(int argc, char** argv) {
     run.scale.automationBlocksPerRate = 4000;
     run.scale.randomBlocksPerRate = 600;
   }
+  const SectionTable table = sectionsFor(run.dllPath);
   if (only) {
-    const SectionEntry* section = findSection(only);
+    const SectionEntry* section = findSection(table, only);
     if (!section) return usage();
     return runOneSection(*section, run);
   }
@@ -150,18 +165,20 @@ int main(int argc, char** argv) {
               run.scale.seed);
   int failed = 0;
   double total = 0.0;
-  char summary[kNumSections][96];
-  for (int i = 0; i < kNumSections; ++i) {
+  std::vector<std::string> summary(table.count);
+  for (int i = 0; i < table.count; ++i) {
     double seconds = 0.0;
-    int code = runChild(exe, kSections[i], run, &seconds);
+    int code = runChild(exe, table.entries[i], run, &seconds);
     total += seconds;
     const char* verdict = code == 0 ? "ok" : code == kExitCrashed ? "CRASHED" : "FAILED";
     if (code != 0) ++failed;
-    std::snprintf(summary[i], sizeof summary[i], "%-11s %-8s %6.1f s", kSections[i].name, verdict, seconds);
+    char line[96];
+    std::snprintf(line, sizeof line, "%-11s %-8s %6.1f s", table.entries[i].name, verdict, seconds);
+    summary[i] = line;
   }
   std::printf("== summary\n");
-  for (int i = 0; i < kNumSections; ++i) std::printf("  %s\n", summary[i]);
+  for (const std::string& line : summary) std::printf("  %s\n", line.c_str());
   printKnownFailures();
-  std::printf("qzvalidate: %d of %d sections failed, %.1f s\n", failed, kNumSections, total);
+  std::printf("qzvalidate: %d of %d sections failed, %.1f s\n", failed, table.count, total);
   return failed ? kExitFailed : 0;
 }

@@ -774,8 +774,12 @@ TEST_F(UiPresetsTest, TheStoresCasesShowTheirMessagesAndLoseNothing) {
     std::string bank;
     for (const std::string& name : c.kept)
       EXPECT_TRUE(storedPreset(name, kFeedbkL, step, bank)) << name << " in\n" << readFile(storePath());
-    if (c.name != "Mine") EXPECT_EQ(readFile(storePath()), slap) << "nothing written";
-    if (std::string(c.what) == "the file damaged") EXPECT_EQ(readFile(storePath() + ".bak"), damaged);
+    if (c.name != "Mine") {
+      EXPECT_EQ(readFile(storePath()), slap) << "nothing written";
+    }
+    if (std::string(c.what) == "the file damaged") {
+      EXPECT_EQ(readFile(storePath() + ".bak"), damaged);
+    }
   }
 }
 

@@ -8,8 +8,8 @@
 #                            "public=internal" exports a function under another name
 #     LINK <library>...      the format's glue and what it needs
 #     [EDITOR_DATA])         on Linux, the folder the editor opens beside the module (the help
-#                            pages and the factory presets, kModuleDataFolder in
-#                            editor/plugin_editor.h)
+#                            pages, the factory presets and the presets program, kModuleDataFolder
+#                            in editor/plugin_editor.h)
 # The module is what the system loads as a plug-in: a DLL on Windows (with its version record,
 # the runtime linked in statically by the toolchain), an ELF module on Linux (the C++ runtime
 # linked in and hidden, so that nothing of ours is shared with the host or its other plug-ins,
@@ -75,7 +75,18 @@ function(qz_add_plugin_module target)
         COMMAND ${CMAKE_COMMAND} -E copy ${QZ_FACTORY_PRESETS} ${data}/qzDelayVST.ini
         DEPENDS ${QZ_HELP_PAGE_FILES} ${QZ_FACTORY_PRESETS}
         COMMENT "Copying the help pages and the factory presets beside ${QZ_FILE}")
-      add_custom_target(${target}_data DEPENDS ${data}/help/index.html ${data}/qzDelayVST.ini)
+      set(data_files ${data}/help/index.html ${data}/qzDelayVST.ini)
+      # The presets program (the editor's add-preset dialog and Preset Manager), where the build
+      # makes it: a cross build has none, and its editor no Add, Update or Manager.
+      if(TARGET qzpresets)
+        add_custom_command(OUTPUT ${data}/qzpresets
+          COMMAND ${CMAKE_COMMAND} -E make_directory ${data}
+          COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:qzpresets> ${data}/qzpresets
+          DEPENDS qzpresets
+          COMMENT "Copying the presets program beside ${QZ_FILE}")
+        list(APPEND data_files ${data}/qzpresets)
+      endif()
+      add_custom_target(${target}_data DEPENDS ${data_files})
       add_dependencies(${target} ${target}_data)
     endif()
   endif()

@@ -5,10 +5,6 @@ constexpr const char* kQzDelayUri = "urn:orvane:qzDelay";
 constexpr const char* kBundleBinary = "qzDelay.so";
 constexpr const char* kUiUri = "urn:orvane:qzDelay#ui";
 constexpr const char* kUiBinary = "qzDelay_ui.so";
-// What the UI finds in the bundle: the help pages that Help opens, and the factory presets
-// that seed a new user's preset store.
-constexpr const char* kHelpPages = "help/index.html";
-constexpr const char* kFactoryPresets = "qzDelayVST.ini";
 
 // The editor's state that the plug-in keeps for its UI and saves with the host's project: a
 // text (editor/editor_state_text.h says what it holds), the value of this property in a

@@ -46,9 +46,8 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
   const void* parent = feature(features, LV2_UI__parent);
   if (!map || !parent) return nullptr;
   const LV2UI_Touch* touch = static_cast<const LV2UI_Touch*>(feature(features, LV2_UI__touch));
-  std::string bundle = bundlePath ? bundlePath : "";
-  if (!bundle.empty() && bundle.back() != '/') bundle += '/';
-  const X11EditorFiles files = {bundle + kHelpPages, bundle + kFactoryPresets};
+  // The bundle carries the editor's files (the help, the factory presets, the presets program).
+  const X11EditorFiles files = x11EditorFilesIn(bundlePath ? bundlePath : "");
   QzDelayUi* ui = new (std::nothrow) QzDelayUi(write, controller, *map, touch, files);
   if (!ui) return nullptr;
   if (!ui->editor.open(reinterpret_cast<uintptr_t>(parent))) {

@@ -5,7 +5,7 @@
 namespace presets {
 
 DialogClient::DialogClient(DialogEvents& events, std::string program)
-    : events(events), program(std::move(program)) {}
+    : events(events), program(std::move(program)), runnable(programRunnable(this->program)) {}
 
 DialogClient::~DialogClient() { close(); }
 
@@ -20,7 +20,7 @@ bool DialogClient::open(DialogRequest request) {
 }
 
 bool DialogClient::start(const DialogRequest& request) {
-  if (program.empty()) return false;
+  if (!runnable) return false;
   process = startDialogProcess(program, dialogArguments(request));
   if (!process) return false;
   openRequest = request;

@@ -43,20 +43,21 @@ public:
 // Starts program with arguments; null when it could not be started.
 std::unique_ptr<DialogProcess> startDialogProcess(const std::string& program,
                                                   const std::vector<std::string>& arguments);
-// The presets program beside the module this code is linked into; empty when it is not there.
-std::string presetsProgramPath();
+// Whether program is there to be started (the editor's files name it: x11_editor.h).
+bool programRunnable(const std::string& program);
 // The id of this process, for the program to end with it.
 int64_t currentProcessId();
 
 class DialogClient {
 public:
-  DialogClient(DialogEvents& events, std::string program = presetsProgramPath());
+  // program: the presets program's path (none or not runnable: no dialogs are available).
+  DialogClient(DialogEvents& events, std::string program);
   ~DialogClient();
   DialogClient(const DialogClient&) = delete;
   DialogClient& operator=(const DialogClient&) = delete;
 
   // Whether the program is installed, so that the commands that need it can be offered.
-  bool available() const { return !program.empty(); }
+  bool available() const { return runnable; }
   // Starts the dialog of the request. With a dialog open, another dialog brings it to the front
   // and a message box is shown after it. False when the program could not be started.
   bool open(DialogRequest request);
@@ -78,6 +79,7 @@ private:
 
   DialogEvents& events;
   std::string program;
+  bool runnable;
   std::unique_ptr<DialogProcess> process;
   DialogRequest openRequest;
   Reply reply = Reply::Cancel;

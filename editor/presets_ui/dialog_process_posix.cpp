@@ -4,7 +4,6 @@
 // than changing the host's own handling of SIGPIPE). The socket is closed on exec, so programs
 // the host starts later do not hold it open: its end is the program's sign that the editor (or
 // the whole host) is gone.
-#include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -129,14 +128,8 @@ std::unique_ptr<DialogProcess> startDialogProcess(const std::string& program,
   return std::make_unique<PosixDialogProcess>(child, sockets[0]);
 }
 
-std::string presetsProgramPath() {
-  Dl_info module = {};
-  if (!dladdr(reinterpret_cast<void*>(&presetsProgramPath), &module) || !module.dli_fname) return "";
-  std::string path = module.dli_fname;
-  const std::size_t slash = path.rfind('/');
-  path = (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/" +
-         kPresetsProgramName;
-  return access(path.c_str(), X_OK) == 0 ? path : "";
+bool programRunnable(const std::string& program) {
+  return !program.empty() && access(program.c_str(), X_OK) == 0;
 }
 
 int64_t currentProcessId() { return static_cast<int64_t>(getpid()); }

@@ -17,9 +17,9 @@ namespace presets {
 class ProgramDialogs : private DialogEvents {
 public:
   // currentData gives the current settings as a data line; editorWindow and display name the
-  // editor's X window, which owns the dialogs.
+  // editor's X window, which owns the dialogs; program is the presets program's path.
   ProgramDialogs(std::function<std::string()> currentData, uint64_t editorWindow,
-                 std::string display, std::string program = presetsProgramPath());
+                 std::string display, std::string program);
   ~ProgramDialogs() override;
 
   // Whether the program is there (the editor offers Add, Update and the Manager only then).

@@ -1,5 +1,6 @@
 #include "x11_editor.h"
 
+#include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <signal.h>
 #include <spawn.h>
@@ -70,6 +71,11 @@ PixelBitmap editorBackground() {
 
 }  // namespace
 
+X11EditorFiles x11EditorFilesIn(std::string folder) {
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return {folder + "help/index.html", folder + "qzDelayVST.ini", folder + "qzpresets"};
+}
+
 X11Editor::X11Editor(EditorEffect& effect, const X11EditorFiles& files)
     : files(files), surface(*this, kEditorWidth, kEditorHeight), core(effect, *this) {
   framePixels.pixels.assign(size_t(kEditorWidth) * kEditorHeight, 0);
@@ -87,6 +93,10 @@ bool X11Editor::open(unsigned long parent) {
   surface.setBackground(PixelImage::of(background));
   // A new user's store starts as the factory presets; an existing one is never touched.
   presets::seedStoreFile(presets::userStoreFolder(), files.factoryFile);
+  dialogs = std::make_unique<presets::ProgramDialogs>([this] { return core.currentDataLine(); },
+                                                      editorWindow->id(),
+                                                      DisplayString(connection.get()),
+                                                      files.presetsProgram);
   opened = true;
   core.open();
   paint();
@@ -100,6 +110,8 @@ void X11Editor::close() {
   cancelMenus();
   closeEntry(false);
   boxes.clear();
+  // The dialogs end first: a change not yet confirmed in them is not written.
+  dialogs.reset();
   core.close();
   editorWindow.reset();
   // The opener's processes that ended are reaped; one still running is left to the host.
@@ -136,6 +148,8 @@ void X11Editor::idle() {
   }
   if (menu) menuOutcome(menu->tick(now));
   if (entry && entry->tick(now)) invalidateEntry();
+  dialogs->idle();
+  if (!opened) return;
   core.idle();
   for (auto it = openers.begin(); it != openers.end();)
     it = waitpid(*it, nullptr, WNOHANG) != 0 ? openers.erase(it) : it + 1;
@@ -319,10 +333,21 @@ void X11Editor::focus(bool in) {
 
 // The presets' services.
 
+void X11Editor::runAddPreset(presets::PresetStore& store, std::function<void()> done) {
+  if (!dialogs) return done();
+  dialogs->runAddPreset(store, std::move(done));
+}
+
+void X11Editor::runPresetManager(presets::PresetStore& store, std::function<void(int32_t)> done) {
+  if (!dialogs) return done(0);
+  dialogs->runPresetManager(store, std::move(done));
+}
+
 presets::Reply X11Editor::showMessage(presets::WindowHandle, const char* message, const char* title,
                                       presets::MessageKind kind) {
-  // The store's questions belong to the dialogs, which this editor does not have; its reports
-  // are shown and answered later, so the store goes on at once.
+  // The store asks its questions (import's) only inside the Preset Manager, the presets
+  // program's; in this process it only reports, and a report is shown and answered later, so
+  // that the store goes on at once.
   if (kind != presets::MessageKind::Error) return presets::Reply::No;
   ask(message, title, kind, [](presets::Reply) {});
   return presets::Reply::Ok;

@@ -10,7 +10,12 @@
 // Message boxes are drawn inside the editor window, over the controls, rather than in a window
 // of their own: they need no window manager to stack or place them (plug-in windows are often
 // transient children of the host's), they move and close with the editor, and input to the
-// controls below waits while one is shown, as a modal box on Windows makes it wait.
+// controls below waits while one is shown, as a modal box on Windows makes it wait. The editor's
+// own questions (Update Preset's) and the store's reports in this process (a damaged file and its
+// backup, the lock not had, a save that failed) are such boxes. The add-preset dialog and the
+// Preset Manager, with the questions and messages they raise, are the presets program's
+// (presets_ui/program_dialogs.h), a process of its own owned by the editor's window: the host's
+// process never loads a toolkit, and the host's idle is never held while a dialog is open.
 #pragma once
 
 #include <cstdint>
@@ -25,13 +30,25 @@
 #include "editor/drawn_menu.h"
 #include "editor/editor_core.h"
 #include "editor/editor_platform.h"
+#include "editor/presets_ui/program_dialogs.h"
 #include "editor/x11/x11_window.h"
 #include "presets/preset_platform.h"
 
+// What the editor opens or starts beside the plug-in's code. A Linux module carries them all in
+// one folder of its own, and its glue makes them with x11EditorFilesIn(that folder): the LV2
+// bundle itself (the folder of the UI module), and for a module of any other format the folder
+// "qzDelay-data" beside the module file. The folder holds:
+//   help/index.html  the first help page, opened with xdg-open
+//   qzDelayVST.ini   the factory presets that seed a new user's store
+//   qzpresets        the presets program (the add-preset dialog, the Preset Manager); where it
+//                    is not there or not runnable the Presets menu has no Add, Update or Manager
 struct X11EditorFiles {
-  std::string helpPage;     // the first help page, opened with xdg-open
-  std::string factoryFile;  // the factory presets that seed a new user's store
+  std::string helpPage;
+  std::string factoryFile;
+  std::string presetsProgram;
 };
+// The files in folder (with or without its trailing slash).
+X11EditorFiles x11EditorFilesIn(std::string folder);
 
 class X11Editor : private EditorPlatform, private SurfaceHost, private X11WindowEvents,
                   private presets::SystemPresetPlatform {
@@ -74,9 +91,9 @@ private:
   presets::ModuleHandle presetModule() override { return nullptr; }
   presets::WindowHandle presetOwner() override { return this; }
   presets::PresetPlatform& presetPlatform() override { return *this; }
-  bool hasPresetDialogs() override { return false; }
-  void runPresetManager(presets::PresetStore&, std::function<void(int32_t)> done) override { done(0); }
-  void runAddPreset(presets::PresetStore&, std::function<void()> done) override { done(); }
+  bool hasPresetDialogs() override { return dialogs && dialogs->available(); }
+  void runPresetManager(presets::PresetStore& store, std::function<void(int32_t)> done) override;
+  void runAddPreset(presets::PresetStore& store, std::function<void()> done) override;
 
   // SurfaceHost.
   void grabPointer() override;
@@ -183,6 +200,9 @@ private:
 
   std::vector<std::unique_ptr<Box>> boxes;  // the first is shown, the others wait their turn
   int boxPressed = -1;                      // the button held down, -1 none
+
+  // The presets program's dialogs over this editor's window, from open() to close().
+  std::unique_ptr<presets::ProgramDialogs> dialogs;
 
   std::vector<int> openers;  // xdg-open processes not yet reaped
   bool opened = false;

@@ -1,7 +1,8 @@
 // The editor on X11 as the plug-in formats that run it in their own process take it (the VST 2
 // and CLAP modules on Linux): a PluginEditor over X11Editor, the window given as an X window id.
-// Its help pages and the factory presets that seed a new user's store lie in a folder beside the
-// module (kModuleDataFolder), found through the module's own path.
+// Its help pages, the factory presets that seed a new user's store and the presets program lie in
+// a folder beside the module (kModuleDataFolder, x11EditorFilesIn), found through the module's own
+// path.
 //
 // The X11Editor, and with it the connection to the display, lives only while the window is open:
 // the effect keeps what outlives the window (EditorState), and an instance whose editor is never
@@ -66,7 +67,6 @@ private:
 }  // namespace
 
 PluginEditor* newDelayEditor(EditorEffect& effect) {
-  const std::string data = moduleFolder() + kModuleDataFolder + "/";
-  const X11EditorFiles files = {data + "help/index.html", data + "qzDelayVST.ini"};
+  const X11EditorFiles files = x11EditorFilesIn(moduleFolder() + kModuleDataFolder);
   return new (std::nothrow) X11PluginEditor(effect, files);
 }

@@ -3,7 +3,9 @@
 embeds it, the plug-in answers its request for the editor's state, and a click on the editor's
 Bypass reaches the plug-in (its output becomes the metronome's clicks exactly); Ardour opens it
 in its plug-in window from a session, keeps Setup B and the bypass the editor set with the
-session, and shows them again after the session is loaded anew. The Linux VST 2 module and the
+session, and shows them again after the session is loaded anew. In both the Presets menu opens
+the Preset Manager over the editor, and when the host goes with the Manager open and an unsaved
+delete in it, the program goes too and the store keeps its bytes. The Linux VST 2 module and the
 VST 3 bundle: Ardour opens each one's editor in the plug-in window from a session, and a click on
 the editor's Mute reaches Ardour as the parameter's change it saves with the session. Screenshots go into the work folder
 (and, with --shots, where the demo wants them)."""
@@ -69,6 +71,69 @@ def wav_data(name):
     return fmt, channels, b[i + 8:i + 8 + n]
 
 
+def presets_programs(folder):
+    """The presets program's processes working on the store in folder."""
+    count = 0
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            command = open(f"/proc/{pid}/cmdline", "rb").read()
+        except OSError:
+            continue
+        count += b"qzpresets" in command and folder.encode() in command
+    return count
+
+
+def shown(env, title):
+    return run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"], env).stdout.split()
+
+
+def wait_shown(env, title, count=1, seconds=15):
+    end = time.time() + seconds
+    while time.time() < end and len(shown(env, title)) < count:
+        time.sleep(0.25)
+    return shown(env, title)
+
+
+def manager_over_editor(env, host, x, y):
+    """The Presets menu's Preset Manager... (no preset is current: the second entry), over the
+    editor; a delete of every preset answered Yes there and not saved. The store file's bytes
+    before, or None when the Manager did not open."""
+    click(env, x + PRESETS[0], y + PRESETS[1])
+    time.sleep(0.5)
+    run(["xdotool", "key", "Down", "Down", "Return"], env)
+    ids = wait_shown(env, MANAGER)
+    check(len(ids) == 1, f"{host}: the Preset Manager opens from the editor's Presets menu")
+    if len(ids) != 1:
+        return None
+    time.sleep(1)
+    g = run(["xdotool", "getwindowgeometry", "--shell", ids[0]], env).stdout
+    m = {k: int(v) for k, v in (line.split("=", 1) for line in g.split() if "=" in line and line[0] in "XYWH")}
+    centre = (x + 253, y + 190)
+    over = m["X"] <= centre[0] < m["X"] + m["WIDTH"] and m["Y"] <= centre[1] < m["Y"] + m["HEIGHT"]
+    owner = run(["xprop", "-id", ids[0], "WM_TRANSIENT_FOR"], env).stdout
+    check(over and "window id" in owner, f"{host}: the Manager stands over the editor, transient for the host's window")
+    shot(f"{host}-preset-manager.png")
+    before = open(os.path.join(env["QZ_PRESET_DIR"], "qzDelayVST.ini"), "rb").read()
+    run(["xdotool", "windowfocus", "--sync", ids[0], "key", "Delete"], env)
+    boxes = [w for w in wait_shown(env, MANAGER, 2) if w != ids[0]]
+    if boxes:
+        time.sleep(0.5)
+        run(["xdotool", "windowfocus", "--sync", boxes[0], "key", "Return"], env)
+        time.sleep(0.5)
+    check(len(boxes) == 1 and len(shown(env, MANAGER)) == 1, f"{host}: the delete asked and answered Yes")
+    return before
+
+
+def manager_gone_with_host(env, host, before):
+    """After the host closed the plug-in's window: no program left, nothing written."""
+    end = time.time() + 5
+    while time.time() < end and presets_programs(env["QZ_PRESET_DIR"]):
+        time.sleep(0.1)
+    after = open(os.path.join(env["QZ_PRESET_DIR"], "qzDelayVST.ini"), "rb").read()
+    check(presets_programs(env["QZ_PRESET_DIR"]) == 0 and not shown(env, MANAGER) and after == before,
+          f"{host}: the Manager closes with the editor, no program left, its unsaved delete not written")
+
+
 procs = []
 
 
@@ -103,6 +168,8 @@ def jack(server):
 BYPASS = (54, 26)
 SETUP = (204, 26)
 MUTE = (39, 284)
+PRESETS = (370, 26)
+MANAGER = "qz:Delay Preset Manager"  # its message boxes' title too
 # Where Ardour 7.3's mixer shows the first strip's first plug-in, on a 1280 x 1024 screen.
 MIXER_PLUGIN = (330, 207)
 ARDOUR_CONFIG = """<?xml version="1.0" encoding="UTF-8"?>
@@ -148,7 +215,10 @@ def jalv_case():
     heard = max(abs(s) for s in clicks) > 2 ** 29
     check(heard and clicks == out, "a click on the editor's Bypass reaches the plug-in: the output is the input")
     shot("jalv-gtk3-bypassed.png")
+    before = manager_over_editor(env, "jalv-gtk3", x, y)
     stop(jalv)
+    if before is not None:
+        manager_gone_with_host(env, "jalv-gtk3", before)
     log.close()
     dump = open(path("jalv.log")).read()
     check("patch:Get" in dump and "qzDelay editor state 1" in dump,
@@ -266,7 +336,10 @@ def ardour_case():
                      path("ardour-editor-after.png"), "null:"], env)
             same = same and r.stderr.strip() == "0"
         check(same, "Ardour restores Setup B and the Bypass with the session")
+        before = manager_over_editor(env, "ardour", x, y)
     stop(ardour)
+    if window and before is not None:
+        manager_gone_with_host(env, "ardour", before)
 
 
 def ardour_module_case(label, kind, plugin_id, prepare):

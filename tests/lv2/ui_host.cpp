@@ -238,7 +238,7 @@ void UiHost::cycle(int times, int pauseMs) {
         }
       outputsTold = true;
       deliverNotifications();
-      if (uiIdle) uiIdle->idle(ui);
+      if (uiIdle && !holdIdle) uiIdle->idle(ui);
     }
     XSync(display, False);
     if (pauseMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
@@ -300,6 +300,10 @@ PixelBitmap UiHost::captureWindow(unsigned long window, int width, int height) {
   return bitmap;
 }
 
+PixelBitmap UiHost::captureScreen(int width, int height) {
+  return captureWindow(DefaultRootWindow(display), width, height);
+}
+
 PixelBitmap UiHost::capture() { return captureWindow(uiWindow(), kEditorWidth, kEditorHeight); }
 
 std::vector<unsigned long> UiHost::popups() {
@@ -359,14 +363,17 @@ void UiHost::wheel(int x, int y, int notches) {
   cycle();
 }
 
-void UiHost::key(unsigned long keysym, bool shift, bool control) {
+void UiHost::key(unsigned long keysym, bool shift, bool control, bool alt) {
   const KeyCode code = XKeysymToKeycode(display, keysym);
   const KeyCode shiftCode = XKeysymToKeycode(display, XK_Shift_L);
   const KeyCode controlCode = XKeysymToKeycode(display, XK_Control_L);
+  const KeyCode altCode = XKeysymToKeycode(display, XK_Alt_L);
   if (shift) XTestFakeKeyEvent(display, shiftCode, True, 0);
   if (control) XTestFakeKeyEvent(display, controlCode, True, 0);
+  if (alt) XTestFakeKeyEvent(display, altCode, True, 0);
   XTestFakeKeyEvent(display, code, True, 0);
   XTestFakeKeyEvent(display, code, False, 0);
+  if (alt) XTestFakeKeyEvent(display, altCode, False, 0);
   if (control) XTestFakeKeyEvent(display, controlCode, False, 0);
   if (shift) XTestFakeKeyEvent(display, shiftCode, False, 0);
   XSync(display, False);
@@ -382,6 +389,100 @@ void UiHost::typeText(const std::string& text) {
     else if (c == ' ') sym = XK_space;
     key(sym, c == '/' ? false : (c >= 'A' && c <= 'Z'));
   }
+}
+
+namespace {
+
+std::string windowTitle(::Display* display, Window window) {
+  Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string title;
+  if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &items, &after, &data) ==
+          Success &&
+      data)
+    title.assign(reinterpret_cast<char*>(data), items);
+  if (data) XFree(data);
+  return title;
+}
+
+// Windows of other clients may go between being listed and being asked about: the errors of
+// those questions are let pass while one is asked (Xlib's own handler would end the process).
+int ignoreError(::Display*, XErrorEvent*) { return 0; }
+struct IgnoredErrors {
+  IgnoredErrors() : old(XSetErrorHandler(ignoreError)) {}
+  ~IgnoredErrors() { XSetErrorHandler(old); }
+  XErrorHandler old;
+};
+
+// Whether window belongs to owner: its WM_TRANSIENT_FOR names owner, directly or through others.
+bool ownedBy(::Display* display, Window window, Window owner) {
+  for (int depth = 0; depth < 8 && window; ++depth) {
+    Window next = 0;
+    if (!XGetTransientForHint(display, window, &next)) return false;
+    if (next == owner) return true;
+    window = next;
+  }
+  return false;
+}
+
+// The viewable top-level windows of this title that belong to owner, the top of the stack first.
+std::vector<Window> titledWindows(::Display* display, const std::string& title, Window owner) {
+  IgnoredErrors ignored;
+  std::vector<Window> found;
+  Window root, up, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display, DefaultRootWindow(display), &root, &up, &children, &count)) return found;
+  for (unsigned i = count; i-- > 0;) {
+    XWindowAttributes a;
+    if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable &&
+        windowTitle(display, children[i]) == title && ownedBy(display, children[i], owner))
+      found.push_back(children[i]);
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+}  // namespace
+
+unsigned long UiHost::titledWindow(const std::string& title) {
+  const std::vector<Window> found = titledWindows(display, title, parent);
+  return found.empty() ? 0 : found.front();
+}
+
+int UiHost::titledCount(const std::string& title) {
+  return static_cast<int>(titledWindows(display, title, parent).size());
+}
+
+unsigned long UiHost::transientFor(unsigned long window) {
+  IgnoredErrors ignored;
+  Window owner = 0;
+  return XGetTransientForHint(display, window, &owner) ? owner : 0;
+}
+
+bool UiHost::focusTitled(const std::string& title, int count, int ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (titledCount(title) < count && std::chrono::steady_clock::now() < end) cycle(1, 10);
+  const Window window = titledCount(title) >= count ? titledWindow(title) : 0;
+  if (!window) return false;
+  // A GTK window takes keys once it has seen its own mapping: a few cycles first.
+  runFor(150);
+  {
+    IgnoredErrors ignored;  // the window may have gone meanwhile
+    XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
+  }
+  runFor(50);
+  return true;
+}
+
+bool UiHost::waitGone(const std::string& title, int ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (titledWindow(title) && std::chrono::steady_clock::now() < end) cycle(1, 10);
+  return titledWindow(title) == 0;
 }
 
 bool UiHost::pointerFree() {

@@ -73,6 +73,9 @@ public:
   Saved save();
   bool reload(const Saved& saved);
 
+  // While set, the cycles run the plug-in but not the UI's idle (a host busy elsewhere).
+  bool holdIdle = false;
+
   std::vector<Write> writes;
   std::vector<Touch> touches;
   void forget() {
@@ -87,6 +90,8 @@ public:
   PixelBitmap capture();
   // The pixels of a window given by id (a popup menu's); its whole size for a size of 0.
   PixelBitmap captureWindow(unsigned long window, int width, int height);
+  // The screen's top-left corner, width x height: the UI and the windows over it.
+  PixelBitmap captureScreen(int width, int height);
   // Override-redirect windows of the UI's shown on the screen (its menus), top last.
   std::vector<unsigned long> popups();
   void move(int x, int y);
@@ -94,11 +99,24 @@ public:
   void release(int button = 1);
   void click(int x, int y, int button = 1);
   void doubleClick(int x, int y);
-  void key(unsigned long keysym, bool shift = false, bool control = false);
+  void key(unsigned long keysym, bool shift = false, bool control = false, bool alt = false);
   void typeText(const std::string& text);
+  // The presets program's windows of this UI (owned by the host's window, directly or through
+  // another dialog): the top one shown on the screen with this title (0: none), how many are
+  // shown; and the window a window's WM_TRANSIENT_FOR names (0: none).
+  unsigned long titledWindow(const std::string& title);
+  int titledCount(const std::string& title);
+  unsigned long transientFor(unsigned long window);
+  // Cycles until `count` windows of this title are shown (a message box may have the title of
+  // the dialog under it), then gives the top one the keyboard as a window manager would (the
+  // test's display has none); false when they did not come within the time.
+  bool focusTitled(const std::string& title, int count = 1, int ms = 10000);
+  // Cycles until no window of this title is shown; false when one still is after the time.
+  bool waitGone(const std::string& title, int ms = 10000);
   // Whether the test's own client can take the pointer (no one else holds it).
   bool pointerFree();
   void wheel(int x, int y, int notches);
+  unsigned long hostWindow() const { return parent; }
   _XDisplay* x() const { return display; }
 
 private:

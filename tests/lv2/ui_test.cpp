@@ -2,17 +2,21 @@
 // Windows editor's screenshots of the same states (outside the texts, which the two systems draw
 // in their own fonts), what each way of playing the controls writes to the ports and the touches
 // around it, the host's values and the outputs shown, the editor's state kept by the plug-in
-// across closing the UI and a project's reload, the Presets menu, and a random run of host
-// changes and user actions that ends as a fresh UI paints the same state.
+// across closing the UI and a project's reload, the Presets menu and the presets program's
+// dialogs it opens over the store file, and a random run of host changes and user actions that
+// ends as a fresh UI paints the same state.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -26,6 +30,9 @@
 #include "shot_compare.h"
 #include "presets/data_line.h"
 #include "presets/preset_store.h"
+#include "tests/editor/presets_ui/program_processes.h"
+#include "tests/presets/store_sections.h"
+#include "tests/presets/test_files.h"
 #include "ui_host.h"
 
 using namespace editor_ids;
@@ -318,7 +325,8 @@ TEST_F(UiTest, ThePresetsMenuAppliesAPresetThroughThePorts) {
   ASSERT_EQ(host->popups().size(), 1u) << "the menu opens on the press";
   host->release();
   keepShot("presets-menu", host->captureWindow(host->popups()[0], 0, 0));
-  host->key(XK_Down);
+  // Past "Add Preset..." and "Preset Manager..." (and the separator) to the first bank.
+  for (int i = 0; i < 3; ++i) host->key(XK_Down);
   host->key(XK_Right);
   host->cycle(3);
   ASSERT_EQ(host->popups().size(), 2u) << "the first bank's submenu";
@@ -579,6 +587,310 @@ TEST_F(UiTest, ClosingMidGestureLeavesNothingBehind) {
   host->cycle(2);
   EXPECT_TRUE(host->popups().empty()) << "the menu went with the editor";
   EXPECT_TRUE(host->pointerFree()) << "another client can take the pointer";
+}
+
+// The presets program, started by the UI for the Presets menu's dialogs, on a store of the
+// test's own (one bank "Short" holding "Slap"), driven by keys as a user without a mouse would.
+constexpr char kAddTitle[] = "Add qz:Delay preset";
+constexpr char kManagerTitle[] = "qz:Delay Preset Manager";  // the Manager's message boxes' too
+const std::string kSlapData = "1200,12,40,10,30, 5000,12,40,10,30, 40,0,0,100,301,100,0, 2,1200,1,0";
+
+class UiPresetsTest : public UiTest {
+protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    // What GTK keeps (recent files, settings) stays in the test's folder; no accessibility bus.
+    setenv("XDG_DATA_HOME", (storeFolder / "data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (storeFolder / "cache").c_str(), 1);
+    setenv("GSETTINGS_BACKEND", "memory", 1);
+    setenv("NO_AT_BRIDGE", "1", 1);
+    std::filesystem::create_directories(storeFolder);
+    writeFile(storePath(), storeText(presetSection(1, "Slap", "Short", kSlapData)));
+  }
+  std::string storePath() const { return (storeFolder / "qzDelayVST.ini").string(); }
+  static std::string storeText(const std::string& sections) {
+    return kPluginSection + "DefaultPreset=1\r\n" + sections;
+  }
+  // The Presets menu opened by its button, and the entry `downs` presses of Down away chosen.
+  void choosePresetsEntry(int downs) {
+    const PixelPoint button = centreOf(kPresetsButton);
+    host->move(button.x, button.y);
+    host->press();
+    host->cycle(3);
+    host->release();
+    for (int i = 0; i < downs; ++i) host->key(XK_Down);
+    host->key(XK_Return);
+    host->cycle(3);
+  }
+  // The store file as it is now: the preset of this name, with the step it holds for a
+  // parameter; false when the file has no such preset.
+  bool storedPreset(const std::string& name, int32_t index, int32_t& step, std::string& bank) {
+    presets::PresetStore store(nullptr, nullptr, presets::kPluginName);
+    store.load(presets::kIdentifier, presets::kStoreFileName);
+    for (const auto& preset : store.presets) {
+      if (preset->name != name) continue;
+      int32_t steps[kNumParams];
+      for (int32_t i = 0; i < kNumParams; ++i) steps[i] = kTable[i].defaultStep;
+      presets::readDataLine(preset->data.c_str(), steps);
+      step = steps[index];
+      bank = preset->bank;
+      return true;
+    }
+    return false;
+  }
+  void setFeedback(int32_t step) {
+    host->setControl(kFeedbkL, portStepValue(kFeedbkL, step));
+    host->cycle(2);
+  }
+  // Answers the program's message box over the Manager (it bears the Manager's title).
+  void answerOverManager(unsigned long keysym, bool alt = false) {
+    ASSERT_TRUE(host->focusTitled(kManagerTitle, 2)) << "a message box over the Manager";
+    host->key(keysym, false, false, alt);
+    host->runFor(200);
+  }
+};
+
+// Add Preset... in the program's dialog (the preset on disk with the editor's settings, and
+// current), Update Preset through the editor's own question, the Manager's delete left with
+// Cancel's "No" (nothing written) and then with Save (gone from the file); the editor's controls
+// go on answering the host while a dialog is open.
+TEST_F(UiPresetsTest, TheMenusDialogsAddUpdateAndManageTheStoreFile) {
+  open();
+  setFeedback(30);
+  choosePresetsEntry(1);  // Add Preset...
+  ASSERT_TRUE(host->focusTitled(kAddTitle)) << "the add-preset dialog";
+  const unsigned long dialog = host->titledWindow(kAddTitle);
+  EXPECT_EQ(host->transientFor(dialog), host->hostWindow()) << "the dialog belongs to the host's window";
+  keepShot("add-preset", host->captureScreen(kEditorWidth + 100, kEditorHeight + 100));
+  // The host's change shows while the dialog is open: its idle goes on.
+  host->setControl(kFeedbkR, portStepValue(kFeedbkR, 44));
+  host->runFor(150);
+  host->typeText("Mine");
+  host->key(XK_Return);
+  ASSERT_TRUE(host->waitGone(kAddTitle));
+  host->runFor(100);
+  int32_t step = -1;
+  std::string bank = "?";
+  ASSERT_TRUE(storedPreset("Mine", kFeedbkL, step, bank)) << readFile(storePath());
+  EXPECT_EQ(step, 30);
+  EXPECT_EQ(bank, "");
+  ASSERT_TRUE(storedPreset("Mine", kFeedbkR, step, bank));
+  EXPECT_EQ(step, 44) << "the settings as they were when the dialog was confirmed";
+
+  // Update Preset: Mine... (the new preset is current), the editor's question answered Yes.
+  setFeedback(45);
+  choosePresetsEntry(2);
+  const PixelPoint middle = {kEditorWidth / 2, kEditorHeight / 2};
+  host->click(middle.x, middle.y - 20);
+  host->key(XK_Return);
+  host->runFor(100);
+  ASSERT_TRUE(storedPreset("Mine", kFeedbkL, step, bank));
+  EXPECT_EQ(step, 45);
+
+  // The Manager: the last entry of the tree (the preset outside the banks) deleted, then Escape
+  // and No to saving: the file keeps its bytes.
+  const std::string before = readFile(storePath());
+  choosePresetsEntry(3);  // Preset Manager...
+  ASSERT_TRUE(host->focusTitled(kManagerTitle)) << "the Manager";
+  EXPECT_EQ(host->transientFor(host->titledWindow(kManagerTitle)), host->hostWindow());
+  keepShot("preset-manager", host->captureScreen(kEditorWidth + 100, kEditorHeight + 100));
+  host->key(XK_End);
+  host->key(XK_Delete);
+  answerOverManager(XK_Return);  // "Do you want to delete the qz:Delay preset "Mine"?": Yes
+  ASSERT_TRUE(host->focusTitled(kManagerTitle));
+  host->key(XK_Escape);
+  answerOverManager(XK_n, true);  // "Save changes before exiting the Preset Manager?": No
+  ASSERT_TRUE(host->waitGone(kManagerTitle));
+  EXPECT_EQ(readFile(storePath()), before);
+
+  choosePresetsEntry(3);
+  ASSERT_TRUE(host->focusTitled(kManagerTitle));
+  host->key(XK_End);
+  host->key(XK_Delete);
+  answerOverManager(XK_Return);
+  ASSERT_TRUE(host->focusTitled(kManagerTitle));
+  host->key(XK_s, false, false, true);  // Save
+  ASSERT_TRUE(host->waitGone(kManagerTitle));
+  host->runFor(100);
+  EXPECT_FALSE(storedPreset("Mine", kFeedbkL, step, bank)) << readFile(storePath());
+  EXPECT_TRUE(storedPreset("Slap", kFeedbkL, step, bank));
+}
+
+// The store's messages come from the dialog that meets them, with the Windows texts, and nothing
+// is lost: a name too long (refused; Cancel then writes nothing), the store file gone meanwhile
+// (made anew), another instance's add meanwhile (both kept), the file damaged meanwhile (what
+// could be read kept, the whole damaged file in the backup).
+TEST_F(UiPresetsTest, TheStoresCasesShowTheirMessagesAndLoseNothing) {
+  const std::string slap = storeText(presetSection(1, "Slap", "Short", kSlapData));
+  const std::string damaged = storeText(presetSection(1, "Slap", "Short", kSlapData) +
+                                        "[Preset2]\r\nVersion=3\r\nName=No bank\r\nData=" + kSlapData + "\r\n");
+  struct Case {
+    const char* what;
+    std::function<void()> meanwhile;  // while the dialog is open
+    std::string name;
+    bool message;                      // a message box comes after the dialog's Add
+    std::vector<std::string> kept;     // the presets the file holds after
+  };
+  const Case cases[] = {
+      {"a name too long", [] {}, std::string(128, 'x'), true, {"Slap"}},
+      {"the file gone", [&] { std::filesystem::remove(storePath()); }, "Mine", false, {"Mine"}},
+      {"another instance's add",
+       [] {
+         presets::PresetStore other(nullptr, nullptr, presets::kPluginName);
+         other.load(presets::kIdentifier, presets::kStoreFileName);
+         presets::Preset theirs;
+         theirs.name = "Theirs";
+         theirs.data = kSlapData;
+         theirs.version = 3;
+         other.addToFile(theirs);
+       },
+       "Mine", false, {"Slap", "Theirs", "Mine"}},
+      {"the file damaged", [&] { writeFile(storePath(), damaged); }, "Mine", true, {"Slap", "Mine"}},
+  };
+  open();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile(storePath(), slap);
+    std::filesystem::remove(storePath() + ".bak");
+    choosePresetsEntry(1);
+    ASSERT_TRUE(host->focusTitled(kAddTitle));
+    c.meanwhile();
+    host->typeText(c.name);
+    host->key(XK_Return);
+    if (c.message) {
+      ASSERT_TRUE(host->focusTitled(kManagerTitle)) << "the message box";
+      keepShot(std::string("add-message-") + (c.name == "Mine" ? "damaged" : "too-long"),
+               host->captureScreen(kEditorWidth + 100, kEditorHeight + 100));
+      host->key(XK_Return);
+    }
+    if (c.name != "Mine") {  // refused: the dialog stays, and Cancel ends it
+      ASSERT_TRUE(host->waitGone(kManagerTitle));
+      ASSERT_TRUE(host->focusTitled(kAddTitle));
+      host->key(XK_Escape);
+    }
+    ASSERT_TRUE(host->waitGone(kAddTitle));
+    host->runFor(100);
+    int32_t step = 0;
+    std::string bank;
+    for (const std::string& name : c.kept)
+      EXPECT_TRUE(storedPreset(name, kFeedbkL, step, bank)) << name << " in\n" << readFile(storePath());
+    if (c.name != "Mine") {
+      EXPECT_EQ(readFile(storePath()), slap) << "nothing written";
+    }
+    if (std::string(c.what) == "the file damaged") {
+      EXPECT_EQ(readFile(storePath() + ".bak"), damaged);
+    }
+  }
+}
+
+// The host closes the UI with the Manager open after an unsaved delete: the program is gone with
+// the editor, and the file keeps its bytes.
+TEST_F(UiPresetsTest, ClosingTheUiWithTheManagerOpenWritesNothingAndLeavesNoProgram) {
+  const std::string before = readFile(storePath());
+  open();
+  choosePresetsEntry(2);  // no current preset: Add Preset..., Preset Manager...
+  ASSERT_TRUE(host->focusTitled(kManagerTitle));
+  host->key(XK_End);  // the bank "Short"
+  host->key(XK_Delete);
+  answerOverManager(XK_Return);
+  ASSERT_TRUE(host->focusTitled(kManagerTitle));
+  EXPECT_EQ(programsOn(storePath()), 1);
+  host->closeUi();
+  EXPECT_EQ(host->titledCount(kManagerTitle), 0);
+  EXPECT_EQ(programsOn(storePath()), 0);
+  EXPECT_EQ(readFile(storePath()), before);
+}
+
+// Two hosts' processes, a UI in each, confirm Add at the same moment: the two programs write the
+// store at once (each UI's idle held until both dialogs were confirmed), and both presets are in.
+TEST_F(UiPresetsTest, TwoUisInTwoProcessesAddingAtOnceLoseNothing) {
+  int toChild[2], toParent[2];
+  ASSERT_EQ(pipe(toChild), 0);
+  ASSERT_EQ(pipe(toParent), 0);
+  auto tell = [](int fd) { char c = 'y'; return write(fd, &c, 1) == 1; };
+  auto hear = [](int fd) { char c = 0; return read(fd, &c, 1) == 1 && c == 'y'; };
+  open();
+  setFeedback(30);
+  choosePresetsEntry(1);
+  ASSERT_TRUE(host->focusTitled(kAddTitle));
+  host->typeText("First");
+  host->holdIdle = true;
+  host->key(XK_Return);
+  const pid_t other = fork();
+  if (other == 0) {
+    // The other host: its own connection, plug-in and UI (its window above the first one's).
+    UiHost second(kBundle);
+    if (!second.ready() || !second.openUi()) _exit(2);
+    second.runFor(400);
+    second.setControl(kFeedbkL, portStepValue(kFeedbkL, 60));
+    const PixelPoint button = centreOf(kPresetsButton);
+    second.move(button.x, button.y);
+    second.press();
+    second.cycle(3);
+    second.release();
+    second.key(XK_Down);
+    second.key(XK_Return);
+    if (!second.focusTitled(kAddTitle)) _exit(3);
+    second.typeText("Second");
+    second.holdIdle = true;
+    second.key(XK_Return);
+    if (!tell(toParent[1]) || !hear(toChild[0])) _exit(4);
+    second.holdIdle = false;
+    _exit(second.waitGone(kAddTitle) ? 0 : 1);
+  }
+  ASSERT_GT(other, 0);
+  const bool ready = hear(toParent[0]);
+  ASSERT_TRUE(tell(toChild[1]));
+  host->holdIdle = false;
+  EXPECT_TRUE(ready);
+  EXPECT_TRUE(host->waitGone(kAddTitle));
+  int status = -1;
+  waitpid(other, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other host's add, status " << status;
+  host->runFor(100);
+  int32_t step = 0;
+  std::string bank;
+  for (const auto& added : {std::make_pair("First", 30), std::make_pair("Second", 60)}) {
+    ASSERT_TRUE(storedPreset(added.first, kFeedbkL, step, bank)) << added.first << " in\n" << readFile(storePath());
+    EXPECT_EQ(step, added.second) << added.first;
+  }
+  EXPECT_TRUE(storedPreset("Slap", kFeedbkL, step, bank));
+}
+
+// The Manager's rename and import by keys, kept by Save: the bank renamed (its preset with it)
+// and a preset file's presets imported through the import chooser.
+TEST_F(UiPresetsTest, TheManagerRenamesAndImportsAndSaveKeepsBoth) {
+  const std::string imported = (storeFolder / "from-windows.ini").string();
+  writeFile(imported, storeText(presetSection(1, "Imported", "Dub", kSlapData)));
+  open();
+  choosePresetsEntry(2);  // no current preset: Add Preset..., Preset Manager...
+  ASSERT_TRUE(host->focusTitled(kManagerTitle));
+  host->key(XK_Home);
+  host->key(XK_Down);  // the bank "Short"
+  host->key(XK_r, false, false, true);
+  ASSERT_TRUE(host->focusTitled("Rename qz:Delay bank"));
+  host->key(XK_a, false, true);
+  host->typeText("Echoes");
+  host->key(XK_Return);
+  ASSERT_TRUE(host->waitGone("Rename qz:Delay bank"));
+  ASSERT_TRUE(host->focusTitled(kManagerTitle));
+  host->key(XK_i, false, false, true);
+  ASSERT_TRUE(host->focusTitled("Import Preset(s)"));
+  host->key(XK_l, false, true);
+  host->typeText(imported);
+  host->key(XK_Return);
+  ASSERT_TRUE(host->waitGone("Import Preset(s)"));
+  ASSERT_TRUE(host->focusTitled(kManagerTitle));
+  keepShot("preset-manager-renamed-imported", host->captureScreen(kEditorWidth + 100, kEditorHeight + 100));
+  host->key(XK_s, false, false, true);
+  ASSERT_TRUE(host->waitGone(kManagerTitle));
+  host->runFor(100);
+  int32_t step = 0;
+  std::string bank;
+  ASSERT_TRUE(storedPreset("Slap", kFeedbkL, step, bank)) << readFile(storePath());
+  EXPECT_EQ(bank, "Echoes");
+  ASSERT_TRUE(storedPreset("Imported", kFeedbkL, step, bank)) << readFile(storePath());
+  EXPECT_EQ(bank, "Dub");
 }
 
 }  // namespace

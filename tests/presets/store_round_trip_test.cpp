@@ -29,7 +29,7 @@ std::string withLineFeedsOnly(std::string text) {
 
 }  // namespace
 
-TEST(StoreRoundTrip, AStoreFromEitherSystemKeepsItsBytesAndAnAddWritesTheSameFile) {
+TEST(StoreRoundTrip, AStoreFromEitherSystemKeepsItsBytesAndAnAddAndAManagerSaveWriteTheSameFile) {
   struct Case {
     const char* what;
     std::string file;
@@ -43,6 +43,10 @@ TEST(StoreRoundTrip, AStoreFromEitherSystemKeepsItsBytesAndAnAddWritesTheSameFil
                             presetSection(2, "New", "Dub", kOther) +
                             presetSection(3, "Ping \"Pong\"", "Dub", kOther, "2") +
                             presetSection(4, "Loose", "", kData);
+  const std::string managed = kPluginSection + "DefaultPreset=1\r\n" +
+                              presetSection(1, "Caf\xe9 Tape 2", "Dub", kData) +
+                              presetSection(2, "Loose", "", kData) +
+                              presetSection(3, "New", "", kOther);
   for (const Case& test : cases) {
     TempFolder temp;
     TestPlatform platform;
@@ -67,6 +71,17 @@ TEST(StoreRoundTrip, AStoreFromEitherSystemKeepsItsBytesAndAnAddWritesTheSameFil
     store.sort();
     ASSERT_TRUE(store.save());
     EXPECT_EQ(visible(readFile(path)), visible(added)) << test.what;
+
+    // The Manager's Save: a rename, a move to the root and a delete merged into the file.
+    ASSERT_TRUE(store.makeBackup());
+    store.presets[0]->name = "Caf\xe9 Tape 2";
+    store.presets[1]->bank = "";
+    store.presets.erase(store.presets.begin() + 2);
+    store.modified = 1;
+    std::vector<presets::MergeConflict> conflicts;
+    ASSERT_TRUE(store.saveManagerEdits({}, conflicts)) << test.what;
+    EXPECT_TRUE(conflicts.empty()) << test.what;
+    EXPECT_EQ(visible(readFile(path)), visible(managed)) << test.what;
     EXPECT_TRUE(platform.shown.empty()) << test.what;
   }
 }

@@ -48,12 +48,20 @@ def data_beside(folder):
     return all(os.path.isfile(os.path.join(home, folder, "qzDelay-data", f)) for f in DATA_FILES)
 
 
+def program_beside(folder):
+    program = os.path.join(home, folder, "qzDelay-data", "qzpresets")
+    return os.path.isfile(program) and os.access(program, os.X_OK)
+
+
 if editor_data:
     check(data_beside(".clap") and data_beside(".vst"),
           "the editor's help pages and factory presets in qzDelay-data/ beside the CLAP and VST 2 modules")
+    check(program_beside(".clap") and program_beside(".vst"),
+          "the presets program, runnable, in qzDelay-data/ beside the CLAP and VST 2 modules")
 if editor_data and built_vst3:
     modules = os.path.join(".vst3", "qzDelay.vst3", "Contents", os.uname().machine + "-linux")
     check(data_beside(modules), "the editor's folder inside the VST 3 bundle, beside its module")
+    check(program_beside(modules), "the presets program, runnable, inside the VST 3 bundle")
 r = run(a.claphost, "info", clap)
 check(r.returncode == 0 and "name:         qz:Delay" in r.stdout, "the installed CLAP plug-in loads in our CLAP host")
 r = run(a.vst2host, "info", vst2)

@@ -1,11 +1,7 @@
 #include "program_fixture.h"
 
-#include <dirent.h>
-
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 void PresetsProgram::SetUp() {
   server = std::make_unique<PrivateDisplay>();
@@ -38,23 +34,4 @@ void PresetsProgram::openAndWait(FakeEditor& on, presets::DialogKind kind, const
 void PresetsProgram::screenshot(FakeEditor& on, const std::string& name) {
   std::filesystem::create_directories(QZ_SCREENSHOTS);
   on.screenshot(std::string(QZ_SCREENSHOTS) + "/" + name + ".png");
-}
-
-int programsOn(const std::string& path) {
-  int count = 0;
-  DIR* processes = opendir("/proc");
-  if (!processes) return 0;
-  while (dirent* entry = readdir(processes)) {
-    if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
-    std::ifstream file(std::string("/proc/") + entry->d_name + "/cmdline", std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    const std::string command = text.str();
-    if (command.find(presets::kPresetsProgramName) != std::string::npos &&
-        command.find(path) != std::string::npos) {
-      ++count;
-    }
-  }
-  closedir(processes);
-  return count;
 }

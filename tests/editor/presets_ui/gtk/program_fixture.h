@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fake_editor.h"
+#include "tests/editor/presets_ui/program_processes.h"
 #include "tests/presets/store_sections.h"
 #include "tests/presets/test_files.h"
 
@@ -39,6 +40,3 @@ protected:
   std::string storePath;
   std::unique_ptr<FakeEditor> editor;
 };
-
-// Every presets program process whose command line names path (the store file of one test).
-int programsOn(const std::string& path);

@@ -5,7 +5,8 @@ random and in place, bit for bit the VST 2 plug-in's (and the LV2 plug-in's, nat
 events and tempo changes inside a block taken at their frames; a state saved by one instance and
 loaded by another (and by the other builds) rendering the same, damaged states refused; on Windows
 the editor in the host's window: the host's Bypass latches its button, its changes come to the host
-as gestures, the setups come back with a state."""
+as gestures, the setups come back with a state. --part runs the plug-in's checks or the editor's
+alone, so that only the editor's hold the desktop that the window tests share."""
 import argparse, os, re, shlex, struct, subprocess, sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "engine"))
@@ -24,6 +25,8 @@ ap.add_argument("--other", action="append", default=[],
 ap.add_argument("--editor", action="store_true", help="the build has an editor: test it")
 ap.add_argument("--x11-editor", action="store_true",
                 help="the build has the editor on X11 (tested by the module editor tests)")
+ap.add_argument("--part", choices=["all", "plugin", "editor"], default="all",
+                help="the plug-in's checks, the editor's (the only ones that need the desktop), or both")
 ap.add_argument("--work")
 a = ap.parse_args()
 os.makedirs(a.work, exist_ok=True)
@@ -73,6 +76,47 @@ def first_different_frame(x, y):
             return k // 2
     return None
 
+
+# --- The editor in the host's window (Windows) ------------------------------------------------
+def editor_checks():
+    r = clap("editor", a.plugin, "--png", path("editor.png"), "--do",
+             "latch 10100; host Bypass=1; wait 300; latch 10100; value Bypass; edits; click 10100; wait 100; "
+             "latch 10100; value Bypass; edits", allowed=(0, 1, 5, 6, 7))
+    out = r.stdout
+    check(r.returncode == 0 and "gui size: 506x381, resizable: no" in out and "editor window: made" in out and
+          "editor window after destroy: gone" in out, "the editor opens in the host's window at its size, and goes")
+    png = open(path("editor.png"), "rb").read() if os.path.exists(path("editor.png")) else b""
+    check(png[:8] == b"\x89PNG\r\n\x1a\n" and struct.unpack(">II", png[16:24]) == (506, 381), "and is captured whole")
+    latches = re.findall(r"^10100 latched: (\d)$", out, re.M)
+    check(latches == ["0", "1", "0"], f"the host's Bypass latches the editor's button, and the button unlatches it ({latches})")
+    check(re.findall(r"^Bypass=(\S+)$", out, re.M) == ["1", "0"], "one state: the host reads the button's Bypass")
+    edits = re.findall(r"^edit (.*)$", out, re.M)
+    check(edits == ["begin 21", "value 21 0", "end 21"], f"the button's change comes to the host as a gesture: {edits}")
+    r = clap("editor", a.plugin, "UseTempo=step:0", "--do",
+             "type 10000 250.0; edits; drag 10005 20 0 10; edits; wait 100; dirty; click 10102; wait 100; dirty; "
+             "text 10102; save " + path("setup-b.state"), allowed=(0, 1, 5, 6))
+    out = r.stdout
+    dirty = [int(n) for n in re.findall(r"^marked dirty: (\d+)$", out, re.M)]
+    check(len(dirty) == 2 and dirty[1] > dirty[0], f"a change of the setups marks the host's project as changed ({dirty})")
+    edits = re.findall(r"^edit (.*)$", out, re.M)
+    typed = [e for e in edits if e.split()[1] in ("0", "5")]
+    check("value 0 250" in typed and typed[0].startswith("begin") and typed[-1].startswith("end"),
+          f"a typed delay comes as its value between a gesture's begin and end: {typed}")
+    dragged = [e for e in edits if e.split()[1] in ("2", "7")]
+    check(len(dragged) > 4 and dragged[:2] == ["begin 2", "begin 7"] and sorted(dragged[-2:]) == ["end 2", "end 7"],
+          f"a drag of the linked feedback is one gesture of both sides: {dragged[:3]} ... {dragged[-2:]}")
+    check("10102: Setup B" in out, "the Setup button switches to Setup B")
+    # Setup B holds the steps of the editor's first opening; the typed delay is Setup A's.
+    r = clap("editor", a.plugin, "--state-in", path("setup-b.state"), "--do",
+             "text 10102; value DelayL; click 10102; wait 100; text 10102; value DelayL", allowed=(0, 1, 5, 6))
+    shown = re.findall(r"^(10102: .*|DelayL=.*)$", r.stdout, re.M)
+    check(shown == ["10102: Setup B", "DelayL=500", "10102: Setup A", "DelayL=250"],
+          f"a state brings the setups back: the editor opens on Setup B, and Setup A holds the typed delay ({shown})")
+
+
+if a.part == "editor":
+    editor_checks()
+    sys.exit(1 if failures else 0)
 
 run(shlex.split(a.gen) + ["gen", path("in.wav"), "--kind", "music", "--seconds", "3", "--rate", "44100"])
 
@@ -193,40 +237,6 @@ for other in a.other:
     r = run(shlex.split(other_host) + ["state", other_plugin, "load", path("one.state")], allowed=(0, 1))
     check(r.returncode == 0 and "DelayL=123.4\n" in r.stdout, f"and this build's state loads there")
 
-# --- The editor in the host's window (Windows) ------------------------------------------------
-if a.editor:
-    r = clap("editor", a.plugin, "--png", path("editor.png"), "--do",
-             "latch 10100; host Bypass=1; wait 300; latch 10100; value Bypass; edits; click 10100; wait 100; "
-             "latch 10100; value Bypass; edits", allowed=(0, 1, 5, 6, 7))
-    out = r.stdout
-    check(r.returncode == 0 and "gui size: 506x381, resizable: no" in out and "editor window: made" in out and
-          "editor window after destroy: gone" in out, "the editor opens in the host's window at its size, and goes")
-    png = open(path("editor.png"), "rb").read() if os.path.exists(path("editor.png")) else b""
-    check(png[:8] == b"\x89PNG\r\n\x1a\n" and struct.unpack(">II", png[16:24]) == (506, 381), "and is captured whole")
-    latches = re.findall(r"^10100 latched: (\d)$", out, re.M)
-    check(latches == ["0", "1", "0"], f"the host's Bypass latches the editor's button, and the button unlatches it ({latches})")
-    check(re.findall(r"^Bypass=(\S+)$", out, re.M) == ["1", "0"], "one state: the host reads the button's Bypass")
-    edits = re.findall(r"^edit (.*)$", out, re.M)
-    check(edits == ["begin 21", "value 21 0", "end 21"], f"the button's change comes to the host as a gesture: {edits}")
-    r = clap("editor", a.plugin, "UseTempo=step:0", "--do",
-             "type 10000 250.0; edits; drag 10005 20 0 10; edits; wait 100; dirty; click 10102; wait 100; dirty; "
-             "text 10102; save " + path("setup-b.state"), allowed=(0, 1, 5, 6))
-    out = r.stdout
-    dirty = [int(n) for n in re.findall(r"^marked dirty: (\d+)$", out, re.M)]
-    check(len(dirty) == 2 and dirty[1] > dirty[0], f"a change of the setups marks the host's project as changed ({dirty})")
-    edits = re.findall(r"^edit (.*)$", out, re.M)
-    typed = [e for e in edits if e.split()[1] in ("0", "5")]
-    check("value 0 250" in typed and typed[0].startswith("begin") and typed[-1].startswith("end"),
-          f"a typed delay comes as its value between a gesture's begin and end: {typed}")
-    dragged = [e for e in edits if e.split()[1] in ("2", "7")]
-    check(len(dragged) > 4 and dragged[:2] == ["begin 2", "begin 7"] and sorted(dragged[-2:]) == ["end 2", "end 7"],
-          f"a drag of the linked feedback is one gesture of both sides: {dragged[:3]} ... {dragged[-2:]}")
-    check("10102: Setup B" in out, "the Setup button switches to Setup B")
-    # Setup B holds the steps of the editor's first opening; the typed delay is Setup A's.
-    r = clap("editor", a.plugin, "--state-in", path("setup-b.state"), "--do",
-             "text 10102; value DelayL; click 10102; wait 100; text 10102; value DelayL", allowed=(0, 1, 5, 6))
-    shown = re.findall(r"^(10102: .*|DelayL=.*)$", r.stdout, re.M)
-    check(shown == ["10102: Setup B", "DelayL=500", "10102: Setup A", "DelayL=250"],
-          f"a state brings the setups back: the editor opens on Setup B, and Setup A holds the typed delay ({shown})")
-
+if a.editor and a.part == "all":
+    editor_checks()
 sys.exit(1 if failures else 0)

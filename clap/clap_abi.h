@@ -64,7 +64,8 @@ struct Plugin {
   void* pluginData;
   bool(CLAPCALL* init)(const Plugin* plugin);
   void(CLAPCALL* destroy)(const Plugin* plugin);
-  bool(CLAPCALL* activate)(const Plugin* plugin, double sampleRate, uint32_t minFrames, uint32_t maxFrames);
+  bool(CLAPCALL* activate)(const Plugin* plugin, double sampleRate, uint32_t minFrames,
+                           uint32_t maxFrames);
   void(CLAPCALL* deactivate)(const Plugin* plugin);
   bool(CLAPCALL* startProcessing)(const Plugin* plugin);
   void(CLAPCALL* stopProcessing)(const Plugin* plugin);
@@ -78,8 +79,10 @@ constexpr const char* kPluginFactoryId = "clap.plugin-factory";
 
 struct PluginFactory {
   uint32_t(CLAPCALL* getPluginCount)(const PluginFactory* factory);
-  const PluginDescriptor*(CLAPCALL* getPluginDescriptor)(const PluginFactory* factory, uint32_t index);
-  const Plugin*(CLAPCALL* createPlugin)(const PluginFactory* factory, const Host* host, const char* pluginId);
+  const PluginDescriptor*(CLAPCALL* getPluginDescriptor)(const PluginFactory* factory,
+                                                         uint32_t index);
+  const Plugin*(CLAPCALL* createPlugin)(const PluginFactory* factory, const Host* host,
+                                        const char* pluginId);
 };
 
 struct PluginEntry {
@@ -225,12 +228,15 @@ struct PluginParams {
   uint32_t(CLAPCALL* count)(const Plugin* plugin);
   bool(CLAPCALL* getInfo)(const Plugin* plugin, uint32_t index, ParamInfo* info);
   bool(CLAPCALL* getValue)(const Plugin* plugin, Id id, double* value);
-  bool(CLAPCALL* valueToText)(const Plugin* plugin, Id id, double value, char* text, uint32_t capacity);
+  bool(CLAPCALL* valueToText)(const Plugin* plugin, Id id, double value, char* text,
+                              uint32_t capacity);
   bool(CLAPCALL* textToValue)(const Plugin* plugin, Id id, const char* text, double* value);
   void(CLAPCALL* flush)(const Plugin* plugin, const InputEvents* in, const OutputEvents* out);
 };
 
+// clang-format off
 enum ParamRescanFlags : uint32_t { kRescanValues = 1, kRescanText = 2, kRescanInfo = 4, kRescanAll = 8 };
+// clang-format on
 
 struct HostParams {
   void(CLAPCALL* rescan)(const Host* host, uint32_t flags);
@@ -264,12 +270,14 @@ constexpr const char* kStateExtension = "clap.state";
 
 struct InputStream {
   void* ctx;
-  int64_t(CLAPCALL* read)(const InputStream* stream, void* buffer, uint64_t size);  // 0 at the end, -1 error
+  int64_t(CLAPCALL* read)(const InputStream* stream, void* buffer,
+                          uint64_t size);  // 0 at the end, -1 error
 };
 
 struct OutputStream {
   void* ctx;
-  int64_t(CLAPCALL* write)(const OutputStream* stream, const void* buffer, uint64_t size);  // -1 error
+  int64_t(CLAPCALL* write)(const OutputStream* stream, const void* buffer,
+                           uint64_t size);  // -1 error
 };
 
 struct PluginState {
@@ -372,6 +380,7 @@ struct HostPosixFdSupport {
   bool(CLAPCALL* unregisterFd)(const Host* host, int fd);
 };
 
+// clang-format off
 // The sizes and offsets the interface's facts give, for every word size we build.
 #if UINTPTR_MAX == UINT64_MAX
 static_assert(sizeof(PluginEntry) == 40 && offsetof(PluginEntry, getFactory) == 32, "clap_plugin_entry");
@@ -405,5 +414,6 @@ static_assert(sizeof(EventTransport) == 104 && offsetof(EventTransport, tempo) =
                   offsetof(EventTransport, barNumber) == 96 && offsetof(EventTransport, tsigNum) == 100,
               "clap_event_transport");
 static_assert(sizeof(ParamInfo) == 1320 && offsetof(ParamInfo, minValue) == 1296, "clap_param_info");
+// clang-format on
 
 }  // namespace clap

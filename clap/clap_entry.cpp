@@ -46,12 +46,15 @@ namespace {
 
 uint32_t CLAPCALL factoryCount(const clap::PluginFactory*) { return 1; }
 
-const clap::PluginDescriptor* CLAPCALL factoryDescriptor(const clap::PluginFactory*, uint32_t index) {
+const clap::PluginDescriptor* CLAPCALL factoryDescriptor(const clap::PluginFactory*,
+                                                         uint32_t index) {
   return index == 0 ? &kDelayClapDescriptor : nullptr;
 }
 
-const clap::Plugin* CLAPCALL factoryCreate(const clap::PluginFactory*, const clap::Host* host, const char* id) {
-  if (!host || !id || host->clapVersion.major < 1 || std::strcmp(id, kDelayClapDescriptor.id) != 0) return nullptr;
+const clap::Plugin* CLAPCALL factoryCreate(const clap::PluginFactory*, const clap::Host* host,
+                                           const char* id) {
+  if (!host || !id || host->clapVersion.major < 1 || std::strcmp(id, kDelayClapDescriptor.id) != 0)
+    return nullptr;
   DelayClap* plugin = new (std::nothrow) DelayClap(host, kEditorFactory);
   return plugin ? plugin->plugin() : nullptr;
 }
@@ -80,7 +83,8 @@ const void* CLAPCALL entryFactory(const char* id) {
 
 }  // namespace
 
-extern "C" CLAP_EXPORT const clap::PluginEntry clap_entry = {clap::kVersion, entryInit, entryDeinit, entryFactory};
+extern "C" CLAP_EXPORT const clap::PluginEntry clap_entry = {clap::kVersion, entryInit, entryDeinit,
+                                                             entryFactory};
 
 #if defined(_WIN32)
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD, LPVOID) {

@@ -54,9 +54,10 @@ void CLAPCALL guiSuggestTitle(const clap::Plugin*, const char*) {}
 bool CLAPCALL guiShow(const clap::Plugin*) { return true; }
 bool CLAPCALL guiHide(const clap::Plugin*) { return true; }
 
-const clap::PluginGui kGui = {guiIsApiSupported, guiPreferredApi, guiCreate,   guiDestroy,     guiSetScale,
-                              guiGetSize,        guiCanResize,    guiResizeHints, guiAdjustSize, guiSetSize,
-                              guiSetParent,      guiSetTransient, guiSuggestTitle, guiShow,      guiHide};
+const clap::PluginGui kGui = {guiIsApiSupported, guiPreferredApi, guiCreate,    guiDestroy,
+                              guiSetScale,       guiGetSize,      guiCanResize, guiResizeHints,
+                              guiAdjustSize,     guiSetSize,      guiSetParent, guiSetTransient,
+                              guiSuggestTitle,   guiShow,         guiHide};
 
 }  // namespace
 
@@ -68,7 +69,8 @@ bool DelayClap::guiSupported(const char* api, bool floating) const {
 
 bool DelayClap::guiCreate(const char* api, bool floating) {
   if (!guiSupported(api, floating) || guiMade) return false;
-  if (!editor.load(std::memory_order_relaxed)) editor.store(makeEditor(*this), std::memory_order_release);
+  if (!editor.load(std::memory_order_relaxed))
+    editor.store(makeEditor(*this), std::memory_order_release);
   guiMade = editor.load(std::memory_order_relaxed) != nullptr;
   return guiMade;
 }
@@ -89,7 +91,8 @@ bool DelayClap::guiSize(uint32_t& width, uint32_t& height) const {
 }
 
 bool DelayClap::guiSetParent(const clap::Window& window) {
-  if (!guiMade || !window.api || std::strcmp(window.api, kApi) != 0 || !parentOf(window)) return false;
+  if (!guiMade || !window.api || std::strcmp(window.api, kApi) != 0 || !parentOf(window))
+    return false;
   stopGuiIdle(*this, guiIdling);
   PluginEditor* shown = editor.load(std::memory_order_relaxed);
   if (!shown->open(parentOf(window))) return false;

@@ -58,7 +58,8 @@ const void* guiIdleExtension(const char* id) {
 GuiIdle startGuiIdle(DelayClap& plugin, int eventFd) {
   GuiIdle idle;
   clap::Id id = clap::kInvalidId;
-  if (guiIdleAvailable(plugin) && plugin.timerSupport()->registerTimer(plugin.clapHost(), kIdlePeriodMs, &id) &&
+  if (guiIdleAvailable(plugin) &&
+      plugin.timerSupport()->registerTimer(plugin.clapHost(), kIdlePeriodMs, &id) &&
       id != clap::kInvalidId)
     idle.timer = handleOf(id);
   if (eventFd >= 0 && fdWatchAvailable(plugin) &&
@@ -69,8 +70,9 @@ GuiIdle startGuiIdle(DelayClap& plugin, int eventFd) {
 
 void stopGuiIdle(DelayClap& plugin, GuiIdle& idle) {
   if (idle.timer && guiIdleAvailable(plugin))
-    plugin.timerSupport()->unregisterTimer(plugin.clapHost(),
-                                           static_cast<clap::Id>(reinterpret_cast<uintptr_t>(idle.timer) - 1));
-  if (idle.fd >= 0 && fdWatchAvailable(plugin)) plugin.fdSupport()->unregisterFd(plugin.clapHost(), idle.fd);
+    plugin.timerSupport()->unregisterTimer(
+        plugin.clapHost(), static_cast<clap::Id>(reinterpret_cast<uintptr_t>(idle.timer) - 1));
+  if (idle.fd >= 0 && fdWatchAvailable(plugin))
+    plugin.fdSupport()->unregisterFd(plugin.clapHost(), idle.fd);
   idle = GuiIdle();
 }

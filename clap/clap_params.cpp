@@ -16,7 +16,9 @@ const params::NamedStep kBypassNames[] = {{0, "Off", nullptr}, {1, "On", nullptr
 
 bool sameWord(const char* a, const char* b) {
   for (; *a && *b; ++a, ++b)
-    if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
+    if (std::tolower(static_cast<unsigned char>(*a)) !=
+        std::tolower(static_cast<unsigned char>(*b)))
+      return false;
   return *a == *b;
 }
 
@@ -28,8 +30,9 @@ int32_t maxStep(clap::Id id) { return id == kBypassId ? 1 : params::kTable[id].m
 bool isValidId(clap::Id id) { return id < kCount; }
 
 bool isChoice(clap::Id id) {
-  return id == kBypassId || (isValidId(id) && (params::kTable[id].display == params::Display::Factor ||
-                                               params::kTable[id].display == params::Display::OnOff));
+  return id == kBypassId ||
+         (isValidId(id) && (params::kTable[id].display == params::Display::Factor ||
+                            params::kTable[id].display == params::Display::OnOff));
 }
 
 void describe(clap::Id id, clap::ParamInfo& info) {
@@ -38,14 +41,16 @@ void describe(clap::Id id, clap::ParamInfo& info) {
   info.flags = clap::kParamIsAutomatable;
   if (isChoice(id)) info.flags |= clap::kParamIsStepped | clap::kParamIsEnum;
   if (id == kBypassId) info.flags |= clap::kParamIsBypass;
-  std::snprintf(info.name, sizeof info.name, "%s", id == kBypassId ? "Bypass" : params::kTable[id].key);
+  std::snprintf(info.name, sizeof info.name, "%s",
+                id == kBypassId ? "Bypass" : params::kTable[id].key);
   info.minValue = valueOfStep(id, minStep(id));
   info.maxValue = valueOfStep(id, maxStep(id));
   info.defaultValue = valueOfStep(id, id == kBypassId ? 0 : params::kTable[id].defaultStep);
 }
 
 double valueOfStep(clap::Id id, int32_t step) {
-  return id == kBypassId ? static_cast<double>(step) : params::unitValue(static_cast<int32_t>(id), step);
+  return id == kBypassId ? static_cast<double>(step)
+                         : params::unitValue(static_cast<int32_t>(id), step);
 }
 
 bool stepOfValue(clap::Id id, double value, int32_t& step) {

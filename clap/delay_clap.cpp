@@ -38,20 +38,23 @@ bool CLAPCALL paramsInfo(const clap::Plugin*, uint32_t index, clap::ParamInfo* i
 bool CLAPCALL paramsValue(const clap::Plugin* p, clap::Id id, double* value) {
   return value && DelayClap::of(p).paramValue(id, *value);
 }
-bool CLAPCALL paramsValueToText(const clap::Plugin*, clap::Id id, double value, char* text, uint32_t capacity) {
+bool CLAPCALL paramsValueToText(const clap::Plugin*, clap::Id id, double value, char* text,
+                                uint32_t capacity) {
   return clap_params::valueToText(id, value, text, capacity);
 }
 bool CLAPCALL paramsTextToValue(const clap::Plugin*, clap::Id id, const char* text, double* value) {
   return value && clap_params::textToValue(id, text, *value);
 }
-void CLAPCALL paramsFlush(const clap::Plugin* p, const clap::InputEvents* in, const clap::OutputEvents* out) {
+void CLAPCALL paramsFlush(const clap::Plugin* p, const clap::InputEvents* in,
+                          const clap::OutputEvents* out) {
   DelayClap::of(p).flush(in, out);
 }
-const clap::PluginParams kParams = {paramsCount, paramsInfo, paramsValue, paramsValueToText, paramsTextToValue,
-                                    paramsFlush};
+const clap::PluginParams kParams = {paramsCount,       paramsInfo,        paramsValue,
+                                    paramsValueToText, paramsTextToValue, paramsFlush};
 
 uint32_t CLAPCALL portsCount(const clap::Plugin*, bool) { return 1; }
-bool CLAPCALL portsGet(const clap::Plugin*, uint32_t index, bool isInput, clap::AudioPortInfo* info) {
+bool CLAPCALL portsGet(const clap::Plugin*, uint32_t index, bool isInput,
+                       clap::AudioPortInfo* info) {
   if (index != 0 || !info) return false;
   std::memset(info, 0, sizeof *info);
   info->id = 0;
@@ -80,10 +83,12 @@ const clap::PluginTail kTail = {tailGet};
 
 // The block's audio, when the host gives what the ports declare.
 bool blockAudio(const clap::Process& p, float* in[2], float* out[2]) {
-  if (p.audioInputsCount < 1 || p.audioOutputsCount < 1 || !p.audioInputs || !p.audioOutputs) return false;
+  if (p.audioInputsCount < 1 || p.audioOutputsCount < 1 || !p.audioInputs || !p.audioOutputs)
+    return false;
   const clap::AudioBuffer& input = p.audioInputs[0];
   const clap::AudioBuffer& output = p.audioOutputs[0];
-  if (input.channelCount < 2 || output.channelCount < 2 || !input.data32 || !output.data32) return false;
+  if (input.channelCount < 2 || output.channelCount < 2 || !input.data32 || !output.data32)
+    return false;
   for (int c = 0; c < 2; ++c) {
     in[c] = input.data32[c];
     out[c] = output.data32[c];
@@ -96,6 +101,7 @@ bool blockAudio(const clap::Process& p, float* in[2], float* out[2]) {
 
 extern const clap::PluginDescriptor kDelayClapDescriptor;
 
+// clang-format off
 DelayClap::DelayClap(const clap::Host* host, EditorFactory makeEditor) : host(host), makeEditor(makeEditor) {
   object = {&kDelayClapDescriptor, this, pluginInit, pluginDestroy, pluginActivate, pluginDeactivate,
             pluginStartProcessing, pluginStopProcessing, pluginReset, pluginProcess, pluginExtension,
@@ -106,6 +112,7 @@ DelayClap::DelayClap(const clap::Host* host, EditorFactory makeEditor) : host(ho
   }
   resetPeaks();
 }
+// clang-format on
 
 DelayClap::~DelayClap() {
   guiDestroy();
@@ -115,13 +122,15 @@ DelayClap::~DelayClap() {
 
 bool DelayClap::init() {
   if (host && host->getExtension) {
-    hostParams = static_cast<const clap::HostParams*>(host->getExtension(host, clap::kParamsExtension));
+    hostParams = static_cast<const clap::HostParams*>(
+        host->getExtension(host, clap::kParamsExtension));
     hostTail = static_cast<const clap::HostTail*>(host->getExtension(host, clap::kTailExtension));
-    hostState = static_cast<const clap::HostState*>(host->getExtension(host, clap::kStateExtension));
-    hostTimers =
-        static_cast<const clap::HostTimerSupport*>(host->getExtension(host, clap::kTimerSupportExtension));
-    hostFds =
-        static_cast<const clap::HostPosixFdSupport*>(host->getExtension(host, clap::kPosixFdSupportExtension));
+    hostState = static_cast<const clap::HostState*>(
+        host->getExtension(host, clap::kStateExtension));
+    hostTimers = static_cast<const clap::HostTimerSupport*>(
+        host->getExtension(host, clap::kTimerSupportExtension));
+    hostFds = static_cast<const clap::HostPosixFdSupport*>(
+        host->getExtension(host, clap::kPosixFdSupportExtension));
   }
   updateTail(false);
   return true;
@@ -170,7 +179,8 @@ int32_t DelayClap::process(const clap::Process& p) {
     if (!audio || end <= done) return;
     float* pieceIn[2] = {in[0] + done, in[1] + done};
     float* pieceOut[2] = {out[0] + done, out[1] + done};
-    processBlock(pieceIn, pieceOut, static_cast<int32_t>(end - done), sampleRate, OutputMode::Replace);
+    processBlock(pieceIn, pieceOut, static_cast<int32_t>(end - done), sampleRate,
+                 OutputMode::Replace);
     done = end;
   };
   for (uint32_t k = 0; k < count; ++k) {
@@ -180,7 +190,8 @@ int32_t DelayClap::process(const clap::Process& p) {
     applyEvent(*event);
   }
   runTo(frames);
-  const bool tempoMoved = transportTempo.valid != tailTempo.valid || transportTempo.bpm != tailTempo.bpm;
+  const bool tempoMoved = transportTempo.valid != tailTempo.valid ||
+                          transportTempo.bpm != tailTempo.bpm;
   if (tailDue.exchange(false, std::memory_order_relaxed) || tempoMoved) {
     tailTempo = transportTempo;
     updateTail(true);
@@ -230,7 +241,8 @@ void DelayClap::sendEdits(const clap::OutputEvents* out) {
       event.value = edit.value;
       taken = out->tryPush(out, &event.header);
     } else {
-      clap::EventParamGesture event = {{sizeof event, 0, clap::kCoreEventSpace, edit.type, 0}, edit.paramId};
+      clap::EventParamGesture event = {{sizeof event, 0, clap::kCoreEventSpace, edit.type, 0},
+                                       edit.paramId};
       taken = out->tryPush(out, &event.header);
     }
     if (!taken) return;  // offered again next time
@@ -243,7 +255,8 @@ void DelayClap::sendEdits(const clap::OutputEvents* out) {
 void DelayClap::updateTail(bool tellHost) {
   const int64_t frames = tailFrames(sampleRate);
   const uint32_t length = static_cast<uint32_t>(std::min<int64_t>(frames, kInfiniteTail));
-  if (tailLength.exchange(length, std::memory_order_relaxed) != length && tellHost && hostTail && hostTail->changed)
+  if (tailLength.exchange(length, std::memory_order_relaxed) != length && tellHost && hostTail &&
+      hostTail->changed)
     hostTail->changed(host);
 }
 
@@ -268,23 +281,29 @@ void DelayClap::tellHost(uint16_t type, clap::Id id, double value) {
 
 void DelayClap::setParameterStep(int32_t index, int32_t step) {
   writeStep(index, step);
-  if (!params::isValidIndex(index) || hostSteps[index].exchange(step, std::memory_order_relaxed) == step) return;
-  tellHost(clap::kEventParamValue, static_cast<clap::Id>(index), clap_params::valueOfStep(index, step));
+  if (!params::isValidIndex(index) ||
+      hostSteps[index].exchange(step, std::memory_order_relaxed) == step)
+    return;
+  tellHost(clap::kEventParamValue, static_cast<clap::Id>(index),
+           clap_params::valueOfStep(index, step));
 }
 
 void DelayClap::setParameterStepAutomated(int32_t index, int32_t step) {
   writeStep(index, step);
   if (!params::isValidIndex(index)) return;
   hostSteps[index].store(step, std::memory_order_relaxed);
-  tellHost(clap::kEventParamValue, static_cast<clap::Id>(index), clap_params::valueOfStep(index, step));
+  tellHost(clap::kEventParamValue, static_cast<clap::Id>(index),
+           clap_params::valueOfStep(index, step));
 }
 
 void DelayClap::beginEdit(int32_t index) {
-  if (params::isValidIndex(index)) tellHost(clap::kEventParamGestureBegin, static_cast<clap::Id>(index), 0.0);
+  if (params::isValidIndex(index))
+    tellHost(clap::kEventParamGestureBegin, static_cast<clap::Id>(index), 0.0);
 }
 
 void DelayClap::endEdit(int32_t index) {
-  if (params::isValidIndex(index)) tellHost(clap::kEventParamGestureEnd, static_cast<clap::Id>(index), 0.0);
+  if (params::isValidIndex(index))
+    tellHost(clap::kEventParamGestureEnd, static_cast<clap::Id>(index), 0.0);
 }
 
 void DelayClap::setBypassed(int32_t state) {
@@ -335,7 +354,8 @@ bool DelayClap::load(const clap::InputStream& stream) {
   if (decodeState(bytes.data(), bytes.size(), state) != StateRead::Read) return false;
   restoreState(state);
   shownEditorState = editorShare(state);
-  for (int i = 0; i < kNumParams; ++i) hostSteps[i].store(getParameterStep(i), std::memory_order_relaxed);
+  for (int i = 0; i < kNumParams; ++i)
+    hostSteps[i].store(getParameterStep(i), std::memory_order_relaxed);
   if (hostParams && hostParams->rescan) hostParams->rescan(host, clap::kRescanValues);
   return true;  // the steps restored raised tailDue: the next block works the tail out
 }

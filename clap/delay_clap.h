@@ -29,7 +29,9 @@ public:
   ~DelayClap();
 
   const clap::Plugin* plugin() const { return &object; }
-  static DelayClap& of(const clap::Plugin* plugin) { return *static_cast<DelayClap*>(plugin->pluginData); }
+  static DelayClap& of(const clap::Plugin* plugin) {
+    return *static_cast<DelayClap*>(plugin->pluginData);
+  }
 
   // clap_plugin.
   bool init();

@@ -34,7 +34,9 @@ public:
     edit = slots[head % kCapacity];
     return true;
   }
-  void pop() { readAt.store(readAt.load(std::memory_order_relaxed) + 1, std::memory_order_release); }
+  void pop() {
+    readAt.store(readAt.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+  }
 
 private:
   HostEdit slots[kCapacity] = {};

@@ -40,8 +40,8 @@ bool readHeader(const uint8_t* bytes, size_t size, Header& h) {
   h.paletteEntries = h.bitCount <= 8 ? int(used ? used : 1u << h.bitCount) : 0;
   h.bitsStart = word32(bytes + 10);
   const bool known = (h.compression == kUncompressed &&
-                      (h.bitCount == 1 || h.bitCount == 4 || h.bitCount == 8 ||
-                       h.bitCount == 24 || h.bitCount == 32)) ||
+                      (h.bitCount == 1 || h.bitCount == 4 || h.bitCount == 8 || h.bitCount == 24 ||
+                       h.bitCount == 32)) ||
                      (h.compression == kRle8 && h.bitCount == 8);
   return known && h.paletteEntries <= 256 &&
          h.paletteStart + size_t(h.paletteEntries) * 4 <= size && h.bitsStart <= size;
@@ -109,7 +109,9 @@ bool readBitmapFile(const uint8_t* bytes, size_t size, PixelBitmap& bitmap) {
         case 1: out[x] = paletteColour(bytes, h, (in[x / 8] >> (7 - x % 8)) & 1); break;
         case 4: out[x] = paletteColour(bytes, h, (in[x / 2] >> (x % 2 ? 0 : 4)) & 0xF); break;
         case 8: out[x] = paletteColour(bytes, h, in[x]); break;
-        case 24: out[x] = uint32_t(in[3 * x + 2]) << 16 | uint32_t(in[3 * x + 1]) << 8 | in[3 * x]; break;
+        case 24:
+          out[x] = uint32_t(in[3 * x + 2]) << 16 | uint32_t(in[3 * x + 1]) << 8 | in[3 * x];
+          break;
         default: out[x] = word32(in + 4 * x) & 0xFFFFFF; break;
       }
     }

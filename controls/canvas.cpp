@@ -120,13 +120,11 @@ void compositeImage(Canvas& canvas, int x, int y, int width, int height, SkinIma
   if (rectIsEmpty(c)) return;
   for (int row = c.top - y; row < c.bottom - y; ++row)
     compositeImageRow(canvas.row(y + row) + c.left, c.width(), image + size_t(row) * width,
-                      c.left - x, row, width, height, minimumTransparency, tint,
-                      tintMarginStyle);
+                      c.left - x, row, width, height, minimumTransparency, tint, tintMarginStyle);
 }
 
 void compositeImageRect(Canvas& canvas, int x, int y, int width, int height, int sourceX,
-                        int sourceY, SkinImage image, int minimumTransparency,
-                        int imageRowLength) {
+                        int sourceY, SkinImage image, int minimumTransparency, int imageRowLength) {
   if (width <= 0 || height <= 0 || !image) return;
   if (imageRowLength == 0) imageRowLength = width;
   const PixelRect c = intersectRects({x, y, x + width, y + height}, canvas.bounds());

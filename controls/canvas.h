@@ -87,8 +87,7 @@ void compositeImage(Canvas& canvas, int x, int y, int width, int height, SkinIma
 // Composites the width x height block at (sourceX, sourceY) of an image with rows
 // imageRowLength pixels long (0: width) at (x, y). No tint.
 void compositeImageRect(Canvas& canvas, int x, int y, int width, int height, int sourceX,
-                        int sourceY, SkinImage image, int minimumTransparency,
-                        int imageRowLength);
+                        int sourceY, SkinImage image, int minimumTransparency, int imageRowLength);
 
 // Copies the block `source` of an image to (x, y).
 void copyImage(Canvas& canvas, int x, int y, const PixelImage& image, PixelRect source);

@@ -16,10 +16,10 @@ enum class ControlEvent {
   // Push button (value 0).
   Clicked,
   Pressed,
-  DoubleClicked,  // a double click on a button that takes them (else Pressed)
+  DoubleClicked,   // a double click on a button that takes them (else Pressed)
   PointerEntered,  // during a press
   PointerLeft,
-  RightPressed,    // the owner's answer is returned to the pointer's system (Windows' LRESULT)
+  RightPressed,  // the owner's answer is returned to the pointer's system (Windows' LRESULT)
   // Slider.
   SliderChanged,        // value: the new value
   SliderDoubleClicked,  // asks for the default value
@@ -27,17 +27,19 @@ enum class ControlEvent {
   SliderDragBegan,      // a pointer drag's press, and its release (moved or not)
   SliderDragEnded,
   // Value box.
-  ValueStepped,  // value: a signed step count; 0 asks the owner to show the value again
-  ValueJumped,   // value: +1 (to the maximum, Home) or -1 (to the minimum, End)
-  TextTyped,     // the box's text was replaced by what the user typed (box.text())
+  ValueStepped,    // value: a signed step count; 0 asks the owner to show the value again
+  ValueJumped,     // value: +1 (to the maximum, Home) or -1 (to the minimum, End)
+  TextTyped,       // the box's text was replaced by what the user typed (box.text())
   ValueDragBegan,  // a pointer drag's press, and its end (the release, or the focus lost)
   ValueDragEnded,
   // Static text and static image.
   StaticClicked,
 };
 
+// clang-format off
 enum class ControlKey { Other, Space, Return, Escape, Tab, Left, Right, Up, Down, PageUp,
                         PageDown, Home, End };
+// clang-format on
 
 // A control's way to its host. Coordinates are the control's own (0, 0 at its top-left)
 // unless they say screen.
@@ -72,7 +74,7 @@ public:
   virtual void hidePointer() = 0;
   virtual void showPointer() = 0;  // as it was before hidePointer
   virtual PixelPoint toScreen(PixelPoint at) = 0;
-  virtual PixelRect screenRect() = 0;   // the whole screen the pointer moves on
+  virtual PixelRect screenRect() = 0;  // the whole screen the pointer moves on
   virtual PixelRect controlScreenRect() = 0;
   // Moves the pointer; false when it did not get there (some X servers refuse under Wine).
   virtual bool warpPointer(PixelPoint screen) = 0;

@@ -13,8 +13,8 @@ constexpr const char* kStaticImageClassName = "qz:StaticImage";
 constexpr const char* kStaticNoHitImageClassName = "qz:StaticNoHitImage";
 
 // Style bits of the push button.
-constexpr uint32_t PUSHBTNS_MENUARROW = 0x0001;  // downward triangle at the right, caption left
-constexpr uint32_t PUSHBTNS_CYCLEGLYPH = 0x0002; // BITMAP 7500 at the right, caption left
+constexpr uint32_t PUSHBTNS_MENUARROW = 0x0001;   // downward triangle at the right, caption left
+constexpr uint32_t PUSHBTNS_CYCLEGLYPH = 0x0002;  // BITMAP 7500 at the right, caption left
 // Of the slider.
 constexpr uint32_t SLIDERS_VERTICAL = 0x0001;  // value grows upwards
 constexpr uint32_t SLIDERS_BITMAP = 0x0002;    // a colour-keyed track bitmap instead of the skin

@@ -18,10 +18,10 @@ public:
 
   void invalidate() override { surface.invalidate(placed.place); }
   void invalidate(PixelRect part) override {
-    surface.invalidate(intersectRects({placed.place.left + part.left, placed.place.top + part.top,
-                                       placed.place.left + part.right,
-                                       placed.place.top + part.bottom},
-                                      placed.place));
+    surface.invalidate(
+        intersectRects({placed.place.left + part.left, placed.place.top + part.top,
+                        placed.place.left + part.right, placed.place.top + part.bottom},
+                       placed.place));
   }
   // Nothing is drawn outside a paint: what Windows paints at once waits for paintDamage.
   void paintNow() override { invalidate(); }
@@ -62,8 +62,7 @@ public:
   PixelRect screenRect() override { return surface.host.screenRect(); }
   PixelRect controlScreenRect() override {
     const PixelPoint corner = surface.host.surfaceToScreen({placed.place.left, placed.place.top});
-    return {corner.x, corner.y, corner.x + placed.place.width(),
-            corner.y + placed.place.height()};
+    return {corner.x, corner.y, corner.x + placed.place.width(), corner.y + placed.place.height()};
   }
   bool warpPointer(PixelPoint screen) override { return surface.host.warpPointer(screen); }
   void dropPendingPress() override {}

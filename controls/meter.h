@@ -7,8 +7,9 @@
 #include "control_names.h"
 
 enum MeterMessage : UINT {
-  METERM_SETRANGE = WM_USER + 1601,   // wParam minimum, lParam maximum
-  METERM_SETLEVELS = WM_USER + 1602,  // wParam level A, lParam level B; invalidates the rows that moved
+  METERM_SETRANGE = WM_USER + 1601,  // wParam minimum, lParam maximum
+  METERM_SETLEVELS = WM_USER +
+                     1602,  // wParam level A, lParam level B; invalidates the rows that moved
   METERM_RESETMAX = WM_USER + 1604,
   METERM_GETMAX = WM_USER + 1605,     // wParam int32_t* for max A, lParam int32_t* for max B
   METERM_SETIMAGES = WM_USER + 1606,  // wParam unlit SkinImage, lParam lit SkinImage

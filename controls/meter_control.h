@@ -46,6 +46,6 @@ private:
   // it: the rows of the bar are copied from there, composited once per set of images.
   PixelBitmap buffer;
   PixelBitmap images;
-  bool drawn = false;  // the buffer holds a whole paint of both images
+  bool drawn = false;        // the buffer holds a whole paint of both images
   MeterRows shown = {0, 0};  // what that paint left, kept up to date by the partial ones
 };

@@ -8,7 +8,7 @@
 #include "control_names.h"
 
 enum PushButtonMessage : UINT {
-  PUSHBTNM_SETLATCH = WM_USER + 1001,        // wParam latched, lParam nonzero = paint now
+  PUSHBTNM_SETLATCH = WM_USER + 1001,  // wParam latched, lParam nonzero = paint now
   PUSHBTNM_GETLATCH = WM_USER + 1002,
   PUSHBTNM_REDRAW = WM_USER + 1003,          // lParam nonzero = paint now
   PUSHBTNM_ENABLEDBLCLK = WM_USER + 1004,    // wParam flag

@@ -91,8 +91,8 @@ void PushButtonControl::buttonDown(bool doubleClick) {
   pointerInside = true;
   site->capturePointer();
   site->takeFocus();
-  site->notify(doubleClick && doubleClicks ? ControlEvent::DoubleClicked : ControlEvent::Pressed,
-               0, {0, 0});
+  site->notify(doubleClick && doubleClicks ? ControlEvent::DoubleClicked : ControlEvent::Pressed, 0,
+               {0, 0});
 }
 
 void PushButtonControl::buttonUp() {

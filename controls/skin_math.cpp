@@ -26,8 +26,7 @@ constexpr Margins kMarginsOfStyle[] = {{0, 0, 0, 0}, {2, 2, 2, 2}, {1, 1, 3, 3}}
 bool tintReaches(int marginStyle, int column, int row, int width, int height) {
   if (marginStyle != kTintSparesRing && marginStyle != kTintSparesTightRing) return true;
   const Margins& m = kMarginsOfStyle[marginStyle];
-  return column >= m.left && column <= width - m.right && row >= m.top &&
-         row <= height - m.bottom;
+  return column >= m.left && column <= width - m.right && row >= m.top && row <= height - m.bottom;
 }
 
 void compositeImageRow(uint32_t* dest, int columns, const uint32_t* source, int firstColumn,

@@ -21,7 +21,7 @@ public:
   void setValue(int32_t value, bool paintNow = false);
   // Unchanged bounds do nothing; the first range also gives the page step when none was set.
   void setRange(int32_t minimum, int32_t maximum);
-  void setAccelerated(bool on) { accelerated = on; }  // quadratic drag response
+  void setAccelerated(bool on) { accelerated = on; }   // quadratic drag response
   void setTickStep(int32_t step) { tickStep = step; }  // 0: no ticks
   void setPageStep(int32_t step) { pageStep = step; }
   void setTickOffset(int32_t offset) { tickOffset = offset; }
@@ -60,7 +60,7 @@ private:
   bool grabbedThumb = false;
   bool accelerated = false;
   bool showTrack = true;
-  int16_t lastCoord = 0;  // along the track, control coordinates
+  int16_t lastCoord = 0;        // along the track, control coordinates
   PixelPoint downPos = {0, 0};  // screen
   SkinImage thumbImage = nullptr;
   int trackBitmapId = 0;

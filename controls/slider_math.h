@@ -9,8 +9,8 @@
 
 constexpr int kSliderDefaultThumbLength = 29;
 constexpr int kSliderBitmapThumbLength = 11;
-constexpr int kSliderThumbThickness = 16;       // thumb image height (horizontal)
-constexpr int kSliderBareThumbThickness = 18;   // vertical thumb without a track
+constexpr int kSliderThumbThickness = 16;      // thumb image height (horizontal)
+constexpr int kSliderBareThumbThickness = 18;  // vertical thumb without a track
 constexpr int kSliderGrabZoneLength = 26;
 
 // The numbers that place the thumb: client size, orientation, range and thumb length.

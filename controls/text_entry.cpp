@@ -13,7 +13,7 @@ constexpr uint32_t kWindow = rgbPixel(255, 255, 255);
 constexpr uint32_t kInk = rgbPixel(0, 0, 0);
 constexpr uint32_t kSelection = rgbPixel(51, 153, 255);
 constexpr uint32_t kSelectedInk = rgbPixel(255, 255, 255);
-constexpr int kLeftMargin = 2;   // the frame and a margin
+constexpr int kLeftMargin = 2;  // the frame and a margin
 constexpr int kRightMargin = 3;
 constexpr int kTop = 1;
 
@@ -50,7 +50,8 @@ bool TextEntry::type(const std::string& typed) {
 }
 
 bool TextEntry::paste(const std::string& clipboard) {
-  const size_t end = std::find_if(clipboard.begin(), clipboard.end(), isLineBreak) - clipboard.begin();
+  const size_t end = std::find_if(clipboard.begin(), clipboard.end(), isLineBreak) -
+                     clipboard.begin();
   const std::string line = clipboard.substr(0, end);
   if (line.empty()) return false;
   std::string kept;
@@ -81,8 +82,12 @@ bool TextEntry::moveCaret(ControlKey key, bool extend) {
   int to = caretAt;
   const bool hadSelection = selectionStart() != selectionEnd();
   switch (key) {
-    case ControlKey::Left: to = !extend && hadSelection ? selectionStart() : std::max(caretAt - 1, 0); break;
-    case ControlKey::Right: to = !extend && hadSelection ? selectionEnd() : std::min(caretAt + 1, length); break;
+    case ControlKey::Left:
+      to = !extend && hadSelection ? selectionStart() : std::max(caretAt - 1, 0);
+      break;
+    case ControlKey::Right:
+      to = !extend && hadSelection ? selectionEnd() : std::min(caretAt + 1, length);
+      break;
     case ControlKey::Home: to = 0; break;
     case ControlKey::End: to = length; break;
     default: return false;
@@ -106,14 +111,16 @@ bool TextEntry::selectAll() {
 
 int TextEntry::textLeft() {
   const int area = where.width() - kLeftMargin - kRightMargin;
-  const int total = painter.textWidth(FontRole::Control, content.c_str(), static_cast<int>(content.size()));
+  const int total = painter.textWidth(FontRole::Control, content.c_str(),
+                                      static_cast<int>(content.size()));
   if (total <= area) return kLeftMargin + area - total;  // right-aligned
   return kLeftMargin - scroll;
 }
 
 void TextEntry::keepCaretInView() {
   const int area = where.width() - kLeftMargin - kRightMargin;
-  const int total = painter.textWidth(FontRole::Control, content.c_str(), static_cast<int>(content.size()));
+  const int total = painter.textWidth(FontRole::Control, content.c_str(),
+                                      static_cast<int>(content.size()));
   if (total <= area) {
     scroll = 0;
     return;
@@ -186,7 +193,8 @@ void TextEntry::paint(Canvas& canvas) {
     fillRect(inside, band, kSelection);
     Canvas selected = inside.part(band);
     const PixelRect shifted = {line.left - x1, line.top, line.right - x1, line.bottom};
-    painter.drawText(selected, FontRole::Control, content.c_str(), length, shifted, kSelectedInk, TextAlign::Left);
+    painter.drawText(selected, FontRole::Control, content.c_str(), length, shifted, kSelectedInk,
+                     TextAlign::Left);
   } else if (caretShown) {
     const int x = left + painter.textWidth(FontRole::Control, content.c_str(), caretAt);
     drawLine(inside, {x, kTop - area.top, x, kTop - area.top + 12}, kInk);

@@ -32,7 +32,7 @@ public:
   bool type(const std::string& typed);
   bool paste(const std::string& clipboard);
   bool backspace();
-  bool erase();  // Delete
+  bool erase();                                 // Delete
   bool moveCaret(ControlKey key, bool extend);  // Left, Right, Home, End
   bool selectAll();
 

@@ -33,6 +33,6 @@ public:
   // at the box's top): aligned across the box, its end replaced by "..." where it is wider
   // than the box, nothing drawn outside the box or the canvas. Antialiased edges blend into
   // the pixels beneath.
-  virtual void drawText(Canvas& canvas, FontRole role, const char* text, int length,
-                        PixelRect box, uint32_t colour, TextAlign align) = 0;
+  virtual void drawText(Canvas& canvas, FontRole role, const char* text, int length, PixelRect box,
+                        uint32_t colour, TextAlign align) = 0;
 };

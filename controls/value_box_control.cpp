@@ -118,6 +118,8 @@ void ValueBoxControl::focusChanged(bool focused) {
     return;
   }
   step(0);  // the owner shows the current value again
-  if (isDragging) endDrag();
-  else repaintNow();
+  if (isDragging)
+    endDrag();
+  else
+    repaintNow();
 }

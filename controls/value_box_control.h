@@ -12,7 +12,7 @@
 
 class ValueBoxControl : public Control {
 public:
-  static constexpr int kTextChars = 255;  // a window text is read up to 255 characters
+  static constexpr int kTextChars = 255;      // a window text is read up to 255 characters
   static constexpr int kComparedChars = 127;  // a new text is compared this far
 
   // `linear`: no quadratic drag response; `rightAligned`: the text at the right (the style

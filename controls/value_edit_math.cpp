@@ -5,8 +5,10 @@ static int magnitude(int v) { return v < 0 ? -v : v; }
 int valueBoxDragMove(ValueBoxDrag* drag, int16_t x, int16_t y) {
   int dx = static_cast<int16_t>(x - drag->lastX);
   int dy = static_cast<int16_t>(drag->lastY - y);
-  if (!drag->followsY && magnitude(dy) > 2 * magnitude(dx)) drag->followsY = true;
-  else if (drag->followsY && magnitude(dx) > 2 * magnitude(dy)) drag->followsY = false;
+  if (!drag->followsY && magnitude(dy) > 2 * magnitude(dx))
+    drag->followsY = true;
+  else if (drag->followsY && magnitude(dx) > 2 * magnitude(dy))
+    drag->followsY = false;
   drag->lastX = x;
   drag->lastY = y;
   return drag->followsY ? dy : dx;

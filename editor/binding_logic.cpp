@@ -97,12 +97,14 @@ int32_t ControlBinding::getControlValue(int controlId) const {
 
 void ControlBinding::takeUndoSnapshot() {
   effect->editorState.undoControlId = -2;
-  for (int i = 0; i < kNumParams; ++i) effect->editorState.undoSteps[i] = effect->getParameterStep(i);
+  for (int i = 0; i < kNumParams; ++i)
+    effect->editorState.undoSteps[i] = effect->getParameterStep(i);
 }
 
 void ControlBinding::noteControlChange(int controlId) {
   if ((controlId >= 0 && controlId != effect->editorState.undoControlId) || controlId == -2)
-    for (int i = 0; i < kNumParams; ++i) effect->editorState.undoSteps[i] = effect->getParameterStep(i);
+    for (int i = 0; i < kNumParams; ++i)
+      effect->editorState.undoSteps[i] = effect->getParameterStep(i);
   effect->editorState.undoControlId = controlId;
 }
 
@@ -153,24 +155,20 @@ void ControlBinding::setCut(StepChange& change, int32_t index, int64_t wanted) c
 void ControlBinding::controlChange(StepChange& change, int controlId, int32_t value) {
   const int32_t index = controlParameter(controlId);
   switch (index) {
-    case params::kDelayL:
-      linkedDelay(change, controlId, value, Side::Left);
-      return;
-    case params::kDelayR:
-      linkedDelay(change, controlId, value, Side::Right);
-      return;
+    case params::kDelayL: linkedDelay(change, controlId, value, Side::Left); return;
+    case params::kDelayR: linkedDelay(change, controlId, value, Side::Right); return;
     case params::kLowFreq:
     case params::kHighFreq:
       setCut(change, index, value);
       change.redraw(controlId);
       return;
-    case params::kFeedbkL: case params::kFeedbkR:
-    case params::kXfeedL: case params::kXfeedR:
-    case params::kMixL: case params::kMixR:
-      linkedOffset(change, controlId, value);
-      return;
-    default:
-      return;
+    case params::kFeedbkL:
+    case params::kFeedbkR:
+    case params::kXfeedL:
+    case params::kXfeedR:
+    case params::kMixL:
+    case params::kMixR: linkedOffset(change, controlId, value); return;
+    default: return;
   }
 }
 
@@ -240,18 +238,21 @@ void ControlBinding::valueBoxStepped(int boxId, int32_t stepCount) {
   const int32_t index = isTypedTextBox(boxId) ? controlParameter(boxId) : -1;
   StepChange change = beginChange();
   switch (index) {
-    case params::kDelayL: case params::kDelayR:
-    case params::kFeedbkL: case params::kFeedbkR:
-    case params::kXfeedL: case params::kXfeedR:
-    case params::kMixL: case params::kMixR:
-      controlChange(change, boxId, saturate32(wanted));
-      break;
+    case params::kDelayL:
+    case params::kDelayR:
+    case params::kFeedbkL:
+    case params::kFeedbkR:
+    case params::kXfeedL:
+    case params::kXfeedR:
+    case params::kMixL:
+    case params::kMixR: controlChange(change, boxId, saturate32(wanted)); break;
     case params::kFactorL:
-    case params::kFactorR:
-      changeFactor(change, boxId, wanted, boxId);
-      break;
-    case params::kDiffTime: case params::kDiffAmnt:
-    case params::kLowQ: case params::kHighQ: case params::kOutput:
+    case params::kFactorR: changeFactor(change, boxId, wanted, boxId); break;
+    case params::kDiffTime:
+    case params::kDiffAmnt:
+    case params::kLowQ:
+    case params::kHighQ:
+    case params::kOutput:
       change.set(index, wanted);
       change.redraw(boxId);
       break;
@@ -265,8 +266,7 @@ void ControlBinding::valueBoxStepped(int boxId, int32_t stepCount) {
       tempoToDelays(change);
       change.redraw(boxId);
       break;
-    default:
-      break;
+    default: break;
   }
   commit(change);
 }
@@ -276,13 +276,15 @@ namespace {
 // The boxes whose number the system's dialog-item reader reads (BindingView).
 bool readsDialogNumber(int32_t index) {
   switch (index) {
-    case params::kFeedbkL: case params::kFeedbkR:
-    case params::kXfeedL: case params::kXfeedR:
-    case params::kMixL: case params::kMixR:
-    case params::kDiffTime: case params::kDiffAmnt:
-      return true;
-    default:
-      return false;
+    case params::kFeedbkL:
+    case params::kFeedbkR:
+    case params::kXfeedL:
+    case params::kXfeedR:
+    case params::kMixL:
+    case params::kMixR:
+    case params::kDiffTime:
+    case params::kDiffAmnt: return true;
+    default: return false;
   }
 }
 
@@ -294,12 +296,17 @@ void ControlBinding::pressed(int controlId) {
   if (index < 0) return;
   gestures.hold(index);
   const bool linked = effect->getParameterStep(params::kLink) != 0;
-  const bool tempoOn = effect->getParameterStep(params::kUseTempo) != stepOf(params::TempoMode::Off);
+  const bool tempoOn = effect->getParameterStep(params::kUseTempo) !=
+                       stepOf(params::TempoMode::Off);
   switch (index) {
-    case params::kDelayL: case params::kDelayR:
-    case params::kFeedbkL: case params::kFeedbkR:
-    case params::kXfeedL: case params::kXfeedR:
-    case params::kMixL: case params::kMixR:
+    case params::kDelayL:
+    case params::kDelayR:
+    case params::kFeedbkL:
+    case params::kFeedbkR:
+    case params::kXfeedL:
+    case params::kXfeedR:
+    case params::kMixL:
+    case params::kMixR:
       if (linked) gestures.hold(partnerOf(index));
       break;
     case params::kFactorL:
@@ -317,8 +324,7 @@ void ControlBinding::pressed(int controlId) {
         gestures.hold(params::kDelayR);
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -340,15 +346,14 @@ bool ControlBinding::textTyped(int boxId, const char* text) {
   switch (index) {
     case params::kDelayL:
     case params::kDelayR:
-    case params::kFeedbkL: case params::kFeedbkR:
-    case params::kXfeedL: case params::kXfeedR:
-    case params::kMixL: case params::kMixR:
-      controlChange(change, boxId, saturate32(wanted));
-      break;
+    case params::kFeedbkL:
+    case params::kFeedbkR:
+    case params::kXfeedL:
+    case params::kXfeedR:
+    case params::kMixL:
+    case params::kMixR: controlChange(change, boxId, saturate32(wanted)); break;
     case params::kFactorL:
-    case params::kFactorR:
-      changeFactor(change, boxId, wanted, 0);
-      break;
+    case params::kFactorR: changeFactor(change, boxId, wanted, 0); break;
     case params::kLowFreq:
       setCut(change, index, wanted);
       change.redraw(kLowFreqSlider);

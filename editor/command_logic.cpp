@@ -62,8 +62,7 @@ void EditorCommands::copyToOtherSetup() {
 void EditorCommands::copyFromOtherSetup() {
   binding->takeUndoSnapshot();
   binding->beginWholeChange(effect->editorState.otherSetupSteps);
-  for (int i = 0; i < kNumParams; ++i)
-    effect->holdStep(i, effect->editorState.otherSetupSteps[i]);
+  for (int i = 0; i < kNumParams; ++i) effect->holdStep(i, effect->editorState.otherSetupSteps[i]);
   reapplySteps(*effect);
   binding->settleWholeChange();
   view->refreshControls(0);
@@ -85,7 +84,7 @@ void EditorCommands::nextTempoMode() {
   // Off, Manual, Host, then Off again.
   const int32_t current = change.step(params::kUseTempo);
   const int32_t mode = current >= stepOf(params::TempoMode::Host) ? stepOf(params::TempoMode::Off)
-                                                                   : current + 1;
+                                                                  : current + 1;
   change.set(params::kUseTempo, mode);
   if (mode != stepOf(params::TempoMode::Off))
     binding->tempoToDelays(change);
@@ -133,17 +132,15 @@ void EditorCommands::sliderDefault(int sliderId) {
       binding->setReference(index, wanted);
       binding->factorLink(change, index == params::kDelayL ? Side::Right : Side::Left);
       break;
-    case params::kFeedbkL: case params::kFeedbkR:
-    case params::kXfeedL: case params::kXfeedR:
-    case params::kMixL: case params::kMixR:
-      binding->controlChange(change, sliderId, wanted);
-      break;
+    case params::kFeedbkL:
+    case params::kFeedbkR:
+    case params::kXfeedL:
+    case params::kXfeedR:
+    case params::kMixL:
+    case params::kMixR: binding->controlChange(change, sliderId, wanted); break;
     case params::kLowFreq:
-    case params::kHighFreq:
-      change.set(index, wanted);
-      break;
-    default:
-      break;
+    case params::kHighFreq: change.set(index, wanted); break;
+    default: break;
   }
   change.redraw(linked ? 0 : sliderId);
   binding->commit(change);

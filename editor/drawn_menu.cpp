@@ -45,7 +45,8 @@ DrawnMenu::Level DrawnMenu::makeLevel(const std::vector<MenuEntry>& entries) {
   for (const MenuEntry& e : entries) {
     if (e.kind == MenuEntry::Kind::Separator) continue;
     const std::string shown = menuLabel(e.text);
-    level.textWidth = std::max(level.textWidth, text.textWidth(FontRole::Gui, shown.c_str(), int(shown.size())));
+    level.textWidth = std::max(level.textWidth,
+                               text.textWidth(FontRole::Gui, shown.c_str(), int(shown.size())));
   }
   const int width = 2 * kBorder + kMarkColumn + level.textWidth + kTextPadding + kArrowColumn;
   int height = 2 * kBorder + contentHeight(level);
@@ -135,7 +136,8 @@ void DrawnMenu::showEntry(Level& level, int entry) {
   }
   // Below the shown ones: the first is the one from which the entry just fits at the bottom.
   int first = entry, h = entryHeight((*level.entries)[entry]);
-  while (first > level.first && h + entryHeight((*level.entries)[first - 1]) <= visibleHeight(level))
+  while (first > level.first &&
+         h + entryHeight((*level.entries)[first - 1]) <= visibleHeight(level))
     h += entryHeight((*level.entries)[--first]);
   level.first = first;
 }
@@ -162,7 +164,8 @@ MenuOutcome DrawnMenu::openSubmenu(int level, bool selectFirst) {
   closeAbove(level);
   Level sub = makeLevel(e.entries);
   const PixelRect item = entryRect(level, parent.highlight);
-  placeLevel(sub, {levels[level].rect.right - kBorder, item.top - kBorder}, levels[level].rect.left + kBorder);
+  placeLevel(sub, {levels[level].rect.right - kBorder, item.top - kBorder},
+             levels[level].rect.left + kBorder);
   if (selectFirst) sub.highlight = nextSelectable(sub, -1, 1);
   levels.push_back(sub);
   return {MenuOutcome::LevelsChanged};
@@ -205,7 +208,8 @@ MenuOutcome DrawnMenu::pointerMove(PixelPoint at) {
   if (entry < 0 && levelCount() > level + 1) return {};  // keep the path to the open submenu
   l.highlight = entry;
   MenuOutcome outcome = closeAbove(level);
-  if (entry >= 0 && (*l.entries)[entry].kind == MenuEntry::Kind::Submenu) return openSubmenu(level, false);
+  if (entry >= 0 && (*l.entries)[entry].kind == MenuEntry::Kind::Submenu)
+    return openSubmenu(level, false);
   if (outcome.kind == MenuOutcome::Nothing) outcome.kind = MenuOutcome::Repaint;
   return outcome;
 }
@@ -235,7 +239,8 @@ MenuOutcome DrawnMenu::wheel(PixelPoint at, int wheelDelta) {
   int level = levelAt(at);
   if (level < 0) level = levelCount() - 1;
   const int notches = wheelDelta / 120 != 0 ? wheelDelta / 120 : (wheelDelta > 0 ? 1 : -1);
-  return scrollBy(levels[level], -notches * kWheelEntries) ? MenuOutcome{MenuOutcome::Repaint} : MenuOutcome{};
+  return scrollBy(levels[level], -notches * kWheelEntries) ? MenuOutcome{MenuOutcome::Repaint}
+                                                           : MenuOutcome{};
 }
 
 MenuOutcome DrawnMenu::key(MenuKey key) {
@@ -257,8 +262,10 @@ MenuOutcome DrawnMenu::key(MenuKey key) {
     case MenuKey::PageUp: {
       const int page = std::max(1, visibleHeight(l) / kItemHeight - 1);
       const int from = l.highlight < 0 ? 0 : l.highlight;
-      int target = key == MenuKey::PageDown ? std::min(from + page, count - 1) : std::max(from - page, 0);
-      if (!selectable((*l.entries)[target])) target = nextSelectable(l, target, key == MenuKey::PageDown ? 1 : -1);
+      int target = key == MenuKey::PageDown ? std::min(from + page, count - 1)
+                                            : std::max(from - page, 0);
+      if (!selectable((*l.entries)[target]))
+        target = nextSelectable(l, target, key == MenuKey::PageDown ? 1 : -1);
       return select(target);
     }
     case MenuKey::Right:
@@ -268,8 +275,7 @@ MenuOutcome DrawnMenu::key(MenuKey key) {
     case MenuKey::Return:
       if (l.highlight < 0) return {};
       return activate(level, l.highlight);
-    case MenuKey::Left:
-      return level > 0 ? closeAbove(level - 1) : MenuOutcome{};
+    case MenuKey::Left: return level > 0 ? closeAbove(level - 1) : MenuOutcome{};
     case MenuKey::Escape:
       return level > 0 ? closeAbove(level - 1) : MenuOutcome{MenuOutcome::Closed};
   }
@@ -281,7 +287,8 @@ MenuOutcome DrawnMenu::tick(uint32_t nowMs) {
   if (scrollTimed && nowMs - lastScrollMs < static_cast<uint32_t>(kScrollStepMs)) return {};
   scrollTimed = true;
   lastScrollMs = nowMs;
-  return scrollBy(levels[scrollLevel], scrollDirection) ? MenuOutcome{MenuOutcome::Repaint} : MenuOutcome{};
+  return scrollBy(levels[scrollLevel], scrollDirection) ? MenuOutcome{MenuOutcome::Repaint}
+                                                        : MenuOutcome{};
 }
 
 namespace {
@@ -290,15 +297,18 @@ namespace {
 // scroll bands), its tip at (x, y).
 void triangle(Canvas& canvas, int x, int y, int direction, uint32_t colour) {
   for (int i = 0; i < 4; ++i) {
-    if (direction == 0) drawLine(canvas, {x - i, y - i, x - i, y + i + 1}, colour);
-    else drawLine(canvas, {x - i, y + direction * i, x + i + 1, y + direction * i}, colour);
+    if (direction == 0)
+      drawLine(canvas, {x - i, y - i, x - i, y + i + 1}, colour);
+    else
+      drawLine(canvas, {x - i, y + direction * i, x + i + 1, y + direction * i}, colour);
   }
 }
 
 // The radio mark: a round dot of 6 pixels centred on (x, y).
 void radioMark(Canvas& canvas, int x, int y, uint32_t colour) {
   static const int kHalfWidth[6] = {1, 2, 3, 3, 2, 1};
-  for (int r = 0; r < 6; ++r) fillRect(canvas, {x - kHalfWidth[r], y - 3 + r, x + kHalfWidth[r], y - 2 + r}, colour);
+  for (int r = 0; r < 6; ++r)
+    fillRect(canvas, {x - kHalfWidth[r], y - 3 + r, x + kHalfWidth[r], y - 2 + r}, colour);
 }
 
 }  // namespace
@@ -313,7 +323,8 @@ void DrawnMenu::paintLevel(int levelIndex, Canvas& canvas) {
   drawLine(canvas, {w - 1, 0, w - 1, h}, kFrame);
   if (l.scrolled) {
     const int count = static_cast<int>(l.entries->size());
-    const bool atEnd = entryRect(levelIndex, count - 1).bottom > entryRect(levelIndex, count - 1).top;
+    const bool atEnd = entryRect(levelIndex, count - 1).bottom >
+                       entryRect(levelIndex, count - 1).top;
     triangle(canvas, w / 2, kBorder + kScrollBand / 2 - 2, 1, l.first > 0 ? kText : kArrowDim);
     triangle(canvas, w / 2, h - kBorder - kScrollBand / 2 + 1, -1, atEnd ? kArrowDim : kText);
   }
@@ -333,13 +344,16 @@ void DrawnMenu::paintLevel(int levelIndex, Canvas& canvas) {
     if (e.checked) radioMark(canvas, r.left + kMarkColumn / 2, r.top + kItemHeight / 2, ink);
     int underlined = -1;
     const std::string shown = menuLabel(e.text, &underlined);
-    const PixelRect box = {r.left + kMarkColumn, r.top + kTextTop, r.right - kArrowColumn, r.top + kItemHeight};
-    text.drawText(canvas, FontRole::Gui, shown.c_str(), static_cast<int>(shown.size()), box, ink, TextAlign::Left);
+    const PixelRect box = {r.left + kMarkColumn, r.top + kTextTop, r.right - kArrowColumn,
+                           r.top + kItemHeight};
+    text.drawText(canvas, FontRole::Gui, shown.c_str(), static_cast<int>(shown.size()), box, ink,
+                  TextAlign::Left);
     if (underlined >= 0) {
       const int x = box.left + text.textWidth(FontRole::Gui, shown.c_str(), underlined);
       const int cw = text.textWidth(FontRole::Gui, shown.c_str() + underlined, 1);
       drawLine(canvas, {x, r.top + kUnderlineRow, x + cw, r.top + kUnderlineRow}, ink);
     }
-    if (e.kind == MenuEntry::Kind::Submenu) triangle(canvas, r.right - kArrowColumn / 2 + 1, r.top + kItemHeight / 2, 0, ink);
+    if (e.kind == MenuEntry::Kind::Submenu)
+      triangle(canvas, r.right - kArrowColumn / 2 + 1, r.top + kItemHeight / 2, 0, ink);
   }
 }

@@ -38,10 +38,10 @@ public:
   static constexpr int kBorder = 3;
   static constexpr int kItemHeight = 18;
   static constexpr int kSeparatorHeight = 8;
-  static constexpr int kMarkColumn = 18;   // the radio mark's room left of the texts
-  static constexpr int kArrowColumn = 18;  // the submenu arrow's room right of them
-  static constexpr int kScrollBand = 12;   // each arrow band of a scrolled level
-  static constexpr int kScrollStepMs = 60; // a band under the pointer scrolls an entry this often
+  static constexpr int kMarkColumn = 18;    // the radio mark's room left of the texts
+  static constexpr int kArrowColumn = 18;   // the submenu arrow's room right of them
+  static constexpr int kScrollBand = 12;    // each arrow band of a scrolled level
+  static constexpr int kScrollStepMs = 60;  // a band under the pointer scrolls an entry this often
   static constexpr int kWheelEntries = 3;
 
   // The menu's top-left at `anchor`, moved to stay on `screen`; texts measured with `text`.

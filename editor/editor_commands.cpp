@@ -90,8 +90,7 @@ const SetupMenuEntry kSetupMenu[] = {
 }  // namespace
 
 // A popup menu with its top-left corner just inside the anchor control's bottom-left corner.
-void EditorCore::trackMenu(const MenuModel& menu, int anchorId,
-                           std::function<void(int)> chosen) {
+void EditorCore::trackMenu(const MenuModel& menu, int anchorId, std::function<void(int)> chosen) {
   const LayoutRow* anchor = layoutRow(anchorId);
   const PixelPoint at = anchor ? PixelPoint{anchor->x + 1, anchor->y + anchor->height - 1}
                                : PixelPoint{0, 0};
@@ -121,8 +120,10 @@ void EditorCore::onSetupMenu(int) {
   const bool setupB = delayEffect.editorState.activeSetup == 1;
   MenuModel menu;
   for (const SetupMenuEntry& e : kSetupMenu) {
-    if (e.command == 0) menu.addSeparator();
-    else menu.addCommand(setupB ? e.whenB : e.whenA, e.command);
+    if (e.command == 0)
+      menu.addSeparator();
+    else
+      menu.addCommand(setupB ? e.whenB : e.whenA, e.command);
   }
   menu.entries[setupB ? 1 : 0].checked = true;
   trackMenu(menu, kSetupButton, [this](int command) {

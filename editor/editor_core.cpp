@@ -39,16 +39,16 @@ std::unique_ptr<Control> newSurfaceControl(const LayoutRow& row) {
                                                (row.style & VALBOXS_RIGHT) != 0);
     case ControlKind::Meter:
       return std::make_unique<MeterControl>((row.style & METERS_BALLISTICS) != 0);
-    case ControlKind::StaticText:
-      return std::make_unique<StaticTextControl>();
-    case ControlKind::ClipLamp:
-      return std::make_unique<StaticImageControl>(true);
+    case ControlKind::StaticText: return std::make_unique<StaticTextControl>();
+    case ControlKind::ClipLamp: return std::make_unique<StaticImageControl>(true);
   }
   return nullptr;
 }
 
 EditorCore::EditorCore(EditorEffect& effect, EditorPlatform& platform)
-    : delayEffect(effect), platform(platform), binding(&effect, this),
+    : delayEffect(effect),
+      platform(platform),
+      binding(&effect, this),
       commands(&effect, &binding, this) {}
 
 EditorCore::~EditorCore() {
@@ -143,7 +143,8 @@ void EditorCore::setUpControl(const LayoutRow& row, Control& made) {
       if (auto* box = dynamic_cast<ValueBoxControl*>(&made)) box->setFaceImage(image(row.image));
       break;
     case ControlKind::Slider:
-      if (auto* slider = dynamic_cast<SliderControl*>(&made)) slider->setThumbImage(image(row.image));
+      if (auto* slider = dynamic_cast<SliderControl*>(&made))
+        slider->setThumbImage(image(row.image));
       break;
     case ControlKind::Meter:
       if (auto* meter = dynamic_cast<MeterControl*>(&made))
@@ -152,16 +153,14 @@ void EditorCore::setUpControl(const LayoutRow& row, Control& made) {
     case ControlKind::StaticText:
       if (auto* text = dynamic_cast<StaticTextControl*>(&made)) text->setText(row.caption);
       break;
-    case ControlKind::ClipLamp:
-      break;
+    case ControlKind::ClipLamp: break;
   }
 
   auto* button = dynamic_cast<PushButtonControl*>(&made);
   auto* slider = dynamic_cast<SliderControl*>(&made);
   auto* meter = dynamic_cast<MeterControl*>(&made);
   switch (row.setup) {
-    case ControlSetup::None:
-      break;
+    case ControlSetup::None: break;
     case ControlSetup::BypassLatch:
       if (button) button->setLatch(delayEffect.editorState.bypassed.load() != 0);
       break;
@@ -237,19 +236,11 @@ intptr_t EditorCore::controlEvent(int controlId, ControlEvent event, int32_t val
   const LayoutRow* row = layoutRow(controlId);
   if (!row) return 0;
   switch (event) {
-    case ControlEvent::SliderChanged:
-      binding.sliderMoved(controlId, value);
-      return 0;
-    case ControlEvent::SliderDoubleClicked:
-      commands.sliderDefault(controlId);
-      return 0;
+    case ControlEvent::SliderChanged: binding.sliderMoved(controlId, value); return 0;
+    case ControlEvent::SliderDoubleClicked: commands.sliderDefault(controlId); return 0;
     case ControlEvent::SliderDragBegan:
-    case ControlEvent::ValueDragBegan:
-      binding.pressed(controlId);
-      return 0;
-    case ControlEvent::ValueStepped:
-      binding.valueBoxStepped(controlId, value);
-      return 0;
+    case ControlEvent::ValueDragBegan: binding.pressed(controlId); return 0;
+    case ControlEvent::ValueStepped: binding.valueBoxStepped(controlId, value); return 0;
     case ControlEvent::ValueJumped:
       binding.valueBoxStepped(controlId, value < 0 ? -kValueBoxJumpStep : kValueBoxJumpStep);
       return 0;
@@ -257,11 +248,8 @@ intptr_t EditorCore::controlEvent(int controlId, ControlEvent event, int32_t val
       if (row->command == Command::None && isTypedTextBox(controlId)) onTypedText(controlId);
       return 0;
     case ControlEvent::SliderChangeEnded:
-    case ControlEvent::RightPressed:
-      return 0;
-    default:
-      runCommand(*row, event);
-      return 0;
+    case ControlEvent::RightPressed: return 0;
+    default: runCommand(*row, event); return 0;
   }
 }
 

@@ -155,10 +155,10 @@ private:
   EditorPlatform& platform;
   bool opened = false;
   Control* controls[kLayoutRows] = {};  // by table row, null for a control not made
-  ShownState shownRows[kLayoutRows];     // what each control was last given
-  int nextRow = 0;        // where the next slice of changed rows starts
-  bool rowsLeft = false;  // the last slice left changed rows for the next idle
-  RefreshAllowance hostRefresh;  // how many controls the host's changes may repaint
+  ShownState shownRows[kLayoutRows];    // what each control was last given
+  int nextRow = 0;                      // where the next slice of changed rows starts
+  bool rowsLeft = false;                // the last slice left changed rows for the next idle
+  RefreshAllowance hostRefresh;         // how many controls the host's changes may repaint
   std::atomic<int32_t> updateFlag{0};
   int32_t clipShown[2] = {};  // the image each lamp shows
   char shownPeakText[64] = {};

@@ -67,8 +67,7 @@ void EditorCore::giveState(int rowIndex, const ShownState& wanted) {
   const int32_t s = wanted.step;
   char text[32];
   switch (row.redraw) {
-    case Redraw::None:
-      break;
+    case Redraw::None: break;
     case Redraw::WithItsBox:
       if (auto* slider = dynamic_cast<SliderControl*>(made)) slider->setValue(s);
       break;

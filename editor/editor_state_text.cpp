@@ -8,7 +8,9 @@
 namespace {
 
 // A preset's name, bank or data with a line break cannot stand on one line; the key then goes.
-bool fitsOneLine(const std::string& text) { return text.find_first_of("\r\n") == std::string::npos; }
+bool fitsOneLine(const std::string& text) {
+  return text.find_first_of("\r\n") == std::string::npos;
+}
 
 bool readSteps(const std::string& value, int32_t steps[params::kNumParams]) {
   int32_t read[params::kNumParams];
@@ -29,7 +31,8 @@ bool readInt(const std::string& value, int32_t& number) {
 }  // namespace
 
 std::string editorStateText(const EditorState& state) {
-  std::string text = std::string(kEditorStateHeader) + " " + std::to_string(kEditorStateVersion) + "\n";
+  std::string text = std::string(kEditorStateHeader) + " " + std::to_string(kEditorStateVersion) +
+                     "\n";
   text += "activeSetup " + std::to_string(state.activeSetup) + "\n";
   text += "otherSetup " + presets::formatDataLine(state.otherSetupSteps) + "\n";
   text += "undoSteps " + presets::formatDataLine(state.undoSteps) + "\n";
@@ -37,10 +40,12 @@ std::string editorStateText(const EditorState& state) {
   text += "presetId " + std::to_string(state.currentPresetId) + "\n";
   const presets::PresetKey& key = state.currentPresetKey;
   if (key.valid && fitsOneLine(key.name) && fitsOneLine(key.bank) && fitsOneLine(key.data))
-    text += "presetName " + key.name + "\npresetBank " + key.bank + "\npresetData " + key.data + "\n";
+    text += "presetName " + key.name + "\npresetBank " + key.bank + "\npresetData " + key.data +
+            "\n";
   return text;
 }
 
+// clang-format off
 bool readEditorStateText(const char* text, EditorState& state) {
   const size_t headerLength = std::strlen(kEditorStateHeader);
   if (!text || std::strncmp(text, kEditorStateHeader, headerLength) != 0 || text[headerLength] != ' ') return false;
@@ -73,3 +78,4 @@ bool readEditorStateText(const char* text, EditorState& state) {
   state.currentPresetKey = key;
   return true;
 }
+// clang-format on

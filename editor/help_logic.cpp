@@ -73,6 +73,6 @@ std::string helpNoBrowserText(const std::string& pagePath,
   }
   if (names.empty()) names = "none listed";
   return "No web browser was found to show the Orvane:qz Delay help: Wine's browser launcher "
-         "found none of the programs it tries (" + names + "). Open this page in your browser:\n" +
-         pagePath;
+         "found none of the programs it tries (" +
+         names + "). Open this page in your browser:\n" + pagePath;
 }

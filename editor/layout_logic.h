@@ -19,14 +19,14 @@ inline const char* setupCaption(int32_t activeSetup) {
 // What a control receives right after creation, beyond its images and caption.
 enum class ControlSetup {
   None,
-  BypassLatch,        // latched with the effect's bypass state, no immediate repaint
-  SetupCaption,       // "Setup B" when Setup B is active, else "Setup A"; focus insets (0, 0, 1, 0)
-  ArrowFocusInsets,   // focus insets (-2, 0, 0, 0)
-  DelaySlider,        // acceleration on, page step 1000, tick step 1000
-  PercentSlider,      // tick step 5
-  FilterSlider,       // tick step 20
-  LevelMeter,         // range -600..0, decay 20
-  PeakText,           // the label font
+  BypassLatch,       // latched with the effect's bypass state, no immediate repaint
+  SetupCaption,      // "Setup B" when Setup B is active, else "Setup A"; focus insets (0, 0, 1, 0)
+  ArrowFocusInsets,  // focus insets (-2, 0, 0, 0)
+  DelaySlider,       // acceleration on, page step 1000, tick step 1000
+  PercentSlider,     // tick step 5
+  FilterSlider,      // tick step 20
+  LevelMeter,        // range -600..0, decay 20
+  PeakText,          // the label font
 };
 
 // What a refresh of the controls does for a control. A box's slider (the box's id + 1) is
@@ -44,9 +44,9 @@ enum class Redraw {
 // When a control is enabled, from the tempo mode and Link.
 enum class Enabling {
   Always,
-  TempoOn,        // the tempo box: tempo mode Manual or Host
-  TempoOff,       // the delay boxes and sliders: set by hand only with the tempo mode off
-  TempoOrLink,    // the factor boxes and arrows: a factor means something with either
+  TempoOn,      // the tempo box: tempo mode Manual or Host
+  TempoOff,     // the delay boxes and sliders: set by hand only with the tempo mode off
+  TempoOrLink,  // the factor boxes and arrows: a factor means something with either
 };
 
 // What a control does when the user uses it, beyond the value it stands for. Menu buttons act
@@ -69,9 +69,9 @@ enum class Command {
 };
 
 // The standard static control's styles (the layout is portable and names them itself).
-constexpr uint32_t kStaticCenter = 0x0001;   // SS_CENTER
-constexpr uint32_t kStaticBitmap = 0x000E;   // SS_BITMAP
-constexpr uint32_t kStaticNotify = 0x0100;   // SS_NOTIFY
+constexpr uint32_t kStaticCenter = 0x0001;  // SS_CENTER
+constexpr uint32_t kStaticBitmap = 0x000E;  // SS_BITMAP
+constexpr uint32_t kStaticNotify = 0x0100;  // SS_NOTIFY
 
 struct LayoutRow {
   int id;

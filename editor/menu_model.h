@@ -12,8 +12,8 @@ struct MenuEntry {
   enum class Kind { Command, Separator, Submenu };
   Kind kind = Kind::Command;
   std::string text;
-  int command = 0;       // a command entry's number (never 0: 0 means no choice)
-  bool checked = false;  // the radio mark
+  int command = 0;                 // a command entry's number (never 0: 0 means no choice)
+  bool checked = false;            // the radio mark
   std::vector<MenuEntry> entries;  // a submenu's
 };
 
@@ -32,4 +32,3 @@ MenuEntry& addCommand(std::vector<MenuEntry>& entries, const std::string& text, 
 // What a menu text shows: "&&" as "&", a single "&" dropped; `underlined` receives the index
 // (in the shown text) of the character a single "&" marks, or -1.
 std::string menuLabel(const std::string& text, int* underlined = nullptr);
-

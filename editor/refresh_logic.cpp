@@ -3,7 +3,8 @@
 ShownState wantedState(const LayoutRow& row, const int32_t steps[params::kNumParams]) {
   ShownState s;
   s.given = true;
-  if (row.redraw != Redraw::None && params::isValidIndex(row.parameter)) s.step = steps[row.parameter];
+  if (row.redraw != Redraw::None && params::isValidIndex(row.parameter))
+    s.step = steps[row.parameter];
   const bool tempo = steps[params::kUseTempo] != params::stepOf(params::TempoMode::Off);
   const bool link = steps[params::kLink] != 0;
   switch (row.enabling) {

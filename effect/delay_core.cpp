@@ -97,7 +97,8 @@ int64_t DelayCore::tailFrames(float sampleRate) const {
     frames += length * passesToFall(0.735 * s[params::kDiffAmnt] * 0.01);
   }
   frames += fs * 0.01;  // the filters' ringing, well within 10 ms
-  return frames >= static_cast<double>(kInfiniteTail) ? kInfiniteTail - 1 : static_cast<int64_t>(frames);
+  return frames >= static_cast<double>(kInfiniteTail) ? kInfiniteTail - 1
+                                                      : static_cast<int64_t>(frames);
 }
 
 EffectState DelayCore::saveState() const {

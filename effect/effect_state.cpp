@@ -113,8 +113,8 @@ bool readBody(Reader& in, EffectState& s) {
     return false;
   s.currentPresetKey = presets::PresetKey();
   s.currentPresetKey.valid = hasKey == 1;
-  if (hasKey &&
-      (!in.text(s.currentPresetKey.name) || !in.text(s.currentPresetKey.bank) || !in.text(s.currentPresetKey.data)))
+  if (hasKey && (!in.text(s.currentPresetKey.name) || !in.text(s.currentPresetKey.bank) ||
+                 !in.text(s.currentPresetKey.data)))
     return false;
   return in.atEnd();
 }
@@ -148,13 +148,15 @@ std::vector<uint8_t> encodeState(const EffectState& s) {
 
 size_t stateLength(const uint8_t* header) {
   if (std::memcmp(header, kMagic, sizeof kMagic) != 0) return 0;
-  const uint32_t body = header[6] | (header[7] << 8) | (header[8] << 16) | (static_cast<uint32_t>(header[9]) << 24);
+  const uint32_t body = header[6] | (header[7] << 8) | (header[8] << 16) |
+                        (static_cast<uint32_t>(header[9]) << 24);
   if (body > kStateMaxSize - kStateHeaderSize - kCheckSize) return 0;
   return kStateHeaderSize + body + kCheckSize;
 }
 
 StateRead decodeState(const uint8_t* data, size_t size, EffectState& state) {
-  if (!data || size < kStateHeaderSize || std::memcmp(data, kMagic, sizeof kMagic) != 0) return StateRead::NotOurs;
+  if (!data || size < kStateHeaderSize || std::memcmp(data, kMagic, sizeof kMagic) != 0)
+    return StateRead::NotOurs;
   Reader header(data + sizeof kMagic, kStateHeaderSize - sizeof kMagic);
   uint16_t version = 0;
   uint32_t bodySize = 0;

@@ -55,9 +55,9 @@ size_t stateLength(const uint8_t* header);
 
 enum class StateRead {
   Read,
-  NotOurs,    // no "qzDS" header
-  Newer,      // a layout version this release does not know
-  Damaged,    // truncated, extended, failing its check, or holding values no state of ours holds
+  NotOurs,  // no "qzDS" header
+  Newer,    // a layout version this release does not know
+  Damaged,  // truncated, extended, failing its check, or holding values no state of ours holds
 };
 // Fills `state` only when the whole state reads.
 StateRead decodeState(const uint8_t* data, size_t size, EffectState& state);

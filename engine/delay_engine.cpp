@@ -3,8 +3,8 @@
 #include <cmath>
 #include <new>
 
-#include "params/parameters.h"
 #include "delay_sections.h"
+#include "params/parameters.h"
 
 using namespace params;
 
@@ -42,7 +42,9 @@ float heldCorner(int32_t hz, int32_t fsInt) {
   return static_cast<float>(hz > highest ? highest : hz);
 }
 
-const TempoFactor& factorRow(int32_t step) { return tempoFactors[holdWithin(step, 0, kNumTempoFactors - 1)]; }
+const TempoFactor& factorRow(int32_t step) {
+  return tempoFactors[holdWithin(step, 0, kNumTempoFactors - 1)];
+}
 
 // A rounded delay step held to 1 .. 40000; NaN (no beat) gives the longest.
 int32_t heldDelayStep(double step) {
@@ -134,8 +136,8 @@ void DelayEngine::recomputeGains() {
   const int32_t output = steps[kOutput].load(std::memory_order_relaxed);
   const int32_t mixL = steps[kMixL].load(std::memory_order_relaxed);
   const int32_t mixR = steps[kMixR].load(std::memory_order_relaxed);
-  const float g =
-      output <= kOutputSilentStep ? 0.0f : static_cast<float>(std::pow(10.0, output * 0.005));
+  const float g = output <= kOutputSilentStep ? 0.0f
+                                              : static_cast<float>(std::pow(10.0, output * 0.005));
   const float thetaL = static_cast<float>(mixL) * 0.015707964f;
   const float thetaR = static_cast<float>(mixR) * 0.015707964f;
   dryGainL = static_cast<float>(g * std::cos(static_cast<double>(thetaL)));
@@ -156,7 +158,8 @@ bool hostTempoStep(double bpm, int32_t& tempoStep) {
 
 int32_t hostTempoDelayStep(int32_t tempoStep, int32_t factorStep) {
   const TempoFactor& factor = factorRow(factorStep);
-  return heldDelayStep(std::floor(beatSteps(tempoStep) * factor.numerator / factor.denominator + 0.5));
+  return heldDelayStep(
+      std::floor(beatSteps(tempoStep) * factor.numerator / factor.denominator + 0.5));
 }
 
 int32_t manualTempoDelayStep(int32_t tempoStep, int32_t factorStep) {
@@ -164,8 +167,7 @@ int32_t manualTempoDelayStep(int32_t tempoStep, int32_t factorStep) {
 }
 
 void DelayEngine::followHostTempo(const HostTempo& tempo) {
-  if (!tempo.valid ||
-      steps[kUseTempo].load(std::memory_order_relaxed) != stepOf(TempoMode::Host))
+  if (!tempo.valid || steps[kUseTempo].load(std::memory_order_relaxed) != stepOf(TempoMode::Host))
     return;
   int32_t t = 0;
   if (!hostTempoStep(tempo.bpm, t)) return;
@@ -173,8 +175,10 @@ void DelayEngine::followHostTempo(const HostTempo& tempo) {
   derivationDue = true;
   steps[kTempo].store(t, std::memory_order_relaxed);
   hostTempoUpdated.store(1, std::memory_order_relaxed);
-  steps[kDelayL].store(hostTempoDelayStep(t, steps[kFactorL].load(std::memory_order_relaxed)), std::memory_order_relaxed);
-  steps[kDelayR].store(hostTempoDelayStep(t, steps[kFactorR].load(std::memory_order_relaxed)), std::memory_order_relaxed);
+  steps[kDelayL].store(hostTempoDelayStep(t, steps[kFactorL].load(std::memory_order_relaxed)),
+                       std::memory_order_relaxed);
+  steps[kDelayR].store(hostTempoDelayStep(t, steps[kFactorR].load(std::memory_order_relaxed)),
+                       std::memory_order_relaxed);
 }
 
 void DelayEngine::deriveBlockValues(int32_t fsInt) {
@@ -196,8 +200,10 @@ void DelayEngine::deriveBlockValues(int32_t fsInt) {
   v.diffuserLength[2] = diffuserLength(698, d, lineLengths[kLeftDiffuser2]);
   v.diffuserLength[3] = diffuserLength(577, d, lineLengths[kRightDiffuser2]);
   const float fs = static_cast<float>(fsInt);
-  v.lowCut = computeFilterCoefficients(heldCorner(lowCutHz(s[kLowFreq]), fsInt), stepFraction(s[kLowQ]), fs);
-  v.highCut = computeFilterCoefficients(heldCorner(highCutHz(s[kHighFreq]), fsInt), stepFraction(s[kHighQ]), fs);
+  v.lowCut = computeFilterCoefficients(heldCorner(lowCutHz(s[kLowFreq]), fsInt),
+                                       stepFraction(s[kLowQ]), fs);
+  v.highCut = computeFilterCoefficients(heldCorner(highCutHz(s[kHighFreq]), fsInt),
+                                        stepFraction(s[kHighQ]), fs);
   setCrossoverCoefficients(crossoverK, v.highCut, v.lowCut);
   v.diffusionOn = s[kDiffAmnt] != 0;
   v.highCutOn = s[kHighFreq] != kHighCutOffStep;
@@ -247,11 +253,12 @@ void DelayEngine::runPiece(const float* inL, const float* inR, float* outL, floa
   SectionPlan& p = plan;
   float* work = workBuffer + 2 * kSkewRoom;
   if (p.diffusionOn)
-    diffuseAndCut(inL, inR, work, frames, p.diffusers, values.diffuserGain[0], values.diffuserGain[1], p.crossover);
+    diffuseAndCut(inL, inR, work, frames, p.diffusers, values.diffuserGain[0],
+                  values.diffuserGain[1], p.crossover);
   else if (p.crossover.cuts != Cuts::None)
     guardAndCut(inL, inR, work, frames, p.crossover);
-  delayAndMix(inL, inR, p.fromWork ? work : nullptr, outL, outR, frames, p.delays[0], p.delays[1], p.mix, mode,
-              peaks);
+  delayAndMix(inL, inR, p.fromWork ? work : nullptr, outL, outR, frames, p.delays[0], p.delays[1],
+              p.mix, mode, peaks);
 }
 
 void DelayEngine::runBlock(float** inputs, float** outputs, int32_t frames, float sampleRate,
@@ -278,11 +285,13 @@ void DelayEngine::runBlock(float** inputs, float** outputs, int32_t frames, floa
   float peaks[2] = {0.0f, 0.0f};
   for (int32_t done = 0; done < frames; done += kPieceFrames) {
     const int32_t n = frames - done < kPieceFrames ? frames - done : kPieceFrames;
-    runPiece(inputs[0] + done, inputs[1] + done, outputs[0] + done, outputs[1] + done, n, mode, peaks);
+    runPiece(inputs[0] + done, inputs[1] + done, outputs[0] + done, outputs[1] + done, n, mode,
+             peaks);
   }
   // The filters keep their histories in registers through each piece; what the block leaves
   // in them is held finite, so one bad sample costs at most the rest of its block.
-  if (values.highCutOn || values.lowCutOn) finishCrossover(crossover, highCutL, highCutR, lowCutL, lowCutR);
+  if (values.highCutOn || values.lowCutOn)
+    finishCrossover(crossover, highCutL, highCutR, lowCutL, lowCutR);
 
   if (peaks[0] > 1.0f) clipHoldL.store(kClipHold, std::memory_order_relaxed);
   if (peaks[1] > 1.0f) clipHoldR.store(kClipHold, std::memory_order_relaxed);
@@ -290,8 +299,10 @@ void DelayEngine::runBlock(float** inputs, float** outputs, int32_t frames, floa
     peakL.store(peaks[0], std::memory_order_relaxed);
     peakR.store(peaks[1], std::memory_order_relaxed);
   } else {
-    if (peaks[0] > peakL.load(std::memory_order_relaxed)) peakL.store(peaks[0], std::memory_order_relaxed);
-    if (peaks[1] > peakR.load(std::memory_order_relaxed)) peakR.store(peaks[1], std::memory_order_relaxed);
+    if (peaks[0] > peakL.load(std::memory_order_relaxed))
+      peakL.store(peaks[0], std::memory_order_relaxed);
+    if (peaks[1] > peakR.load(std::memory_order_relaxed))
+      peakR.store(peaks[1], std::memory_order_relaxed);
   }
   peakRestart.store(0, std::memory_order_relaxed);
 }

@@ -27,9 +27,11 @@ bool hostTempoStep(double bpm, int32_t& tempoStep);
 int32_t hostTempoDelayStep(int32_t tempoStep, int32_t factorStep);
 int32_t manualTempoDelayStep(int32_t tempoStep, int32_t factorStep);
 
+// clang-format off
 // The six circular lines, in the order of lineBuffer and linePos.
 enum LineIndex { kLeftDelay, kRightDelay, kLeftDiffuser1, kRightDiffuser1, kLeftDiffuser2,
                  kRightDiffuser2, kNumLines };
+// clang-format on
 
 // Working values of a block, derived from the steps and the sample rate.
 struct BlockValues {

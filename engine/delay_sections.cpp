@@ -23,10 +23,13 @@ inline __m128 lineValue(__m128 v, __m128 ceiling, __m128 floor) {
 }
 
 inline float lineValue(float v) {
-  return _mm_cvtss_f32(lineValue(_mm_set_ss(v), _mm_set_ss(kLineCeiling), _mm_set_ss(-kLineCeiling)));
+  return _mm_cvtss_f32(
+      lineValue(_mm_set_ss(v), _mm_set_ss(kLineCeiling), _mm_set_ss(-kLineCeiling)));
 }
 
-inline float* slotOf(const LineCursor& line) { return line.buffer + (line.bufferLength - 1 - *line.pos); }
+inline float* slotOf(const LineCursor& line) {
+  return line.buffer + (line.bufferLength - 1 - *line.pos);
+}
 
 inline int32_t framesToWrap(const LineCursor& line) { return *line.pos + 1; }
 
@@ -81,7 +84,9 @@ inline CrossoverK loadK(const CrossoverCoefficients& k) {
 }
 
 // Lanes 0 and 1 from a, lanes 2 and 3 from b.
-inline __m128 highFromLowFrom(__m128 a, __m128 b) { return _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 2, 1, 0)); }
+inline __m128 highFromLowFrom(__m128 a, __m128 b) {
+  return _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 2, 1, 0));
+}
 
 inline CrossoverLanes highFromLowFrom(const CrossoverLanes& a, const CrossoverLanes& b) {
   return {highFromLowFrom(a.ap1Out, b.ap1Out), highFromLowFrom(a.in1, b.in1),
@@ -103,11 +108,15 @@ inline __m128 crossoverStep(CrossoverLanes& f, const CrossoverK& k, __m128 s) {
   return _mm_mul_ps(_mm_add_ps(a1, _mm_xor_ps(a2, k.sign)), _mm_set1_ps(0.5f));
 }
 
-inline __m128 loadPair(const float* pair) { return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(pair))); }
+inline __m128 loadPair(const float* pair) {
+  return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(pair)));
+}
 
 inline void storePair(float* pair, __m128 v) { _mm_storel_pi(reinterpret_cast<__m64*>(pair), v); }
 
-inline void storePairHigh(float* pair, __m128 v) { _mm_storeh_pi(reinterpret_cast<__m64*>(pair), v); }
+inline void storePairHigh(float* pair, __m128 v) {
+  _mm_storeh_pi(reinterpret_cast<__m64*>(pair), v);
+}
 
 // The filter lanes of one piece in registers. start: the histories as the piece found them.
 // When both filters run, the low-cut's lanes take the high-cut's output of kFilterSkew frames
@@ -128,7 +137,7 @@ inline CrossoverPass beginCuts(const CrossoverRun& run) {
   p.start = loadLanes(*run.memory);
   const CrossoverLanes zero = {};
   // The filter that is off runs in its lanes from zero on zeros (no denormals, nothing kept).
-  p.f = kCuts == Cuts::High ? highFromLowFrom(p.start, zero)
+  p.f = kCuts == Cuts::High  ? highFromLowFrom(p.start, zero)
         : kCuts == Cuts::Low ? highFromLowFrom(zero, p.start)
                              : p.start;
   return p;
@@ -180,7 +189,8 @@ inline void endCuts(CrossoverPass& p, float* work, int32_t frames, CrossoverMemo
   } else if (kCuts == Cuts::Both) {
     // The low-cut's last kFilterSkew frames: the high-cut lanes run on zeros and are put back.
     p.highDone = p.f;
-    for (int32_t i = frames; i < frames + kFilterSkew; ++i) cutFirstFrame<kCuts>(p, _mm_setzero_ps(), work, i);
+    for (int32_t i = frames; i < frames + kFilterSkew; ++i)
+      cutFirstFrame<kCuts>(p, _mm_setzero_ps(), work, i);
     storeLanes(memory, highFromLowFrom(p.highDone, p.f));
   }
 }
@@ -195,8 +205,9 @@ const __m128 kAbsMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
 
 // The delay lines and the output mix over one run of frames in which neither line wraps.
 template <bool kFromWork, bool kAdd>
-void delayRun(const float* inL, const float* inR, const float* work, float* outL, float* outR, int32_t frames, float* lineL, float* lineR,
-              bool vectors, const MixFactors& m, __m128& peakL, __m128& peakR, float peaks[2]) {
+void delayRun(const float* inL, const float* inR, const float* work, float* outL, float* outR,
+              int32_t frames, float* lineL, float* lineR, bool vectors, const MixFactors& m,
+              __m128& peakL, __m128& peakR, float peaks[2]) {
   int32_t i = 0;
   if (vectors) {
     const __m128 tiny = _mm_set1_ps(kDenormalGuard);
@@ -254,15 +265,17 @@ void delayRun(const float* inL, const float* inR, const float* work, float* outL
 }
 
 template <bool kFromWork, bool kAdd>
-void delayAndMixRuns(const float* inL, const float* inR, const float* work, float* outL, float* outR, int32_t frames, LineCursor& lineL, LineCursor& lineR,
+void delayAndMixRuns(const float* inL, const float* inR, const float* work, float* outL,
+                     float* outR, int32_t frames, LineCursor& lineL, LineCursor& lineR,
                      const MixFactors& mix, float peaks[2]) {
   // Four frames at once need both lines at least four samples long (see allpass4).
   const bool vectors = lineL.length >= 4 && lineR.length >= 4;
   __m128 peakL = _mm_setzero_ps(), peakR = _mm_setzero_ps();
   for (int32_t done = 0; done < frames;) {
     int32_t run = minInt(frames - done, minInt(framesToWrap(lineL), framesToWrap(lineR)));
-    delayRun<kFromWork, kAdd>(inL + done, inR + done, kFromWork ? work + 2 * done : nullptr, outL + done, outR + done, run, slotOf(lineL), slotOf(lineR), vectors, mix, peakL,
-                              peakR, peaks);
+    delayRun<kFromWork, kAdd>(inL + done, inR + done, kFromWork ? work + 2 * done : nullptr,
+                              outL + done, outR + done, run, slotOf(lineL), slotOf(lineR), vectors,
+                              mix, peakL, peakR, peaks);
     advance(lineL, run);
     advance(lineR, run);
     done += run;
@@ -277,8 +290,8 @@ void delayAndMixRuns(const float* inL, const float* inR, const float* work, floa
 namespace {
 
 template <Cuts kCuts>
-void diffuseAndCutPiece(const float* inL, const float* inR, float* work, int32_t frames, LineCursor lines[4],
-                        float g1, float g2, const CrossoverRun& cuts) {
+void diffuseAndCutPiece(const float* inL, const float* inR, float* work, int32_t frames,
+                        LineCursor lines[4], float g1, float g2, const CrossoverRun& cuts) {
   bool vectors = true;
   for (int k = 0; k < 4; ++k) vectors = vectors && lines[k].length >= 4;
   const __m128 tiny = _mm_set1_ps(kDenormalGuard);
@@ -321,20 +334,23 @@ void diffuseAndCutPiece(const float* inL, const float* inR, float* work, int32_t
 }
 
 template <Cuts kCuts>
-void guardAndCutPiece(const float* inL, const float* inR, float* work, int32_t frames, const CrossoverRun& cuts) {
+void guardAndCutPiece(const float* inL, const float* inR, float* work, int32_t frames,
+                      const CrossoverRun& cuts) {
   for (int32_t i = 0; i < frames; ++i) {
     work[2 * i] = inL[i] + kDenormalGuard;
     work[2 * i + 1] = inR[i] + kDenormalGuard;
   }
   CrossoverPass pass = beginCuts<kCuts>(cuts);
   int32_t i = 0;
-  for (; i < frames && i < kFilterSkew; ++i) cutFirstFrame<kCuts>(pass, loadPair(work + 2 * i), work, i);
+  for (; i < frames && i < kFilterSkew; ++i)
+    cutFirstFrame<kCuts>(pass, loadPair(work + 2 * i), work, i);
   for (; i < frames; ++i) cutFrame<kCuts>(pass, loadPair(work + 2 * i), work, i);
   endCuts<kCuts>(pass, work, frames, *cuts.memory);
 }
 
 }  // namespace
 
+// clang-format off
 void diffuseAndCut(const float* inL, const float* inR, float* work, int32_t frames, LineCursor lines[4],
                    float g1, float g2, const CrossoverRun& cuts) {
   switch (cuts.cuts) {
@@ -344,8 +360,10 @@ void diffuseAndCut(const float* inL, const float* inR, float* work, int32_t fram
     case Cuts::Both: diffuseAndCutPiece<Cuts::Both>(inL, inR, work, frames, lines, g1, g2, cuts); break;
   }
 }
+// clang-format on
 
-void guardAndCut(const float* inL, const float* inR, float* work, int32_t frames, const CrossoverRun& cuts) {
+void guardAndCut(const float* inL, const float* inR, float* work, int32_t frames,
+                 const CrossoverRun& cuts) {
   switch (cuts.cuts) {
     case Cuts::None: guardAndCutPiece<Cuts::None>(inL, inR, work, frames, cuts); break;
     case Cuts::High: guardAndCutPiece<Cuts::High>(inL, inR, work, frames, cuts); break;
@@ -371,7 +389,8 @@ void finishCrossover(CrossoverMemory& memory, FilterState& highL, FilterState& h
   _MM_TRANSPOSE4_PS(first[0], first[1], first[2], first[3]);
   const __m128 lastLow = _mm_unpacklo_ps(f.ap2Out2, f.ap2Out1);
   const __m128 lastHigh = _mm_unpackhi_ps(f.ap2Out2, f.ap2Out1);
-  const __m128 last[4] = {lastLow, _mm_movehl_ps(lastLow, lastLow), lastHigh, _mm_movehl_ps(lastHigh, lastHigh)};
+  const __m128 last[4] = {lastLow, _mm_movehl_ps(lastLow, lastLow), lastHigh,
+                          _mm_movehl_ps(lastHigh, lastHigh)};
   FilterState* records[4] = {&highL, &highR, &lowL, &lowR};
   for (int c = 0; c < 4; ++c) {
     _mm_storeu_ps(&records[c]->ap1Out, first[c]);

@@ -11,11 +11,12 @@
 // in + guard through the two allpass stages of each channel, then the filters, into work.
 // lines: left 1, right 1, left 2, right 2. The filters run frame by frame right behind the
 // diffusers, so that the filters' recursion and the diffusers' independent work overlap.
-void diffuseAndCut(const float* inL, const float* inR, float* work, int32_t frames, LineCursor lines[4],
-                   float g1, float g2, const CrossoverRun& cuts);
+void diffuseAndCut(const float* inL, const float* inR, float* work, int32_t frames,
+                   LineCursor lines[4], float g1, float g2, const CrossoverRun& cuts);
 
 // work = in + guard, then the filters (the diffusers being off).
-void guardAndCut(const float* inL, const float* inR, float* work, int32_t frames, const CrossoverRun& cuts);
+void guardAndCut(const float* inL, const float* inR, float* work, int32_t frames,
+                 const CrossoverRun& cuts);
 
 // The coefficients of both filters in their lanes.
 void setCrossoverCoefficients(CrossoverCoefficients& lanes, const FilterCoefficients& high,

@@ -15,7 +15,9 @@ inline float lineValue(float v) {
   return std::fmin(std::fmax(finiteOrZero(v), -kLineCeiling), kLineCeiling);
 }
 
-inline float* slotOf(const LineCursor& line) { return line.buffer + (line.bufferLength - 1 - *line.pos); }
+inline float* slotOf(const LineCursor& line) {
+  return line.buffer + (line.bufferLength - 1 - *line.pos);
+}
 
 inline void stepOn(LineCursor& line) {
   const int32_t p = *line.pos - 1;
@@ -36,9 +38,12 @@ enum Lane { kHighL = 0, kHighR = 1, kLowL = 2, kLowR = 3 };
 
 // One filter channel on one sample: half the sum of the two allpasses (high-cut) or half their
 // difference (low-cut).
-inline float crossoverStep(CrossoverMemory& m, const CrossoverCoefficients& k, int lane, bool lowCut, float s) {
+inline float crossoverStep(CrossoverMemory& m, const CrossoverCoefficients& k, int lane,
+                           bool lowCut, float s) {
   const float a1 = k.k1[lane] * (s - m.ap1Out[lane]) + m.in1[lane];
-  const float a2 = (k.k2[lane] * (s - m.ap2Out2[lane]) + k.k3[lane] * (m.in1[lane] - m.ap2Out1[lane])) + m.in2[lane];
+  const float a2 = (k.k2[lane] * (s - m.ap2Out2[lane]) +
+                    k.k3[lane] * (m.in1[lane] - m.ap2Out1[lane])) +
+                   m.in2[lane];
   m.ap1Out[lane] = a1;
   m.ap2Out2[lane] = m.ap2Out1[lane];
   m.ap2Out1[lane] = a2;
@@ -63,8 +68,8 @@ inline void cutFrame(const CrossoverRun& run, float* pair) {
 }
 
 template <Cuts kCuts>
-void diffuseAndCutPiece(const float* inL, const float* inR, float* work, int32_t frames, LineCursor lines[4],
-                        float g1, float g2, const CrossoverRun& cuts) {
+void diffuseAndCutPiece(const float* inL, const float* inR, float* work, int32_t frames,
+                        LineCursor lines[4], float g1, float g2, const CrossoverRun& cuts) {
   for (int32_t i = 0; i < frames; ++i) {
     float* pair = work + 2 * i;
     pair[0] = allpass(lines[2], allpass(lines[0], inL[i] + kDenormalGuard, g1), g2);
@@ -74,7 +79,8 @@ void diffuseAndCutPiece(const float* inL, const float* inR, float* work, int32_t
 }
 
 template <Cuts kCuts>
-void guardAndCutPiece(const float* inL, const float* inR, float* work, int32_t frames, const CrossoverRun& cuts) {
+void guardAndCutPiece(const float* inL, const float* inR, float* work, int32_t frames,
+                      const CrossoverRun& cuts) {
   for (int32_t i = 0; i < frames; ++i) {
     float* pair = work + 2 * i;
     pair[0] = inL[i] + kDenormalGuard;
@@ -84,8 +90,9 @@ void guardAndCutPiece(const float* inL, const float* inR, float* work, int32_t f
 }
 
 template <bool kFromWork, bool kAdd>
-void delayAndMixFrames(const float* inL, const float* inR, const float* work, float* outL, float* outR,
-                       int32_t frames, LineCursor& lineL, LineCursor& lineR, const MixFactors& m, float peaks[2]) {
+void delayAndMixFrames(const float* inL, const float* inR, const float* work, float* outL,
+                       float* outR, int32_t frames, LineCursor& lineL, LineCursor& lineR,
+                       const MixFactors& m, float peaks[2]) {
   for (int32_t i = 0; i < frames; ++i) {
     const float xL = inL[i] + kDenormalGuard, xR = inR[i] + kDenormalGuard;
     const float sL = kFromWork ? work[2 * i] : xL, sR = kFromWork ? work[2 * i + 1] : xR;
@@ -116,6 +123,7 @@ inline void copyRecord(const CrossoverMemory& m, int lane, FilterState& record) 
 
 }  // namespace
 
+// clang-format off
 void diffuseAndCut(const float* inL, const float* inR, float* work, int32_t frames, LineCursor lines[4],
                    float g1, float g2, const CrossoverRun& cuts) {
   switch (cuts.cuts) {
@@ -125,8 +133,10 @@ void diffuseAndCut(const float* inL, const float* inR, float* work, int32_t fram
     case Cuts::Both: diffuseAndCutPiece<Cuts::Both>(inL, inR, work, frames, lines, g1, g2, cuts); break;
   }
 }
+// clang-format on
 
-void guardAndCut(const float* inL, const float* inR, float* work, int32_t frames, const CrossoverRun& cuts) {
+void guardAndCut(const float* inL, const float* inR, float* work, int32_t frames,
+                 const CrossoverRun& cuts) {
   switch (cuts.cuts) {
     case Cuts::None: guardAndCutPiece<Cuts::None>(inL, inR, work, frames, cuts); break;
     case Cuts::High: guardAndCutPiece<Cuts::High>(inL, inR, work, frames, cuts); break;
@@ -161,5 +171,6 @@ void delayAndMix(const float* inL, const float* inR, const float* work, float* o
   else if (add)
     delayAndMixFrames<false, true>(inL, inR, nullptr, outL, outR, frames, lineL, lineR, mix, peaks);
   else
-    delayAndMixFrames<false, false>(inL, inR, nullptr, outL, outR, frames, lineL, lineR, mix, peaks);
+    delayAndMixFrames<false, false>(inL, inR, nullptr, outL, outR, frames, lineL, lineR, mix,
+                                    peaks);
 }

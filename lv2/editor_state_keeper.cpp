@@ -43,7 +43,8 @@ void EditorStateKeeper::take(const LV2_Atom_Object* object, uint32_t room) {
   if (bodySize < sizeof(LV2_Atom_Object_Body) || bodySize > room) return;
   const LV2_URID otype = object->body.otype;
   if (otype != urid.patchSet && otype != urid.patchGet) return;
-  const uint8_t* begin = reinterpret_cast<const uint8_t*>(&object->body) + sizeof(LV2_Atom_Object_Body);
+  const uint8_t* begin = reinterpret_cast<const uint8_t*>(&object->body) +
+                         sizeof(LV2_Atom_Object_Body);
   const uint8_t* end = reinterpret_cast<const uint8_t*>(&object->body) + bodySize;
   LV2_URID property = 0;
   const LV2_Atom* value = nullptr;
@@ -51,7 +52,8 @@ void EditorStateKeeper::take(const LV2_Atom_Object* object, uint32_t room) {
     const LV2_Atom_Property_Body* p = reinterpret_cast<const LV2_Atom_Property_Body*>(at);
     const uint32_t left = static_cast<uint32_t>(end - at) - sizeof(LV2_Atom_Property_Body);
     if (p->value.size > left) return;
-    if (p->key == urid.patchProperty && p->value.type == urid.atomUrid && p->value.size >= sizeof(LV2_URID))
+    if (p->key == urid.patchProperty && p->value.type == urid.atomUrid &&
+        p->value.size >= sizeof(LV2_URID))
       property = reinterpret_cast<const LV2_Atom_URID*>(&p->value)->body;
     else if (p->key == urid.patchValue)
       value = &p->value;
@@ -79,7 +81,8 @@ void EditorStateKeeper::publish() {
 void EditorStateKeeper::readMessages(const LV2_Atom_Sequence* in) {
   if (!mapped()) return;
   if (in && in->atom.type == urid.atomSequence && in->atom.size >= sizeof(LV2_Atom_Sequence_Body)) {
-    const uint8_t* at = reinterpret_cast<const uint8_t*>(&in->body) + sizeof(LV2_Atom_Sequence_Body);
+    const uint8_t* at = reinterpret_cast<const uint8_t*>(&in->body) +
+                        sizeof(LV2_Atom_Sequence_Body);
     const uint8_t* end = reinterpret_cast<const uint8_t*>(&in->body) + in->atom.size;
     while (at + sizeof(LV2_Atom_Event) <= end) {
       const LV2_Atom_Event* event = reinterpret_cast<const LV2_Atom_Event*>(at);
@@ -113,14 +116,18 @@ void EditorStateKeeper::writeReplies(LV2_Atom_Sequence* out) {
     const char* text = incomingPending ? incoming : kept;
     const uint32_t length = static_cast<uint32_t>(std::strlen(text));
     LV2_Atom_Forge_Frame object;
-    if (lv2_atom_forge_frame_time(&forge, 0) && lv2_atom_forge_object(&forge, &object, 0, urid.patchSet) &&
-        lv2_atom_forge_key(&forge, urid.patchProperty) && lv2_atom_forge_urid(&forge, urid.editorState) &&
-        lv2_atom_forge_key(&forge, urid.patchValue) && lv2_atom_forge_string(&forge, text, length)) {
+    if (lv2_atom_forge_frame_time(&forge, 0) &&
+        lv2_atom_forge_object(&forge, &object, 0, urid.patchSet) &&
+        lv2_atom_forge_key(&forge, urid.patchProperty) &&
+        lv2_atom_forge_urid(&forge, urid.editorState) &&
+        lv2_atom_forge_key(&forge, urid.patchValue) &&
+        lv2_atom_forge_string(&forge, text, length)) {
       lv2_atom_forge_pop(&forge, &object);
       replyPending = false;
     } else {
       // No room this run: an empty sequence, and the answer in a later run.
-      lv2_atom_forge_set_buffer(&forge, reinterpret_cast<uint8_t*>(out), sizeof(LV2_Atom) + capacity);
+      lv2_atom_forge_set_buffer(&forge, reinterpret_cast<uint8_t*>(out),
+                                sizeof(LV2_Atom) + capacity);
       lv2_atom_forge_sequence_head(&forge, &sequence, 0);
     }
   }
@@ -136,15 +143,18 @@ LV2_State_Status EditorStateKeeper::save(LV2_State_Store_Function store, LV2_Sta
   const size_t length = strnlen(text, sizeof text - 1);
   if (length == 0) return LV2_STATE_SUCCESS;
   text[length] = 0;
-  return store(handle, urid.editorState, text, length + 1, urid.atomString, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
+  return store(handle, urid.editorState, text, length + 1, urid.atomString,
+               LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
 }
 
-LV2_State_Status EditorStateKeeper::restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle) {
+LV2_State_Status EditorStateKeeper::restore(LV2_State_Retrieve_Function retrieve,
+                                            LV2_State_Handle handle) {
   if (!mapped()) return LV2_STATE_SUCCESS;
   size_t size = 0;
   uint32_t type = 0, flags = 0;
   const void* value = retrieve(handle, urid.editorState, &size, &type, &flags);
-  if (!value || type != urid.atomString || size == 0 || size > kEditorStateMax) return LV2_STATE_SUCCESS;
+  if (!value || type != urid.atomString || size == 0 || size > kEditorStateMax)
+    return LV2_STATE_SUCCESS;
   const char* text = static_cast<const char*>(value);
   if (text[size - 1] != 0) return LV2_STATE_SUCCESS;
   std::memset(kept, 0, sizeof kept);

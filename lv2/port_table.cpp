@@ -12,7 +12,8 @@ namespace {
 constexpr const char* kDelayComment =
     "Delay time, 0.1 ms steps. With UseTempo at Man or Host the delay comes from the tempo and "
     "this side's factor instead, and the DelayL/DelayR in use outputs show it.";
-constexpr const char* kFactorComment = "Beat factor of this side's delay when UseTempo is Man or Host.";
+constexpr const char* kFactorComment =
+    "Beat factor of this side's delay when UseTempo is Man or Host.";
 
 }  // namespace
 
@@ -51,7 +52,8 @@ const ControlPort kControls[kNumParams] = {
 void portSymbol(int32_t index, char* text) {
   const char* key = kTable[index].key;
   int i = 0;
-  for (; key[i] != 0; ++i) text[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(key[i])));
+  for (; key[i] != 0; ++i)
+    text[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(key[i])));
   text[i] = 0;
 }
 
@@ -62,13 +64,16 @@ double cornerDecades(Display display, int32_t step) {
   return (display == Display::LowCutHz ? step - 1 : step) / 100.0;
 }
 
-bool isCut(Display display) { return display == Display::LowCutHz || display == Display::HighCutHz; }
+bool isCut(Display display) {
+  return display == Display::LowCutHz || display == Display::HighCutHz;
+}
 
 }  // namespace
 
 float portValue(int32_t index, int32_t step) {
   const Display display = kTable[index].display;
-  if (isCut(display)) return static_cast<float>(20.0 * std::pow(10.0, cornerDecades(display, step)));
+  if (isCut(display))
+    return static_cast<float>(20.0 * std::pow(10.0, cornerDecades(display, step)));
   return static_cast<float>(unitValue(index, step));
 }
 
@@ -77,7 +82,8 @@ int32_t stepFromPort(int32_t index, float value) {
   if (!isCut(info.display)) return stepOfUnitValue(index, value);
   if (std::isnan(value)) return info.defaultStep;
   if (!(value > 0.0f)) return info.minStep;
-  const double steps = std::floor(100.0 * std::log10(value / 20.0) + 0.5) + (info.display == Display::LowCutHz ? 1 : 0);
+  const double steps = std::floor(100.0 * std::log10(value / 20.0) + 0.5) +
+                       (info.display == Display::LowCutHz ? 1 : 0);
   if (steps < info.minStep) return info.minStep;
   if (steps > info.maxStep) return info.maxStep;
   return static_cast<int32_t>(steps);

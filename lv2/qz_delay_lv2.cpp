@@ -181,7 +181,8 @@ void setOutput(float* port, float value) {
 // a host polling the outputs reads what the editor's meter would show at that moment.
 void reportLevels(QzDelayLv2& self, uint32_t frames) {
   DelayEngine& engine = self.engine;
-  const float peaks[2] = {engine.peakL.load(std::memory_order_relaxed), engine.peakR.load(std::memory_order_relaxed)};
+  const float peaks[2] = {engine.peakL.load(std::memory_order_relaxed),
+                          engine.peakR.load(std::memory_order_relaxed)};
   const double ticks = frames * 1000.0 / (self.sampleRate * kEditorTickMs);  // the run's length
   std::atomic<int32_t>* holds[2] = {&engine.clipHoldL, &engine.clipHoldR};
   for (int c = 0; c < 2; ++c) {
@@ -198,11 +199,14 @@ void reportLevels(QzDelayLv2& self, uint32_t frames) {
   }
   // The engine's next peaks are the next run's.
   engine.peakRestart.store(1, std::memory_order_relaxed);
-  setOutput(self.delayInUse[0], portValue(kDelayL, self.steps[kDelayL].load(std::memory_order_relaxed)));
-  setOutput(self.delayInUse[1], portValue(kDelayR, self.steps[kDelayR].load(std::memory_order_relaxed)));
+  setOutput(self.delayInUse[0],
+            portValue(kDelayL, self.steps[kDelayL].load(std::memory_order_relaxed)));
+  setOutput(self.delayInUse[1],
+            portValue(kDelayR, self.steps[kDelayR].load(std::memory_order_relaxed)));
 }
 
-LV2_Handle instantiate(const LV2_Descriptor*, double rate, const char*, const LV2_Feature* const* features) {
+LV2_Handle instantiate(const LV2_Descriptor*, double rate, const char*,
+                       const LV2_Feature* const* features) {
   if (!(rate >= 1.0 && rate <= 1.0e8)) return nullptr;
   QzDelayLv2* self = new (std::nothrow) QzDelayLv2;
   if (!self) return nullptr;
@@ -293,8 +297,10 @@ void run(LV2_Handle instance, uint32_t frames) {
     const uint32_t n = frames - done > kLongestPiece ? kLongestPiece : frames - done;
     float* in[2] = {inputs[0] + done, inputs[1] + done};
     float* out[2] = {self.audioOut[0] + done, self.audioOut[1] + done};
-    if (through) engine.passThrough(in, out, static_cast<int32_t>(n), OutputMode::Replace);
-    else engine.runBlock(in, out, static_cast<int32_t>(n), self.sampleRate, OutputMode::Replace);
+    if (through)
+      engine.passThrough(in, out, static_cast<int32_t>(n), OutputMode::Replace);
+    else
+      engine.runBlock(in, out, static_cast<int32_t>(n), self.sampleRate, OutputMode::Replace);
     done += n;
   } while (done < frames);
   reportLevels(self, frames);
@@ -306,8 +312,8 @@ void deactivate(LV2_Handle) {}
 
 void cleanup(LV2_Handle instance) { delete static_cast<QzDelayLv2*>(instance); }
 
-LV2_State_Status saveState(LV2_Handle instance, LV2_State_Store_Function store, LV2_State_Handle handle,
-                           uint32_t, const LV2_Feature* const*) {
+LV2_State_Status saveState(LV2_Handle instance, LV2_State_Store_Function store,
+                           LV2_State_Handle handle, uint32_t, const LV2_Feature* const*) {
   return static_cast<QzDelayLv2*>(instance)->editorState.save(store, handle);
 }
 
@@ -322,7 +328,8 @@ const void* extensionData(const char* uri) {
   return std::strcmp(uri, LV2_STATE__interface) == 0 ? &kStateInterface : nullptr;
 }
 
-const LV2_Descriptor kDescriptor = {kQzDelayUri, instantiate, connectPort, activate, run, deactivate, cleanup, extensionData};
+const LV2_Descriptor kDescriptor = {kQzDelayUri, instantiate, connectPort, activate,
+                                    run,         deactivate,  cleanup,     extensionData};
 
 }  // namespace
 

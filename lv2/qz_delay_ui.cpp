@@ -39,8 +39,8 @@ const void* feature(const LV2_Feature* const* features, const char* uri) {
 }
 
 LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const char* bundlePath,
-                         LV2UI_Write_Function write, LV2UI_Controller controller, LV2UI_Widget* widget,
-                         const LV2_Feature* const* features) {
+                         LV2UI_Write_Function write, LV2UI_Controller controller,
+                         LV2UI_Widget* widget, const LV2_Feature* const* features) {
   if (!pluginUri || std::strcmp(pluginUri, kQzDelayUri) != 0 || !write || !widget) return nullptr;
   const LV2_URID_Map* map = static_cast<const LV2_URID_Map*>(feature(features, LV2_URID__map));
   const void* parent = feature(features, LV2_UI__parent);
@@ -55,7 +55,8 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
     return nullptr;
   }
   *widget = reinterpret_cast<LV2UI_Widget>(static_cast<uintptr_t>(ui->editor.window()));
-  if (const LV2UI_Resize* resize = static_cast<const LV2UI_Resize*>(feature(features, LV2_UI__resize)))
+  if (const LV2UI_Resize* resize = static_cast<const LV2UI_Resize*>(
+          feature(features, LV2_UI__resize)))
     resize->ui_resize(resize->handle, kEditorWidth, kEditorHeight);
   ui->effect.sync(nowMs());
   return ui;
@@ -69,7 +70,8 @@ void cleanup(LV2UI_Handle handle) {
   delete ui;
 }
 
-void portEvent(LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t format, const void* buffer) {
+void portEvent(LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t format,
+               const void* buffer) {
   QzDelayUi* ui = static_cast<QzDelayUi*>(handle);
   if (ui->effect.portEvent(port, size, format, buffer)) ui->editor.postUpdate();
 }
@@ -84,7 +86,9 @@ int idle(LV2UI_Handle handle) {
 
 const LV2UI_Idle_Interface kIdle = {idle};
 
-const void* extensionData(const char* uri) { return std::strcmp(uri, LV2_UI__idleInterface) == 0 ? &kIdle : nullptr; }
+const void* extensionData(const char* uri) {
+  return std::strcmp(uri, LV2_UI__idleInterface) == 0 ? &kIdle : nullptr;
+}
 
 const LV2UI_Descriptor kDescriptor = {kUiUri, instantiate, cleanup, portEvent, extensionData};
 

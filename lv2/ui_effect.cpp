@@ -98,7 +98,9 @@ bool UiEffect::portEvent(uint32_t port, uint32_t size, uint32_t format, const vo
   }
 }
 
-void UiEffect::writePortValue(uint32_t port, float value) { writeFunction(controller, port, sizeof value, 0, &value); }
+void UiEffect::writePortValue(uint32_t port, float value) {
+  writeFunction(controller, port, sizeof value, 0, &value);
+}
 
 void UiEffect::write(int32_t index, int32_t step) {
   portSteps[index] = step;
@@ -129,13 +131,15 @@ void UiEffect::touchIndex(uint32_t port, bool grabbed) {
 }
 
 void UiEffect::touchPort(int32_t index, bool grabbed) {
-  if (index >= 0 && index < kNumParams) touchIndex(kFirstControl + static_cast<uint32_t>(index), grabbed);
+  if (index >= 0 && index < kNumParams)
+    touchIndex(kFirstControl + static_cast<uint32_t>(index), grabbed);
 }
 
 void UiEffect::takeLevels(int32_t& left, int32_t& right) {
   int32_t levels[2];
   for (int c = 0; c < 2; ++c)
-    levels[c] = !(peakDb[c] > kPeakFloorDb) ? kSilenceLevel : static_cast<int32_t>(peakDb[c] * 10.0f);
+    levels[c] = !(peakDb[c] > kPeakFloorDb) ? kSilenceLevel
+                                            : static_cast<int32_t>(peakDb[c] * 10.0f);
   left = levels[0];
   right = levels[1];
 }
@@ -169,7 +173,8 @@ bool UiEffect::readMessage(uint32_t size, const void* buffer, std::string& text)
   const LV2_Atom* property = nullptr;
   const LV2_Atom* value = nullptr;
   lv2_atom_object_get(object, patchProperty, &property, patchValue, &value, 0);
-  if (!property || property->type != atomUrid || reinterpret_cast<const LV2_Atom_URID*>(property)->body != editorStateKey)
+  if (!property || property->type != atomUrid ||
+      reinterpret_cast<const LV2_Atom_URID*>(property)->body != editorStateKey)
     return false;
   if (!value || value->type != atomString || value->size == 0) return false;
   const char* chars = static_cast<const char*>(LV2_ATOM_BODY_CONST(value));
@@ -183,8 +188,8 @@ void UiEffect::sendMessage(const std::string* text) {
   lv2_atom_forge_init(&forge, const_cast<LV2_URID_Map*>(&map));
   lv2_atom_forge_set_buffer(&forge, buffer.data(), buffer.size());
   LV2_Atom_Forge_Frame frame;
-  LV2_Atom* message =
-      reinterpret_cast<LV2_Atom*>(lv2_atom_forge_object(&forge, &frame, 0, text ? patchSet : patchGet));
+  LV2_Atom* message = reinterpret_cast<LV2_Atom*>(
+      lv2_atom_forge_object(&forge, &frame, 0, text ? patchSet : patchGet));
   lv2_atom_forge_key(&forge, patchProperty);
   lv2_atom_forge_urid(&forge, editorStateKey);
   if (text) {
@@ -198,10 +203,11 @@ void UiEffect::sendMessage(const std::string* text) {
 bool UiEffect::sameAsShadow() const {
   const EditorState& s = editorState;
   return shadowValid && std::memcmp(s.otherSetupSteps, shadow.other, sizeof shadow.other) == 0 &&
-         std::memcmp(s.undoSteps, shadow.undo, sizeof shadow.undo) == 0 && s.undoControlId == shadow.undoControl &&
-         s.activeSetup == shadow.activeSetup && s.currentPresetId == shadow.presetId &&
-         s.currentPresetKey.valid == shadow.key.valid && s.currentPresetKey.name == shadow.key.name &&
-         s.currentPresetKey.bank == shadow.key.bank && s.currentPresetKey.data == shadow.key.data;
+         std::memcmp(s.undoSteps, shadow.undo, sizeof shadow.undo) == 0 &&
+         s.undoControlId == shadow.undoControl && s.activeSetup == shadow.activeSetup &&
+         s.currentPresetId == shadow.presetId && s.currentPresetKey.valid == shadow.key.valid &&
+         s.currentPresetKey.name == shadow.key.name && s.currentPresetKey.bank == shadow.key.bank &&
+         s.currentPresetKey.data == shadow.key.data;
 }
 
 void UiEffect::takeShadow() {

@@ -47,7 +47,9 @@ public:
   void takeLevels(int32_t& left, int32_t& right) override;
   bool levelsFallAlready() const override { return true; }
   int32_t clipHold(LevelSide side) override { return clipHolds[side == LevelSide::Left ? 0 : 1]; }
-  void setClipHold(LevelSide side, int32_t hold) override { clipHolds[side == LevelSide::Left ? 0 : 1] = hold; }
+  void setClipHold(LevelSide side, int32_t hold) override {
+    clipHolds[side == LevelSide::Left ? 0 : 1] = hold;
+  }
   bool takeHostTempoChange() override;
 
 private:
@@ -64,8 +66,8 @@ private:
   LV2UI_Controller controller;
   const LV2_URID_Map& map;
   const LV2UI_Touch* touch;
-  LV2_URID eventTransfer, atomObject, atomString, atomUrid, patchSet, patchGet, patchProperty, patchValue,
-      editorStateKey;
+  LV2_URID eventTransfer, atomObject, atomString, atomUrid, patchSet, patchGet, patchProperty,
+      patchValue, editorStateKey;
 
   int32_t steps[params::kNumParams];      // what the editor shows and edits
   int32_t portSteps[params::kNumParams];  // what the input ports hold, as far as the UI knows
@@ -75,11 +77,11 @@ private:
   int32_t clipHolds[2] = {};
   bool hostTempoNews = false;
 
-  bool asked = false;      // the plug-in was asked for its state
-  bool synced = false;     // its answer came, or the wait is over: changes are sent
+  bool asked = false;   // the plug-in was asked for its state
+  bool synced = false;  // its answer came, or the wait is over: changes are sent
   uint32_t askedAtMs = 0;
   bool editorStateNews = false;
-  std::string sentText;    // the state the plug-in last heard of
+  std::string sentText;  // the state the plug-in last heard of
   // The editor's state as it was when sentText was made: an idle that finds it the same builds
   // no text.
   struct Shadow {

@@ -39,6 +39,7 @@ constexpr ParamTexts plain(const char* unit) { return {unit, nullptr, 0}; }
 
 }  // namespace
 
+// clang-format off
 const ParamTexts kTexts[kNumParams] = {
     plain("ms"),       named("", kFactorNames),   plain("%"),  plain("%"), plain("%"),
     plain("ms"),       named("", kFactorNames),   plain("%"),  plain("%"), plain("%"),
@@ -47,6 +48,7 @@ const ParamTexts kTexts[kNumParams] = {
     named("", kTempoModeNames),                   plain("BPM"), named("", kLinkNames),
     named("", kMuteNames),
 };
+// clang-format on
 
 const char* stepText(int32_t index, int32_t step) {
   if (!isValidIndex(index)) return nullptr;
@@ -80,24 +82,14 @@ void formatDisplay(int32_t index, int32_t step, char* text) {
     case Display::Tenths:
       std::snprintf(buffer, sizeof buffer, "%d.%01d", step / 10, step % 10);
       break;
-    case Display::Factor:
-      formatFactor(buffer, sizeof buffer, step);
-      break;
-    case Display::Integer:
-      std::snprintf(buffer, sizeof buffer, "%d", step);
-      break;
-    case Display::LowCutHz:
-      std::snprintf(buffer, sizeof buffer, "%d", lowCutHz(step));
-      break;
-    case Display::HighCutHz:
-      std::snprintf(buffer, sizeof buffer, "%d", highCutHz(step));
-      break;
+    case Display::Factor: formatFactor(buffer, sizeof buffer, step); break;
+    case Display::Integer: std::snprintf(buffer, sizeof buffer, "%d", step); break;
+    case Display::LowCutHz: std::snprintf(buffer, sizeof buffer, "%d", lowCutHz(step)); break;
+    case Display::HighCutHz: std::snprintf(buffer, sizeof buffer, "%d", highCutHz(step)); break;
     case Display::Hundredths:
       std::snprintf(buffer, sizeof buffer, "%d.%02d", step / 100, step % 100);
       break;
-    case Display::Decibels:
-      std::snprintf(buffer, sizeof buffer, "%.1f", step * 0.1);
-      break;
+    case Display::Decibels: std::snprintf(buffer, sizeof buffer, "%.1f", step * 0.1); break;
     case Display::OnOff:
       std::snprintf(buffer, sizeof buffer, "%s", step != 0 ? "On" : "Off");
       break;
@@ -128,18 +120,10 @@ void formatEditorText(int32_t index, int32_t step, char* text, size_t size) {
     case Display::Tenths:
       std::snprintf(text, size, "%.01f", static_cast<double>(static_cast<float>(step) * 0.1f));
       return;
-    case Display::Factor:
-      formatFactor(text, size, step);
-      return;
-    case Display::Integer:
-      std::snprintf(text, size, "%d", step);
-      return;
-    case Display::LowCutHz:
-      std::snprintf(text, size, "%d", lowCutHz(step));
-      return;
-    case Display::HighCutHz:
-      std::snprintf(text, size, "%d", highCutHz(step));
-      return;
+    case Display::Factor: formatFactor(text, size, step); return;
+    case Display::Integer: std::snprintf(text, size, "%d", step); return;
+    case Display::LowCutHz: std::snprintf(text, size, "%d", lowCutHz(step)); return;
+    case Display::HighCutHz: std::snprintf(text, size, "%d", highCutHz(step)); return;
     case Display::Hundredths:
       std::snprintf(text, size, "%.02f", static_cast<double>(static_cast<float>(step) * 0.01f));
       return;
@@ -221,23 +205,26 @@ int32_t filterStepForHz(int32_t hertz) {
 
 bool readTypedValue(int32_t index, const char* text, int64_t& wanted) {
   switch (index) {
-    case kDelayL: case kDelayR: case kOutput: case kTempo:
-      wanted = parseFixedPoint(text, 1);
-      return true;
-    case kFactorL: case kFactorR:
-      wanted = findFactorRow(text);
-      return wanted >= 0;
-    case kFeedbkL: case kFeedbkR: case kXfeedL: case kXfeedR: case kMixL: case kMixR:
-    case kDiffTime: case kDiffAmnt:
-      wanted = readUnsignedDecimal(text);
-      return true;
+    case kDelayL:
+    case kDelayR:
+    case kOutput:
+    case kTempo: wanted = parseFixedPoint(text, 1); return true;
+    case kFactorL:
+    case kFactorR: wanted = findFactorRow(text); return wanted >= 0;
+    case kFeedbkL:
+    case kFeedbkR:
+    case kXfeedL:
+    case kXfeedR:
+    case kMixL:
+    case kMixR:
+    case kDiffTime:
+    case kDiffAmnt: wanted = readUnsignedDecimal(text); return true;
     case kLowFreq:
       wanted = static_cast<int64_t>(filterStepForHz(parseFixedPoint(text, 0))) + 1;
       return true;
-    case kHighFreq:
-      wanted = filterStepForHz(parseFixedPoint(text, 0));
-      return true;
-    case kLowQ: case kHighQ: {
+    case kHighFreq: wanted = filterStepForHz(parseFixedPoint(text, 0)); return true;
+    case kLowQ:
+    case kHighQ: {
       float q = 0.0f;
       if (std::sscanf(text, "%f", &q) != 1 || q != q) return false;
       wanted = saturate32(std::trunc(static_cast<double>(q) * 100.0));
@@ -261,7 +248,8 @@ namespace {
 
 bool equalIgnoringCase(const char* a, const char* b) {
   for (; *a && *b; ++a, ++b)
-    if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
+    if (std::tolower(static_cast<unsigned char>(*a)) !=
+        std::tolower(static_cast<unsigned char>(*b)))
       return false;
   return *a == *b;
 }
@@ -278,7 +266,8 @@ bool readHostText(int32_t index, const char* text, int32_t& step) {
   const ParamTexts& t = kTexts[index];
   for (int k = 0; k < t.namedCount; ++k) {
     const NamedStep& s = t.named[k];
-    if ((s.text && equalIgnoringCase(trimmed, s.text)) || (s.label && equalIgnoringCase(trimmed, s.label))) {
+    if ((s.text && equalIgnoringCase(trimmed, s.text)) ||
+        (s.label && equalIgnoringCase(trimmed, s.label))) {
       step = s.step;
       return true;
     }

@@ -36,7 +36,8 @@ long elapsedMs(const timespec& since) {
 
 }  // namespace
 
-LockOutcome lockFileExclusive(const std::string& path, int waitMs, std::unique_ptr<FileLock>& held) {
+LockOutcome lockFileExclusive(const std::string& path, int waitMs,
+                              std::unique_ptr<FileLock>& held) {
   held.reset();
   int descriptor = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (descriptor < 0) descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);

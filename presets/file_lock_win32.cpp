@@ -35,11 +35,11 @@ private:
 
 HANDLE openLockFile(const std::string& path) {
   const DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, sharing, nullptr, OPEN_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, sharing, nullptr,
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    file = CreateFileA(path.c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                       nullptr);
+    file = CreateFileA(path.c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
   }
   return file;
 }
@@ -50,14 +50,16 @@ void waitPainting() {
   MsgWaitForMultipleObjects(0, nullptr, FALSE, kSliceMs, QS_PAINT);
   MSG message;
   // A window that never validates its paint would be handed back for ever: a few per slice.
-  for (int i = 0; i < kPaintsPerSlice && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE | PM_QS_PAINT); ++i) {
+  for (int i = 0;
+       i < kPaintsPerSlice && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE | PM_QS_PAINT); ++i) {
     DispatchMessageA(&message);
   }
 }
 
 }  // namespace
 
-LockOutcome lockFileExclusive(const std::string& path, int waitMs, std::unique_ptr<FileLock>& held) {
+LockOutcome lockFileExclusive(const std::string& path, int waitMs,
+                              std::unique_ptr<FileLock>& held) {
   held.reset();
   HANDLE file = openLockFile(path);
   if (file == INVALID_HANDLE_VALUE) return LockOutcome::NoFile;

@@ -21,7 +21,8 @@ const char kDeletedWhereChanged[] =
     "Manager opened. Delete it all the same?";
 
 std::string wholeKey(const Preset& preset) {
-  return preset.name + '\0' + preset.bank + '\0' + preset.data + '\0' + std::to_string(preset.version);
+  return preset.name + '\0' + preset.bank + '\0' + preset.data + '\0' +
+         std::to_string(preset.version);
 }
 
 std::string nameKey(const Preset& preset) { return preset.name + '\0' + preset.bank; }
@@ -41,7 +42,8 @@ std::vector<Copy> copiesInFile(const PresetList& opened, const PresetList& file)
   std::vector<Copy> copies(opened.size());
   std::vector<bool> taken(file.size(), false);
   std::unordered_map<std::string, std::deque<int>> byContent, byName;
-  for (std::size_t i = 0; i < file.size(); ++i) byContent[wholeKey(*file[i])].push_back(static_cast<int>(i));
+  for (std::size_t i = 0; i < file.size(); ++i)
+    byContent[wholeKey(*file[i])].push_back(static_cast<int>(i));
   for (std::size_t i = 0; i < opened.size(); ++i) {
     auto found = byContent.find(wholeKey(*opened[i]));
     if (found == byContent.end() || found->second.empty()) continue;
@@ -89,7 +91,7 @@ std::vector<MergeConflict> mergeManagerEdits(const PresetList& opened, const Pre
     const Copy copy = copies[i];
     if (copy.index < 0 && !mine) continue;  // deleted here and gone there
     if (!copy.unchanged) {
-      const ConflictKind kind = !mine ? ConflictKind::DeletedWhereChanged
+      const ConflictKind kind = !mine             ? ConflictKind::DeletedWhereChanged
                                 : copy.index >= 0 ? ConflictKind::BothChanged
                                                   : ConflictKind::ChangedWhereGone;
       auto decision = decisions.find({before.id, kind});

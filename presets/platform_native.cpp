@@ -80,7 +80,8 @@ SeedResult seedStoreFile(const std::string& folder, const std::string& factoryFi
   SystemPresetPlatform files;
   std::string contents;
   FileStamp stamp;
-  if (files.readWholeFile(factoryFile, contents, stamp) != FileRead::Read) return SeedResult::Failed;
+  if (files.readWholeFile(factoryFile, contents, stamp) != FileRead::Read)
+    return SeedResult::Failed;
   // Written beside the store and moved into place, so that another instance seeding at the same
   // moment, or reading, never sees half a file; the first to arrive keeps its copy.
   const std::string temporary = store + ".seed." + std::to_string(getpid());
@@ -95,9 +96,7 @@ SeedResult seedStoreFile(const std::string& folder, const std::string& factoryFi
   return pathExists(store) ? SeedResult::AlreadyThere : SeedResult::Failed;
 }
 
-bool SystemPresetPlatform::fileExists(const std::string& path) {
-  return isRegularFile(path);
-}
+bool SystemPresetPlatform::fileExists(const std::string& path) { return isRegularFile(path); }
 
 // rename replaces an existing file in one step on the systems the native build runs on.
 bool SystemPresetPlatform::replaceFile(const std::string& from, const std::string& to) {

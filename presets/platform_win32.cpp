@@ -15,13 +15,15 @@ constexpr DWORD kRegistryChars = 260;
 // key's default value.
 bool readMachineString(const std::string& keyPath, const char* valueName, std::string& value) {
   HKEY key;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_QUERY_VALUE, &key) !=
+      ERROR_SUCCESS) {
     return false;
   }
   char buffer[kRegistryChars + 1];
   DWORD size = kRegistryChars;
   DWORD type = 0;
-  LONG status = RegQueryValueExA(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
+  LONG status = RegQueryValueExA(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(buffer),
+                                 &size);
   RegCloseKey(key);
   if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return false;
   buffer[size] = '\0';  // registry strings need not end in a terminator
@@ -45,8 +47,9 @@ FileStamp stampOfHandle(HANDLE file) {
 // Readers let writers and the replacing of the file go on: a save of another instance then
 // waits for no one, and this read still sees the file it opened, whole.
 HANDLE openForReading(const std::string& path) {
-  return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return CreateFileA(path.c_str(), GENERIC_READ,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 std::string moduleFolder(ModuleHandle module) {
@@ -93,8 +96,8 @@ bool SystemPresetPlatform::requestCurrentData(WindowHandle owner, std::string& d
 StoreLocation SystemPresetPlatform::storeLocation(const char* identifier, ModuleHandle module) {
   StoreLocation location;
   location.hasPluginPath = readMachineString(identifier, "PluginPath", location.pluginPath);
-  location.hasServerPath =
-      readMachineString(std::string(identifier) + "\\InProcserver32", nullptr, location.serverPath);
+  location.hasServerPath = readMachineString(std::string(identifier) + "\\InProcserver32", nullptr,
+                                             location.serverPath);
   location.fallbackFolder = moduleFolder(module);
   return location;
 }
@@ -110,9 +113,11 @@ bool SystemPresetPlatform::replaceFile(const std::string& from, const std::strin
   constexpr int kAttempts = 20;
   constexpr DWORD kPauseMs = 5;
   for (int attempt = 1;; ++attempt) {
-    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return true;
     const DWORD error = GetLastError();
-    const bool busy = error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION;
+    const bool busy = error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
+                      error == ERROR_LOCK_VIOLATION;
     if (!busy || attempt == kAttempts) return false;
     Sleep(kPauseMs);
   }
@@ -147,12 +152,14 @@ FileRead SystemPresetPlatform::readWholeFile(const std::string& path, std::strin
 // Shared as the lock's handle is: where the store itself is the lock, it is written in place
 // through a second handle.
 bool SystemPresetPlatform::writeWholeFile(const std::string& path, const std::string& contents) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
   bool ok = contents.empty() ||
-            (WriteFile(file, contents.data(), static_cast<DWORD>(contents.size()), &written, nullptr) &&
+            (WriteFile(file, contents.data(), static_cast<DWORD>(contents.size()), &written,
+                       nullptr) &&
              written == contents.size());
   // On the disk before it replaces the store: a power cut then leaves the old file or the new.
   ok = FlushFileBuffers(file) && ok;

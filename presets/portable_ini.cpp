@@ -272,7 +272,8 @@ std::string folded(const std::string& name) {
 }
 
 bool isNumberedName(const std::string& name, const std::string& prefix) {
-  if (name.size() <= prefix.size() || !sameName(name.substr(0, prefix.size()), prefix)) return false;
+  if (name.size() <= prefix.size() || !sameName(name.substr(0, prefix.size()), prefix))
+    return false;
   if (name[prefix.size()] < '1' || name[prefix.size()] > '9') return false;
   for (std::size_t i = prefix.size(); i < name.size(); ++i) {
     if (name[i] < '0' || name[i] > '9') return false;
@@ -335,7 +336,8 @@ int DocumentIni::readString(const char*, const char* section, const char* key,
   return readFromSection(firstSection(trimmed(section)), key, defaultText, buffer, size);
 }
 
-bool DocumentIni::writeString(const char*, const char* section, const char* key, const char* value) {
+bool DocumentIni::writeString(const char*, const char* section, const char* key,
+                              const char* value) {
   IniSection* found = firstSection(trimmed(section));
   if (!found) {
     sections.push_back(IniSection{withoutLeadingSpace(section), {}});
@@ -408,7 +410,8 @@ int PortableIni::readString(const char* file, const char* section, const char* k
   if (state == FileState::Unreadable) {
     return copyPlain(trimmedDefault(defaultText ? defaultText : ""), buffer, size);
   }
-  if (state == FileState::Missing) return readIniString(nullptr, section, key, defaultText, buffer, size);
+  if (state == FileState::Missing)
+    return readIniString(nullptr, section, key, defaultText, buffer, size);
   IniDocument document = parseIni(contents.data(), contents.size());
   return readIniString(&document, section, key, defaultText, buffer, size);
 }

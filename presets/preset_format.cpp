@@ -141,7 +141,8 @@ bool writeExportFile(IniLayer& ini, const char* file, const PresetList& presets,
 }
 
 std::string fileValue(const std::string& text) {
-  const bool quoted = text.size() >= 2 && (text[0] == '"' || text[0] == '\'') && text.back() == text[0];
+  const bool quoted = text.size() >= 2 && (text[0] == '"' || text[0] == '\'') &&
+                      text.back() == text[0];
   return quoted ? "\"" + text + "\"" : text;
 }
 
@@ -158,7 +159,8 @@ bool fitsNameBuffer(const std::string& text) {
 std::string menuText(const std::string& name) {
   // Longer names would make a menu wider than the screen.
   constexpr std::size_t kMenuNameChars = 64;
-  std::string shown = name.size() > kMenuNameChars ? name.substr(0, kMenuNameChars - 3) + "..." : name;
+  std::string shown = name.size() > kMenuNameChars ? name.substr(0, kMenuNameChars - 3) + "..."
+                                                   : name;
   std::string text;
   for (char c : shown) {
     text += c;

@@ -44,7 +44,7 @@ struct FileIdentity {
 struct ExportSelection {
   enum class Kind { Nothing, Root, Bank, Preset };
   Kind kind = Kind::Nothing;
-  std::string bank;   // for Kind::Bank
+  std::string bank;      // for Kind::Bank
   int32_t presetId = 0;  // for Kind::Preset
 };
 

@@ -69,13 +69,15 @@ public:
   virtual bool replaceFile(const std::string& from, const std::string& to) = 0;
   virtual void removeFile(const std::string& path) = 0;
   // The whole file in one read, with the stamp of what was read.
-  virtual FileRead readWholeFile(const std::string& path, std::string& contents, FileStamp& stamp) = 0;
+  virtual FileRead readWholeFile(const std::string& path, std::string& contents,
+                                 FileStamp& stamp) = 0;
   // A new file (or one emptied first) holding contents, on the disk when this returns true.
   virtual bool writeWholeFile(const std::string& path, const std::string& contents) = 0;
   // The file's stamp as it is now; exists is false when there is no file.
   virtual FileStamp stampOf(const std::string& path) = 0;
   // The exclusive lock on path across processes (lockFileExclusive), waiting up to waitMs.
-  virtual LockOutcome lockFile(const std::string& path, int waitMs, std::unique_ptr<FileLock>& held) = 0;
+  virtual LockOutcome lockFile(const std::string& path, int waitMs,
+                               std::unique_ptr<FileLock>& held) = 0;
   // This process's number, which no other running process has: it names the files it makes.
   virtual uint32_t processId() = 0;
 };
@@ -96,7 +98,8 @@ public:
   FileRead readWholeFile(const std::string& path, std::string& contents, FileStamp& stamp) override;
   bool writeWholeFile(const std::string& path, const std::string& contents) override;
   FileStamp stampOf(const std::string& path) override;
-  LockOutcome lockFile(const std::string& path, int waitMs, std::unique_ptr<FileLock>& held) override;
+  LockOutcome lockFile(const std::string& path, int waitMs,
+                       std::unique_ptr<FileLock>& held) override;
   uint32_t processId() override;
 };
 

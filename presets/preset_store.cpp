@@ -286,7 +286,8 @@ bool PresetStore::changeLocked(const std::function<bool(PresetList& file)>& edit
   }
   if (!saved) {
     // Saving is the only way presets reach the disk: a silent failure would lose them all.
-    showMessage(messageOwner(), MessageKind::Error, formatText(kStoreNotWritten, storePath.c_str()));
+    showMessage(messageOwner(), MessageKind::Error,
+                formatText(kStoreNotWritten, storePath.c_str()));
     return false;
   }
   presets = std::move(list);
@@ -332,7 +333,8 @@ bool PresetStore::updateInFile(const PresetKey& key, const std::string& data) {
   return changed;
 }
 
-bool PresetStore::saveManagerEdits(const MergeDecisions& decisions, std::vector<MergeConflict>& open) {
+bool PresetStore::saveManagerEdits(const MergeDecisions& decisions,
+                                   std::vector<MergeConflict>& open) {
   open.clear();
   return changeFile([&](PresetList& file) {
     open = mergeManagerEdits(backup, presets, added, decisions, file);
@@ -343,7 +345,8 @@ bool PresetStore::saveManagerEdits(const MergeDecisions& decisions, std::vector<
 void PresetStore::showDeferredMessages() {
   std::vector<std::pair<WindowHandle, std::string>> waiting;
   waiting.swap(deferred);
-  for (const auto& message : waiting) showMessage(message.first, MessageKind::Error, message.second);
+  for (const auto& message : waiting)
+    showMessage(message.first, MessageKind::Error, message.second);
 }
 
 void PresetStore::sort() { std::stable_sort(presets.begin(), presets.end(), sortsBefore); }
@@ -490,14 +493,16 @@ std::string PresetStore::importProblem(DocumentIni& file, int number, Preset& pr
   file.readString("", section.c_str(), "Version", "", version, sizeof version);
   if (!isWholeNumber(version)) return formatText(kImportBadVersion, section.c_str());
   std::string canonical;
-  if (!canonicalDataLine(preset.data, canonical)) return formatText(kImportBadData, section.c_str());
+  if (!canonicalDataLine(preset.data, canonical))
+    return formatText(kImportBadData, section.c_str());
   preset.data = canonical;
   return "";
 }
 
 bool PresetStore::isDuplicate(const Preset& preset) const {
   for (const auto& other : presets) {
-    if (equalsIgnoringCase(other->name, preset.name) && equalsIgnoringCase(other->bank, preset.bank) &&
+    if (equalsIgnoringCase(other->name, preset.name) &&
+        equalsIgnoringCase(other->bank, preset.bank) &&
         equalsIgnoringCase(other->data, preset.data)) {
       return true;
     }

@@ -21,6 +21,8 @@ bool ProfileIni::deleteSection(const char* file, const char* section) {
 }
 
 // The system may keep a profile file in memory; this call writes it out and lets it go.
-void ProfileIni::flush(const char* file) { WritePrivateProfileStringA(nullptr, nullptr, nullptr, file); }
+void ProfileIni::flush(const char* file) {
+  WritePrivateProfileStringA(nullptr, nullptr, nullptr, file);
+}
 
 }  // namespace presets

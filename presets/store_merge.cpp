@@ -19,8 +19,8 @@ PresetList readAll(IniLayer& ini, const char* file) {
 
 bool contains(const PresetList& list, const Preset& preset) {
   for (const auto& held : list) {
-    if (equalsIgnoringCase(held->name, preset.name) && equalsIgnoringCase(held->bank, preset.bank) &&
-        equalsIgnoringCase(held->data, preset.data))
+    if (equalsIgnoringCase(held->name, preset.name) &&
+        equalsIgnoringCase(held->bank, preset.bank) && equalsIgnoringCase(held->data, preset.data))
       return true;
   }
   return false;

@@ -20,8 +20,9 @@ std::string folded(const std::string& text) {
 // What inserting the presets one by one gives: sorted, and within a run of equal names the
 // first one inserted, then the others from the last one inserted back.
 void orderAsInserted(std::vector<const Preset*>& presets, NameComparison compare) {
-  std::stable_sort(presets.begin(), presets.end(),
-                   [compare](const Preset* a, const Preset* b) { return compare(a->name, b->name) < 0; });
+  std::stable_sort(presets.begin(), presets.end(), [compare](const Preset* a, const Preset* b) {
+    return compare(a->name, b->name) < 0;
+  });
   for (std::size_t start = 0; start < presets.size();) {
     std::size_t end = start + 1;
     while (end < presets.size() && compare(presets[start]->name, presets[end]->name) == 0) ++end;
@@ -32,7 +33,8 @@ void orderAsInserted(std::vector<const Preset*>& presets, NameComparison compare
 
 // The first level's order of printable ASCII without the apostrophe and the hyphen (letters
 // stand for both cases), as the Windows comparison weighs them.
-const char kFirstLevelOrder[] = " !\"#$%&()*,./:;?@[\\]^_`{|}~+<=>0123456789abcdefghijklmnopqrstuvwxyz";
+const char kFirstLevelOrder[] =
+    " !\"#$%&()*,./:;?@[\\]^_`{|}~+<=>0123456789abcdefghijklmnopqrstuvwxyz";
 
 bool weighsLast(char c) { return c == '\'' || c == '-'; }
 

@@ -14,9 +14,9 @@
 namespace presets {
 
 struct TreeEntry {
-  const Preset* preset = nullptr;       // a preset outside any bank; null for a bank
-  std::string bank;                     // a bank's text
-  std::vector<const Preset*> presets;   // a bank's presets, in the tree's order
+  const Preset* preset = nullptr;      // a preset outside any bank; null for a bank
+  std::string bank;                    // a bank's text
+  std::vector<const Preset*> presets;  // a bank's presets, in the tree's order
 };
 
 // The tree's comparison of two labels: less than, equal to or greater than 0.

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 struct ArtFile {
-  int id;  // resource_ids.h: IDB_ for the BMP files, IDR_ for the raw control images
+  int id;                // resource_ids.h: IDB_ for the BMP files, IDR_ for the raw control images
   const uint8_t* bytes;  // 4-byte aligned, so a raw image's words are read in place
   size_t size;
 };

@@ -8,7 +8,7 @@
 #define IDB_CLIP_LAMP_OFF 111  // 12 x 9
 #define IDB_CLIP_LAMP_DIM 112
 #define IDB_CLIP_LAMP_LIT 113
-#define IDB_CYCLE_GLYPH 7500   // 7 x 11, 4 bits, magenta key
+#define IDB_CYCLE_GLYPH 7500  // 7 x 11, 4 bits, magenta key
 
 // Control images (RCDATA: R, G, B, transparency per pixel)
 #define IDR_VALUE_BOX_FACE 118       // 40 x 21

@@ -7,7 +7,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
-folders=(params engine presets controls editor vst2 lv2 clap vst3 resources tests)
+folders=(params engine presets effect controls editor vst2 lv2 clap vst3 resources tests)
 format=clang-format-14
 command -v "$format" >/dev/null 2>&1 || format=clang-format
 command -v "$format" >/dev/null 2>&1 || { echo "format.sh: clang-format 14 is not installed" >&2; exit 1; }

@@ -14,6 +14,10 @@ werror=-DQZ_WARNINGS_AS_ERRORS=ON
 
 bash tools/setup.sh
 
+echo "== house format of the sources"
+if ! format_report=$(tools/format.sh --check); then echo "$format_report"; exit 1; fi
+echo "$format_report" | tail -n 1
+
 echo "== native build (address + undefined sanitizers)"
 cmake -S . -B build/native-asan -DQZ_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug $werror >/dev/null
 cmake --build build/native-asan -j"$jobs" >/dev/null

@@ -9,7 +9,7 @@ packages=(
   mingw-w64 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine wine32:i386 wine64 fonts-liberation xvfb xauth x11-utils xdotool imagemagick
-  sox libsox-fmt-all valgrind clang libclang-rt-14-dev gnuplot-nox
+  sox libsox-fmt-all valgrind clang clang-format libclang-rt-14-dev gnuplot-nox
   fp-utils-3.2.2
   lv2-dev liblilv-dev lilv-utils sordi jalv jackd2 pkg-config file
   g++-aarch64-linux-gnu qemu-user-static

@@ -8,14 +8,13 @@
 namespace {
 
 // Thin static callbacks: recover the object from the descriptor and forward.
-HOST_ENTRY intptr_t VSTCALL dispatchEntry(AEffect* e, int32_t opcode, int32_t index,
-                                          intptr_t value, void* ptr, float opt) {
+HOST_ENTRY intptr_t VSTCALL dispatchEntry(AEffect* e, int32_t opcode, int32_t index, intptr_t value,
+                                          void* ptr, float opt) {
   auto* self = static_cast<AudioEffect*>(e->object);
   return self ? self->dispatcher(opcode, index, value, ptr, opt) : 0;
 }
 
-HOST_ENTRY void VSTCALL processEntry(AEffect* e, float** inputs, float** outputs,
-                                     int32_t frames) {
+HOST_ENTRY void VSTCALL processEntry(AEffect* e, float** inputs, float** outputs, int32_t frames) {
   static_cast<AudioEffect*>(e->object)->process(inputs, outputs, frames);
 }
 
@@ -78,9 +77,7 @@ void AudioEffect::setFlag(int32_t flag, bool state) {
 intptr_t AudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr,
                                  float opt) {
   switch (opcode) {
-    case effOpen:
-      open();
-      return 0;
+    case effOpen: open(); return 0;
     case effClose:
       close();
       delete this;
@@ -88,8 +85,7 @@ intptr_t AudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, 
     case effSetProgram:
       if (value >= 0 && value < numPrograms) setProgram(static_cast<int32_t>(value));
       return 0;
-    case effGetProgram:
-      return curProgram;
+    case effGetProgram: return curProgram;
     case effSetProgramName:
       if (ptr) setProgramName(static_cast<char*>(ptr));
       return 0;
@@ -105,12 +101,8 @@ intptr_t AudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, 
     case effGetParamName:
       if (ptr) getParameterName(index, static_cast<char*>(ptr));
       return 0;
-    case effSetSampleRate:
-      setSampleRate(opt);
-      return 0;
-    case effSetBlockSize:
-      setBlockSize(blockSizeFrom(value));
-      return 0;
+    case effSetSampleRate: setSampleRate(opt); return 0;
+    case effSetBlockSize: setBlockSize(blockSizeFrom(value)); return 0;
     case effMainsChanged:
       if (value == 0)
         suspend();
@@ -129,10 +121,8 @@ intptr_t AudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, 
     case effEditIdle:
       if (editor) editor->idle();
       return 0;
-    case effIdentify:
-      return kIdentifyAnswer;
-    default:
-      return 0;
+    case effIdentify: return kIdentifyAnswer;
+    default: return 0;
   }
 }
 
@@ -141,25 +131,16 @@ intptr_t AudioEffectX::dispatcher(int32_t opcode, int32_t index, intptr_t value,
   switch (opcode) {
     case effCanBeAutomated:
       return (index >= 0 && index < numParams && canParameterBeAutomated(index)) ? 1 : 0;
-    case effGetNumProgramCategories:
-      return getNumCategories();
-    case effGetPlugCategory:
-      return getPlugCategory();
-    case effGetVstVersion:
-      return getVstVersion();
-    case effGetEffectName:
-      return ptr && getEffectName(static_cast<char*>(ptr)) ? 1 : 0;
-    case effGetVendorString:
-      return ptr && getVendorString(static_cast<char*>(ptr)) ? 1 : 0;
-    case effGetProductString:
-      return ptr && getProductString(static_cast<char*>(ptr)) ? 1 : 0;
-    case effGetVendorVersion:
-      return getVendorVersion();
+    case effGetNumProgramCategories: return getNumCategories();
+    case effGetPlugCategory: return getPlugCategory();
+    case effGetVstVersion: return getVstVersion();
+    case effGetEffectName: return ptr && getEffectName(static_cast<char*>(ptr)) ? 1 : 0;
+    case effGetVendorString: return ptr && getVendorString(static_cast<char*>(ptr)) ? 1 : 0;
+    case effGetProductString: return ptr && getProductString(static_cast<char*>(ptr)) ? 1 : 0;
+    case effGetVendorVersion: return getVendorVersion();
     case effEditKeyDown:
-    case effEditKeyUp:
-      return 0;  // no keystrokes wanted: the host keeps them
-    default:
-      return AudioEffect::dispatcher(opcode, index, value, ptr, opt);
+    case effEditKeyUp: return 0;  // no keystrokes wanted: the host keeps them
+    default: return AudioEffect::dispatcher(opcode, index, value, ptr, opt);
   }
 }
 

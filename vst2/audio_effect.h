@@ -63,8 +63,7 @@ public:
   AudioEffectX(audioMasterCallback host, int32_t numPrograms, int32_t numParams)
       : AudioEffect(host, numPrograms, numParams) {}
 
-  intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr,
-                      float opt) override;
+  intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) override;
 
   // Asks the host for its transport; null when the host has none to give.
   VstTimeInfo* getTimeInfo(int32_t filter);

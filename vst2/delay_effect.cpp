@@ -14,7 +14,8 @@ const char kEffectName[] = "qz:Delay";
 const char kVendorName[] = "Orvane";
 // Major, minor and patch as the digits of thousands, hundreds and tens, as hosts read them.
 static_assert(QZ_VERSION_MINOR < 10 && QZ_VERSION_PATCH < 10, "the release fits its number");
-constexpr int32_t kVendorVersion = QZ_VERSION_MAJOR * 1000 + QZ_VERSION_MINOR * 100 + QZ_VERSION_PATCH * 10;
+constexpr int32_t kVendorVersion = QZ_VERSION_MAJOR * 1000 + QZ_VERSION_MINOR * 100 +
+                                   QZ_VERSION_PATCH * 10;
 
 }  // namespace
 
@@ -43,7 +44,9 @@ DelayEffect::~DelayEffect() {
   engine.releaseLines();
 }
 
-void DelayEffect::valueStored(int32_t index, float value) { programs[curProgram].values[index] = value; }
+void DelayEffect::valueStored(int32_t index, float value) {
+  programs[curProgram].values[index] = value;
+}
 
 void DelayEffect::notifyEditor() {
   if (editor) editor->postUpdate();
@@ -78,7 +81,8 @@ void DelayEffect::getProgramName(char* name) {
 }
 
 void DelayEffect::getParameterLabel(int32_t index, char* label) {
-  if (params::isValidIndex(index)) params::copyText(params::kTable[index].label, label, params::kTextMax);
+  if (params::isValidIndex(index))
+    params::copyText(params::kTable[index].label, label, params::kTextMax);
 }
 
 void DelayEffect::getParameterDisplay(int32_t index, char* text) {
@@ -103,5 +107,6 @@ bool DelayEffect::getProductString(char* text) {
 int32_t DelayEffect::getVendorVersion() { return kVendorVersion; }
 
 void DelayEffect::getParameterName(int32_t index, char* text) {
-  if (params::isValidIndex(index)) params::copyText(params::kTable[index].key, text, params::kTextMax);
+  if (params::isValidIndex(index))
+    params::copyText(params::kTable[index].key, text, params::kTextMax);
 }

@@ -29,8 +29,8 @@ typedef intptr_t(VSTCALL* AEffectDispatcherProc)(AEffect* effect, int32_t opcode
                                                  intptr_t value, void* ptr, float opt);
 typedef void(VSTCALL* AEffectProcessProc)(AEffect* effect, float** inputs, float** outputs,
                                           int32_t frames);
-typedef void(VSTCALL* AEffectProcessDoubleProc)(AEffect* effect, double** inputs,
-                                                double** outputs, int32_t frames);
+typedef void(VSTCALL* AEffectProcessDoubleProc)(AEffect* effect, double** inputs, double** outputs,
+                                                int32_t frames);
 typedef void(VSTCALL* AEffectSetParameterProc)(AEffect* effect, int32_t index, float value);
 typedef float(VSTCALL* AEffectGetParameterProc)(AEffect* effect, int32_t index);
 

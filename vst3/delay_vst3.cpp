@@ -29,7 +29,8 @@ DelayVst3::~DelayVst3() {
 
 void* DelayVst3::face(const v3_tuid iid) {
   Face* found = nullptr;
-  if (sameId(iid, v3_funknown_iid) || sameId(iid, v3_plugin_base_iid) || sameId(iid, v3_component_iid))
+  if (sameId(iid, v3_funknown_iid) || sameId(iid, v3_plugin_base_iid) ||
+      sameId(iid, v3_component_iid))
     found = &componentFace;
   else if (sameId(iid, v3_audio_processor_iid))
     found = &processorFace;
@@ -107,7 +108,9 @@ void DelayVst3::markEditorChanges() {
   knownFilled = state.setupsFilled;
   if (first || filling || !handler) return;
   v3_component_handler2** handler2 = nullptr;
-  if (v3_cpp_obj_query_interface(handler, v3_component_handler2_iid, &handler2) != V3_OK || !handler2) return;
+  if (v3_cpp_obj_query_interface(handler, v3_component_handler2_iid, &handler2) != V3_OK ||
+      !handler2)
+    return;
   v3_cpp_obj(handler2)->set_dirty(handler2, 1);
   v3_cpp_obj_unref(handler2);
 }
@@ -118,7 +121,8 @@ void DelayVst3::setNormalized(v3_param_id id, double value) {
     notifyEditor();
     return;
   }
-  if (id < static_cast<v3_param_id>(kNumParams)) writeValue(static_cast<int32_t>(id), static_cast<float>(value));
+  if (id < static_cast<v3_param_id>(kNumParams))
+    writeValue(static_cast<int32_t>(id), static_cast<float>(value));
 }
 
 double DelayVst3::normalized(v3_param_id id) const {
@@ -126,7 +130,8 @@ double DelayVst3::normalized(v3_param_id id) const {
   return value(static_cast<int32_t>(id));
 }
 
-void DelayVst3::runStretch(float** inputs, float** outputs, int32_t frames, const HostTempo& tempo) {
+void DelayVst3::runStretch(float** inputs, float** outputs, int32_t frames,
+                           const HostTempo& tempo) {
   stretchTempo = tempo;
   processBlock(inputs, outputs, frames, static_cast<float>(sampleRate), OutputMode::Replace);
 }
@@ -168,7 +173,8 @@ int32_t V3_API getBusCount(void*, int32_t type, int32_t direction) {
   return type == V3_AUDIO && (direction == V3_INPUT || direction == V3_OUTPUT) ? 1 : 0;
 }
 
-v3_result V3_API getBusInfo(void*, int32_t type, int32_t direction, int32_t index, v3_bus_info* info) {
+v3_result V3_API getBusInfo(void*, int32_t type, int32_t direction, int32_t index,
+                            v3_bus_info* info) {
   if (!info || !isMainAudioBus(type, direction, index)) return V3_INVALID_ARG;
   info->media_type = V3_AUDIO;
   info->direction = direction;
@@ -188,8 +194,10 @@ v3_result V3_API activateBus(void*, int32_t type, int32_t direction, int32_t ind
 // Host's thread, never while processing: the lines for the rate of the last setup.
 v3_result V3_API setActive(void* self, v3_bool state) {
   DelayVst3& plugin = *ownerOf<DelayVst3>(self);
-  if (state) plugin.prepareAudio(static_cast<float>(plugin.sampleRate));
-  else plugin.resetPeaks();
+  if (state)
+    plugin.prepareAudio(static_cast<float>(plugin.sampleRate));
+  else
+    plugin.resetPeaks();
   return V3_OK;
 }
 
@@ -210,17 +218,22 @@ v3_result V3_API setBusArrangements(void*, v3_speaker_arrangement* inputs, int32
   return stereo ? V3_OK : V3_FALSE;
 }
 
-v3_result V3_API getBusArrangement(void*, int32_t direction, int32_t index, v3_speaker_arrangement* arrangement) {
-  if (!arrangement || index != 0 || (direction != V3_INPUT && direction != V3_OUTPUT)) return V3_INVALID_ARG;
+v3_result V3_API getBusArrangement(void*, int32_t direction, int32_t index,
+                                   v3_speaker_arrangement* arrangement) {
+  if (!arrangement || index != 0 || (direction != V3_INPUT && direction != V3_OUTPUT))
+    return V3_INVALID_ARG;
   *arrangement = kStereo;
   return V3_OK;
 }
 
-v3_result V3_API canProcessSampleSize(void*, int32_t size) { return size == V3_SAMPLE_32 ? V3_OK : V3_FALSE; }
+v3_result V3_API canProcessSampleSize(void*, int32_t size) {
+  return size == V3_SAMPLE_32 ? V3_OK : V3_FALSE;
+}
 uint32_t V3_API getLatencySamples(void*) { return 0; }
 
 v3_result V3_API setupProcessing(void* self, v3_process_setup* setup) {
-  if (!setup || setup->symbolic_sample_size != V3_SAMPLE_32 || !(setup->sample_rate >= 1.0 && setup->sample_rate <= 1.0e7))
+  if (!setup || setup->symbolic_sample_size != V3_SAMPLE_32 ||
+      !(setup->sample_rate >= 1.0 && setup->sample_rate <= 1.0e7))
     return V3_FALSE;
   DelayVst3& plugin = *ownerOf<DelayVst3>(self);
   plugin.sampleRate = setup->sample_rate;
@@ -243,14 +256,14 @@ uint32_t V3_API getContextRequirements(void*) { return V3_PROCESS_CTX_NEED_TEMPO
 const v3_component_cpp vst3::kComponentVtable = {
     {queryFace, refFace, unrefFace},
     {initialize, terminate},
-    {getControllerClassId, setIoMode, getBusCount, getBusInfo, getRoutingInfo, activateBus, setActive,
-     setComponentStateStream, getComponentStateStream},
+    {getControllerClassId, setIoMode, getBusCount, getBusInfo, getRoutingInfo, activateBus,
+     setActive, setComponentStateStream, getComponentStateStream},
 };
 
 const v3_audio_processor_cpp vst3::kProcessorVtable = {
     {queryFace, refFace, unrefFace},
-    {setBusArrangements, getBusArrangement, canProcessSampleSize, getLatencySamples, setupProcessing,
-     setProcessing, process, getTailSamples},
+    {setBusArrangements, getBusArrangement, canProcessSampleSize, getLatencySamples,
+     setupProcessing, setProcessing, process, getTailSamples},
 };
 
 const v3_process_context_requirements_cpp vst3::kRequirementsVtable = {

@@ -29,7 +29,8 @@ v3_result V3_API getParameterInfo(void*, int32_t index, v3_param_info* info) {
   return info && describeParameter(index, *info) ? V3_OK : V3_INVALID_ARG;
 }
 
-v3_result V3_API getParameterStringForValue(void*, v3_param_id id, double value, v3_str_128 output) {
+v3_result V3_API getParameterStringForValue(void*, v3_param_id id, double value,
+                                            v3_str_128 output) {
   char text[64];
   if (!output || !textOfValue(id, value, text, sizeof text)) return V3_INVALID_ARG;
   copyUtf16(text, output, 128);
@@ -57,7 +58,9 @@ double V3_API plainToNormalised(void*, v3_param_id id, double plain) {
   return normalizedOfStep(index, stepOfPlain(index, plain));
 }
 
-double V3_API getParameterNormalised(void* self, v3_param_id id) { return pluginOf(self).normalized(id); }
+double V3_API getParameterNormalised(void* self, v3_param_id id) {
+  return pluginOf(self).normalized(id);
+}
 
 v3_result V3_API setParameterNormalised(void* self, v3_param_id id, double value) {
   if (!isParameterId(id)) return V3_INVALID_ARG;
@@ -73,7 +76,8 @@ v3_result V3_API setComponentHandler(void* self, v3_component_handler** handler)
 // One view at a time, of the editor this build has.
 v3_plugin_view** V3_API createView(void* self, const char* name) {
   DelayVst3& plugin = pluginOf(self);
-  if (!plugin.editor || plugin.openView || !name || std::strcmp(name, "editor") != 0) return nullptr;
+  if (!plugin.editor || plugin.openView || !name || std::strcmp(name, "editor") != 0)
+    return nullptr;
   Vst3View* view = new (std::nothrow) Vst3View(plugin, *plugin.editor);
   return view ? view->hostFace() : nullptr;
 }

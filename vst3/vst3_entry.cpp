@@ -132,7 +132,8 @@ MODULE_ENTRY void* GetPluginFactory() { return &factoryFace; }
 MODULE_ENTRY bool InitDll() { return true; }
 MODULE_ENTRY bool ExitDll() { return true; }
 
-extern "C" __attribute__((force_align_arg_pointer)) BOOL WINAPI DllMain(HINSTANCE instance, DWORD, LPVOID) {
+extern "C" __attribute__((force_align_arg_pointer)) BOOL WINAPI DllMain(HINSTANCE instance, DWORD,
+                                                                        LPVOID) {
   setPluginModule(instance);
   return TRUE;
 }

@@ -13,8 +13,8 @@ struct QueueCursor {
   v3_param_value_queue** queue;
   v3_param_id id;
   int32_t count;
-  int32_t next;     // index of the pending point
-  int32_t offset;   // its sample offset, held to the block
+  int32_t next;    // index of the pending point
+  int32_t offset;  // its sample offset, held to the block
   double value;
 };
 
@@ -37,6 +37,7 @@ bool readPoint(QueueCursor& cursor, int32_t frames) {
   return false;
 }
 
+// clang-format off
 int gatherQueues(v3_param_changes** changes, int32_t frames, QueueCursor* cursors) {
   if (!changes) return 0;
   v3_param_changes* calls = v3_cpp_obj(changes);
@@ -51,9 +52,11 @@ int gatherQueues(v3_param_changes** changes, int32_t frames, QueueCursor* cursor
   }
   return used;
 }
+// clang-format on
 
 // Applies every point due at `position`; returns where the next one falls (at most `frames`).
-int32_t applyDue(DelayVst3& plugin, QueueCursor* cursors, int count, int32_t position, int32_t frames) {
+int32_t applyDue(DelayVst3& plugin, QueueCursor* cursors, int count, int32_t position,
+                 int32_t frames) {
   int32_t next = frames;
   for (int i = 0; i < count; ++i) {
     QueueCursor& cursor = cursors[i];
@@ -74,7 +77,8 @@ HostTempo contextTempo(const v3_process_context* context) {
 
 // The stereo pair of a bus, or false when the host gave less.
 bool stereoPair(const v3_audio_bus_buffers* buses, int32_t count, float* pair[2]) {
-  if (count < 1 || !buses || buses[0].num_channels < 2 || !buses[0].channel_buffers_32) return false;
+  if (count < 1 || !buses || buses[0].num_channels < 2 || !buses[0].channel_buffers_32)
+    return false;
   pair[0] = buses[0].channel_buffers_32[0];
   pair[1] = buses[0].channel_buffers_32[1];
   return pair[0] && pair[1];
@@ -84,8 +88,8 @@ bool stereoPair(const v3_audio_bus_buffers* buses, int32_t count, float* pair[2]
 constexpr int32_t kSilencePiece = 256;
 float silence[kSilencePiece];
 
-void runFrames(DelayVst3& plugin, float* const in[2], float* const out[2], int32_t from, int32_t frames,
-               const HostTempo& tempo) {
+void runFrames(DelayVst3& plugin, float* const in[2], float* const out[2], int32_t from,
+               int32_t frames, const HostTempo& tempo) {
   if (in) {
     float* inputs[2] = {in[0] + from, in[1] + from};
     float* outputs[2] = {out[0] + from, out[1] + from};

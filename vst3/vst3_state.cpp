@@ -12,7 +12,8 @@ bool writeAll(v3_bstream** stream, const uint8_t* bytes, int32_t size) {
   while (done < size) {
     int32_t written = 0;
     void* from = const_cast<uint8_t*>(bytes + done);
-    if (v3_cpp_obj(stream)->write(stream, from, size - done, &written) != V3_OK || written <= 0) return false;
+    if (v3_cpp_obj(stream)->write(stream, from, size - done, &written) != V3_OK || written <= 0)
+      return false;
     done += written;
   }
   return true;
@@ -23,7 +24,8 @@ bool readAll(v3_bstream** stream, uint8_t* bytes, int32_t size) {
   int32_t done = 0;
   while (done < size) {
     int32_t read = 0;
-    if (v3_cpp_obj(stream)->read(stream, bytes + done, size - done, &read) != V3_OK || read <= 0) return false;
+    if (v3_cpp_obj(stream)->read(stream, bytes + done, size - done, &read) != V3_OK || read <= 0)
+      return false;
     done += read;
   }
   return true;
@@ -48,7 +50,9 @@ bool vst3::readState(DelayVst3& plugin, v3_bstream** stream) {
   const size_t length = stateLength(bytes.data());
   if (length < kStateHeaderSize) return false;
   bytes.resize(length);
-  if (!readAll(stream, bytes.data() + kStateHeaderSize, static_cast<int32_t>(length - kStateHeaderSize))) return false;
+  if (!readAll(stream, bytes.data() + kStateHeaderSize,
+               static_cast<int32_t>(length - kStateHeaderSize)))
+    return false;
   EffectState state;
   if (decodeState(bytes.data(), bytes.size(), state) != StateRead::Read) return false;
   plugin.restoreState(state);

@@ -28,7 +28,9 @@ v3_result V3_API isPlatformTypeSupported(void*, const char* type) {
   return type && std::strcmp(type, Vst3View::platformType()) == 0 ? V3_TRUE : V3_FALSE;
 }
 
-v3_result V3_API attached(void* self, void* parent, const char* type) { return viewOf(self).attach(parent, type); }
+v3_result V3_API attached(void* self, void* parent, const char* type) {
+  return viewOf(self).attach(parent, type);
+}
 v3_result V3_API removed(void* self) { return viewOf(self).remove(); }
 
 // The editor takes its keys and wheel from its own windows.

@@ -39,6 +39,7 @@ void ViewIdle::start(v3_plugin_frame**, int) {
 void ViewIdle::stop() {
   if (!id) return;
   KillTimer(nullptr, id);
-  runningTimers.erase(std::remove(runningTimers.begin(), runningTimers.end(), this), runningTimers.end());
+  runningTimers.erase(std::remove(runningTimers.begin(), runningTimers.end(), this),
+                      runningTimers.end());
   id = 0;
 }

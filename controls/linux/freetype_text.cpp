@@ -26,10 +26,11 @@ constexpr RoleFont kRoleFonts[kFontRoles] = {
 constexpr const char* kStandInFamily = "DejaVu Sans";
 
 // Windows-1252's characters for the bytes 0x80 to 0x9F (0 where it has none).
-constexpr uint16_t kWindows1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr uint16_t kWindows1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020,
+                                           0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,
+                                           0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D,
+                                           0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A,
+                                           0x0153, 0,      0x017E, 0x0178};
 
 // The file of the best match for a family, when fontconfig's match is that family.
 bool findFace(FcConfig* config, const char* family, std::string& file, int& index) {
@@ -57,7 +58,8 @@ bool findFace(FcConfig* config, const char* family, std::string& file, int& inde
 }  // namespace
 
 uint32_t windows1252ToUnicode(unsigned char byte) {
-  if (byte >= 0x80 && byte < 0xA0) return kWindows1252High[byte - 0x80] ? kWindows1252High[byte - 0x80] : '?';
+  if (byte >= 0x80 && byte < 0xA0)
+    return kWindows1252High[byte - 0x80] ? kWindows1252High[byte - 0x80] : '?';
   return byte;
 }
 
@@ -93,7 +95,8 @@ struct FreeTypeText::Face {
     g.rows = static_cast<int>(bitmap.rows);
     g.coverage.resize(static_cast<size_t>(g.columns) * g.rows);
     for (int r = 0; r < g.rows; ++r)
-      std::memcpy(&g.coverage[static_cast<size_t>(r) * g.columns], bitmap.buffer + r * bitmap.pitch, g.columns);
+      std::memcpy(&g.coverage[static_cast<size_t>(r) * g.columns], bitmap.buffer + r * bitmap.pitch,
+                  g.columns);
     return g;
   }
 };
@@ -135,7 +138,9 @@ std::string FreeTypeText::family(FontRole role) const {
   return ready(role) ? faces[static_cast<int>(role)]->family : std::string();
 }
 
-FontMetrics FreeTypeText::metrics(FontRole role) const { return kRoleFonts[static_cast<int>(role)].cell; }
+FontMetrics FreeTypeText::metrics(FontRole role) const {
+  return kRoleFonts[static_cast<int>(role)].cell;
+}
 
 int FreeTypeText::width(FontRole role, const char* text, int length) {
   Face* face = faces[static_cast<int>(role)].get();
@@ -154,8 +159,8 @@ std::string FreeTypeText::fitted(FontRole role, const std::string& text, int roo
   return text.substr(0, keep) + "...";
 }
 
-void FreeTypeText::draw(Canvas& target, FontRole role, int x, int y, const char* text, uint32_t colour,
-                        const PixelRect& clip, int length) {
+void FreeTypeText::draw(Canvas& target, FontRole role, int x, int y, const char* text,
+                        uint32_t colour, const PixelRect& clip, int length) {
   Face* face = faces[static_cast<int>(role)].get();
   if (!face || !text) return;
   if (length < 0) length = static_cast<int>(std::strlen(text));
@@ -189,14 +194,17 @@ void FreeTypeText::draw(Canvas& target, FontRole role, int x, int y, const char*
   }
 }
 
-void FreeTypeText::drawText(Canvas& canvas, FontRole role, const char* text, int length, PixelRect box,
-                            uint32_t colour, TextAlign align) {
+void FreeTypeText::drawText(Canvas& canvas, FontRole role, const char* text, int length,
+                            PixelRect box, uint32_t colour, TextAlign align) {
   if (!text || box.right <= box.left) return;
   if (length < 0) length = static_cast<int>(std::strlen(text));
-  const std::string shown = fitted(role, std::string(text, static_cast<size_t>(length)), box.width());
+  const std::string shown = fitted(role, std::string(text, static_cast<size_t>(length)),
+                                   box.width());
   const int w = width(role, shown.c_str(), static_cast<int>(shown.size()));
   int x = box.left;
-  if (align == TextAlign::Right) x = box.right - w;
-  else if (align == TextAlign::Centre) x = box.left + (box.width() - w) / 2;
+  if (align == TextAlign::Right)
+    x = box.right - w;
+  else if (align == TextAlign::Centre)
+    x = box.left + (box.width() - w) / 2;
   draw(canvas, role, x, box.top, shown.c_str(), colour, box, static_cast<int>(shown.size()));
 }

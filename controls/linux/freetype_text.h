@@ -41,13 +41,15 @@ public:
   // The text cut at its end with "..." until it fits width pixels (DT_END_ELLIPSIS).
   std::string fitted(FontRole role, const std::string& text, int width);
   // The text with its cell's top-left at (x, y), in colour, clipped to clip and the canvas.
-  void draw(Canvas& canvas, FontRole role, int x, int y, const char* text, uint32_t colour, const PixelRect& clip,
-            int length = -1);
+  void draw(Canvas& canvas, FontRole role, int x, int y, const char* text, uint32_t colour,
+            const PixelRect& clip, int length = -1);
 
   // TextPainter.
-  int textWidth(FontRole role, const char* text, int length) override { return width(role, text, length); }
-  void drawText(Canvas& canvas, FontRole role, const char* text, int length, PixelRect box, uint32_t colour,
-                TextAlign align) override;
+  int textWidth(FontRole role, const char* text, int length) override {
+    return width(role, text, length);
+  }
+  void drawText(Canvas& canvas, FontRole role, const char* text, int length, PixelRect box,
+                uint32_t colour, TextAlign align) override;
 
 private:
   struct Face;

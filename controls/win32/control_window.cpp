@@ -5,10 +5,10 @@
 #include "controls/control_names.h"
 #include "controls/push_button.h"
 #include "controls/skin.h"
-#include "controls/static_controls.h"
-#include "controls/value_box_control.h"
 #include "controls/slider.h"
+#include "controls/static_controls.h"
 #include "controls/static_image.h"
+#include "controls/value_box_control.h"
 #include "controls/value_edit.h"
 #include "controls/value_edit_math.h"
 
@@ -39,8 +39,9 @@ ControlWindowState* makeControlState(HWND window, const CREATESTRUCTA* create,
   ControlWindowState* state = new (std::nothrow) ControlWindowState;
   if (!state) return nullptr;
   state->control = std::move(control);
-  state->site.reset(new (std::nothrow) WindowSite(
-      window, static_cast<HBITMAP>(create->lpCreateParams), *state->control));
+  state->site.reset(
+      new (std::nothrow)
+          WindowSite(window, static_cast<HBITMAP>(create->lpCreateParams), *state->control));
   if (!state->site) {
     delete state;
     return nullptr;
@@ -75,27 +76,18 @@ bool handleCommonMessage(HWND window, ControlWindowState* state, UINT message, W
       control.abandon();
       freeControlState(window);
       break;
-    case WM_SIZE:
-      control.setSize(LOWORD(lParam), HIWORD(lParam));
-      break;
-    case WM_ENABLE:
-      noteEnabling(control, wParam != 0);
-      break;
+    case WM_SIZE: control.setSize(LOWORD(lParam), HIWORD(lParam)); break;
+    case WM_ENABLE: noteEnabling(control, wParam != 0); break;
     case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-      control.focusChanged(message == WM_SETFOCUS);
-      break;
-    case WM_ERASEBKGND:
-      *result = 1;
-      return true;
+    case WM_KILLFOCUS: control.focusChanged(message == WM_SETFOCUS); break;
+    case WM_ERASEBKGND: *result = 1; return true;
     case WM_PAINT: {
       PaintScope scope(window);
       state->site->paint(state->site->paintsThroughPaintDC() ? scope.dc : nullptr);
       *result = 0;
       return true;
     }
-    default:
-      return false;
+    default: return false;
   }
   *result = DefWindowProcA(window, message, wParam, lParam);
   return true;
@@ -105,9 +97,9 @@ bool handleCommonMessage(HWND window, ControlWindowState* state, UINT message, W
 Control* controlOfWindow(HWND window) {
   char name[32] = {};
   if (!window || !GetClassNameA(window, name, sizeof name)) return nullptr;
-  for (const char* ours : {kPushButtonClassName, kSliderClassName, kValueEditClassName,
-                           kMeterClassName, kStaticTextClassName, kStaticImageClassName,
-                           kStaticNoHitImageClassName}) {
+  for (const char* ours :
+       {kPushButtonClassName, kSliderClassName, kValueEditClassName, kMeterClassName,
+        kStaticTextClassName, kStaticImageClassName, kStaticNoHitImageClassName}) {
     if (lstrcmpiA(name, ours) != 0) continue;
     ControlWindowState* state = controlState(window);
     return state ? state->control.get() : nullptr;
@@ -187,8 +179,8 @@ void GdiTextPainter::drawText(Canvas& canvas, FontRole role, const char* text, i
   HGDIOBJ previous = SelectObject(dc, fontFor(role, dc));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, RGB((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF));
-  RECT area = {canvas.surfaceX + box.left, canvas.surfaceY + box.top,
-               canvas.surfaceX + box.right, canvas.surfaceY + box.bottom};
+  RECT area = {canvas.surfaceX + box.left, canvas.surfaceY + box.top, canvas.surfaceX + box.right,
+               canvas.surfaceY + box.bottom};
   const UINT across = align == TextAlign::Right    ? DT_RIGHT
                       : align == TextAlign::Centre ? DT_CENTER
                                                    : DT_LEFT;
@@ -386,8 +378,10 @@ intptr_t WindowSite::notify(ControlEvent event, int32_t value, PixelPoint at) {
       PostMessageA(parent, WM_COMMAND, MAKEWPARAM(id, EN_CHANGE), self);
       return 0;
     case ControlEvent::StaticClicked:
-      if (imageClicks) PostMessageA(parent, STATICIMGN_CLICKED, WPARAM(id), point);
-      else PostMessageA(parent, WM_COMMAND, MAKEWPARAM(id, 0), self);
+      if (imageClicks)
+        PostMessageA(parent, STATICIMGN_CLICKED, WPARAM(id), point);
+      else
+        PostMessageA(parent, WM_COMMAND, MAKEWPARAM(id, 0), self);
       return 0;
   }
   return 0;

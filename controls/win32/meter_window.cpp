@@ -24,15 +24,9 @@ LRESULT CALLBACK meterProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
   if (handleCommonMessage(window, state, message, wParam, lParam, &result)) return result;
 
   switch (message) {
-    case METERM_SETRANGE:
-      meter.setRange(int32_t(wParam), int32_t(lParam));
-      return 0;
-    case METERM_SETLEVELS:
-      meter.setLevels(int32_t(wParam), int32_t(lParam));
-      return 0;
-    case METERM_RESETMAX:
-      meter.resetMaxima();
-      return 0;
+    case METERM_SETRANGE: meter.setRange(int32_t(wParam), int32_t(lParam)); return 0;
+    case METERM_SETLEVELS: meter.setLevels(int32_t(wParam), int32_t(lParam)); return 0;
+    case METERM_RESETMAX: meter.resetMaxima(); return 0;
     case METERM_GETMAX:
       if (wParam) *reinterpret_cast<int32_t*>(wParam) = meter.maximumA();
       if (lParam) *reinterpret_cast<int32_t*>(lParam) = meter.maximumB();
@@ -40,9 +34,7 @@ LRESULT CALLBACK meterProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case METERM_SETIMAGES:
       meter.setImages(reinterpret_cast<SkinImage>(wParam), reinterpret_cast<SkinImage>(lParam));
       return 0;
-    case METERM_SETDECAY:
-      meter.setDecay(int32_t(wParam));
-      return 0;
+    case METERM_SETDECAY: meter.setDecay(int32_t(wParam)); return 0;
   }
   return DefWindowProcA(window, message, wParam, lParam);
 }

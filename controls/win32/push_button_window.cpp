@@ -23,56 +23,35 @@ LRESULT CALLBACK pushButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM
   if (handleCommonMessage(window, state, message, wParam, lParam, &result)) return result;
 
   switch (message) {
-    case WM_GETDLGCODE:
-      return DLGC_WANTARROWS | DLGC_UNDEFPUSHBUTTON;
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_UNDEFPUSHBUTTON;
     case WM_SETTEXT:
       // The control stores the window text when it takes a new caption (its site's
       // textChanged); the same caption is done with.
       return button.setCaption(reinterpret_cast<const char*>(lParam)) ? TRUE : 0;
-    case WM_KEYDOWN:
-      button.keyDown(controlKeyOf(wParam));
-      break;
-    case WM_KEYUP:
-      button.keyUp(controlKeyOf(wParam));
-      break;
-    case WM_MOUSEMOVE:
-      button.pointerMove(pointOf(lParam));
-      return 0;
+    case WM_KEYDOWN: button.keyDown(controlKeyOf(wParam)); break;
+    case WM_KEYUP: button.keyUp(controlKeyOf(wParam)); break;
+    case WM_MOUSEMOVE: button.pointerMove(pointOf(lParam)); return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
       button.pointerDown(pointOf(lParam), message == WM_LBUTTONDBLCLK);
       return 0;
-    case WM_LBUTTONUP:
-      button.pointerUp(pointOf(lParam));
-      break;
-    case WM_RBUTTONDOWN:
-      return button.rightPointerDown(pointOf(lParam));
-    case PUSHBTNM_SETLATCH:
-      button.setLatch(wParam != 0, lParam != 0);
-      return 0;
-    case PUSHBTNM_GETLATCH:
-      return button.latched();
-    case PUSHBTNM_REDRAW:
-      button.redraw(lParam != 0);
-      return 0;
-    case PUSHBTNM_ENABLEDBLCLK:
-      button.setDoubleClicks(wParam != 0);
-      return 0;
-    case PUSHBTNM_RELEASE:
-      button.release();
-      return 0;
+    case WM_LBUTTONUP: button.pointerUp(pointOf(lParam)); break;
+    case WM_RBUTTONDOWN: return button.rightPointerDown(pointOf(lParam));
+    case PUSHBTNM_SETLATCH: button.setLatch(wParam != 0, lParam != 0); return 0;
+    case PUSHBTNM_GETLATCH: return button.latched();
+    case PUSHBTNM_REDRAW: button.redraw(lParam != 0); return 0;
+    case PUSHBTNM_ENABLEDBLCLK: button.setDoubleClicks(wParam != 0); return 0;
+    case PUSHBTNM_RELEASE: button.release(); return 0;
     case PUSHBTNM_SETIMAGES:
       button.setImages(reinterpret_cast<SkinImage>(wParam), reinterpret_cast<SkinImage>(lParam));
       return 0;
     case PUSHBTNM_SETFOCUSINSETS:
       if (const RECT* insets = reinterpret_cast<const RECT*>(wParam))
-        button.setFocusInsets({int(insets->left), int(insets->top), int(insets->right),
-                               int(insets->bottom)});
+        button.setFocusInsets(
+            {int(insets->left), int(insets->top), int(insets->right), int(insets->bottom)});
       button.setTightRing(lParam != 0);
       return 0;
-    case PUSHBTNM_SETTINT:
-      button.setTint(uint32_t(wParam));
-      return 0;
+    case PUSHBTNM_SETTINT: button.setTint(uint32_t(wParam)); return 0;
   }
   return DefWindowProcA(window, message, wParam, lParam);
 }

@@ -33,8 +33,8 @@ int colourTableEntries(const BITMAPINFOHEADER& header) {
 
 HPALETTE createRealizedPalette(HDC screen, const BITMAPINFOHEADER& header) {
   const int entries = colourTableEntries(header);
-  const RGBQUAD* table = reinterpret_cast<const RGBQUAD*>(
-      reinterpret_cast<const BYTE*>(&header) + header.biSize);
+  const RGBQUAD* table = reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const BYTE*>(&header) +
+                                                          header.biSize);
   std::vector<BYTE> storage(sizeof(LOGPALETTE) + entries * sizeof(PALETTEENTRY));
   LOGPALETTE* logical = reinterpret_cast<LOGPALETTE*>(storage.data());
   logical->palVersion = 0x300;
@@ -100,9 +100,9 @@ HBITMAP LoadSkinBitmap(HINSTANCE instance, int id, HPALETTE* palette) {
 
 namespace {
 
-constexpr int kKeptWidth = 256;   // the largest control: a 186 x 20 slider, a 12 x 120 meter
+constexpr int kKeptWidth = 256;  // the largest control: a 186 x 20 slider, a 12 x 120 meter
 constexpr int kKeptHeight = 128;
-constexpr int kKeptSets = 4;      // editor windows open on one thread
+constexpr int kKeptSets = 4;  // editor windows open on one thread
 
 struct KeptResources {
   HBITMAP skin;
@@ -205,7 +205,7 @@ void BlitColorKeyed(HDC dc, int x, int y, HBITMAP bitmap, int sourceX, int sourc
       SetTextColor(each, RGB(0, 0, 0));
       SetBkColor(each, RGB(255, 255, 255));
     }
-    BitBlt(workDC, 0, 0, width, height, maskDC, 0, 0, SRCAND);   // keep background at the key
+    BitBlt(workDC, 0, 0, width, height, maskDC, 0, 0, SRCAND);  // keep background at the key
     BitBlt(maskDC, 0, 0, width, height, nullptr, 0, 0, DSTINVERT);
     BitBlt(imageDC, 0, 0, width, height, maskDC, 0, 0, SRCAND);  // key pixels become black
     BitBlt(workDC, 0, 0, width, height, imageDC, 0, 0, SRCPAINT);
@@ -260,7 +260,8 @@ void GetChildRectInParent(HWND window, RECT* rect) {
 }
 
 HFONT CreateControlFont(HDC dc) {
-  if (GetDeviceCaps(dc, LOGPIXELSY) == 96) return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  if (GetDeviceCaps(dc, LOGPIXELSY) == 96)
+    return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   return CreateFontA(14, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
 }
 

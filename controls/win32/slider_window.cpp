@@ -30,8 +30,7 @@ LRESULT CALLBACK sliderProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   if (handleCommonMessage(window, state, message, wParam, lParam, &result)) return result;
 
   switch (message) {
-    case WM_GETDLGCODE:
-      return DLGC_WANTARROWS;
+    case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case WM_KEYDOWN:
       if (slider.keyDown(controlKeyOf(wParam))) return 0;
       break;
@@ -42,20 +41,11 @@ LRESULT CALLBACK sliderProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_LBUTTONDBLCLK:
       slider.pointerDown(pointOf(lParam), message == WM_LBUTTONDBLCLK);
       return 0;
-    case WM_MOUSEMOVE:
-      slider.pointerMove(pointOf(lParam));
-      return 0;
-    case WM_LBUTTONUP:
-      slider.pointerUp(pointOf(lParam));
-      break;
-    case SLIDERM_GETPOS:
-      return slider.value();
-    case SLIDERM_SETPOS:
-      slider.setValue(int32_t(wParam), lParam != 0);
-      return 0;
-    case SLIDERM_SETRANGE:
-      slider.setRange(int32_t(wParam), int32_t(lParam));
-      break;
+    case WM_MOUSEMOVE: slider.pointerMove(pointOf(lParam)); return 0;
+    case WM_LBUTTONUP: slider.pointerUp(pointOf(lParam)); break;
+    case SLIDERM_GETPOS: return slider.value();
+    case SLIDERM_SETPOS: slider.setValue(int32_t(wParam), lParam != 0); return 0;
+    case SLIDERM_SETRANGE: slider.setRange(int32_t(wParam), int32_t(lParam)); break;
     case SLIDERM_SETACCEL: slider.setAccelerated(wParam != 0); break;
     case SLIDERM_SETTICKSTEP: slider.setTickStep(int32_t(wParam)); break;
     case SLIDERM_SETPAGESTEP: slider.setPageStep(int32_t(wParam)); break;

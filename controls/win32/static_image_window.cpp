@@ -8,8 +8,8 @@
 namespace {
 
 LRESULT onCreate(HWND window, const CREATESTRUCTA* create, bool reportsClicks) {
-  ControlWindowState* state =
-      makeControlState(window, create, std::make_unique<StaticImageControl>(reportsClicks));
+  ControlWindowState* state = makeControlState(window, create,
+                                               std::make_unique<StaticImageControl>(reportsClicks));
   if (!state) return -1;
   state->site->reportClicksAsImage();
   state->site->paintThroughPaintDC();
@@ -32,13 +32,9 @@ LRESULT handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool rep
   if (handleCommonMessage(window, state, message, wParam, lParam, &result)) return result;
 
   switch (message) {
-    case STATICIMGM_SETBITMAP:
-      image.setBitmap(int32_t(wParam));
-      return 0;
+    case STATICIMGM_SETBITMAP: image.setBitmap(int32_t(wParam)); return 0;
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-      image.pointerDown(pointOf(lParam), message == WM_LBUTTONDBLCLK);
-      break;
+    case WM_LBUTTONDBLCLK: image.pointerDown(pointOf(lParam), message == WM_LBUTTONDBLCLK); break;
   }
   return DefWindowProcA(window, message, wParam, lParam);
 }

@@ -7,8 +7,8 @@
 namespace {
 
 LRESULT onCreate(HWND window, const CREATESTRUCTA* create) {
-  ControlWindowState* state =
-      makeControlState(window, create, std::make_unique<StaticTextControl>());
+  ControlWindowState* state = makeControlState(window, create,
+                                               std::make_unique<StaticTextControl>());
   if (!state) return -1;
   state->site->setTextFont(nullptr);
   initialText(*state, create);
@@ -28,15 +28,11 @@ LRESULT CALLBACK staticTextProc(HWND window, UINT message, WPARAM wParam, LPARAM
       // The control stores the window text (its site's textChanged).
       text.setText(reinterpret_cast<const char*>(lParam));
       return TRUE;
-    case WM_SETFONT:
-      state->site->setTextFont(reinterpret_cast<HFONT>(wParam));
-      break;
+    case WM_SETFONT: state->site->setTextFont(reinterpret_cast<HFONT>(wParam)); break;
     case WM_GETFONT:  // null: the stock GUI font
       return reinterpret_cast<LRESULT>(state->site->textFont());
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-      text.pointerDown(pointOf(lParam), message == WM_LBUTTONDBLCLK);
-      break;
+    case WM_LBUTTONDBLCLK: text.pointerDown(pointOf(lParam), message == WM_LBUTTONDBLCLK); break;
   }
   return DefWindowProcA(window, message, wParam, lParam);
 }

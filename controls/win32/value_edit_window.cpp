@@ -53,9 +53,7 @@ LRESULT CALLBACK inPlaceEditorProc(HWND editor, UINT message, WPARAM wParam, LPA
         return 0;
       }
       break;
-    case WM_KILLFOCUS:
-      DestroyWindow(editor);
-      return 0;
+    case WM_KILLFOCUS: DestroyWindow(editor); return 0;
     case WM_NCDESTROY: {
       if (openValueEditor == editor) openValueEditor = nullptr;
       LRESULT result = CallWindowProcA(standard, editor, message, wParam, lParam);
@@ -88,22 +86,17 @@ LRESULT CALLBACK valueEditProc(HWND window, UINT message, WPARAM wParam, LPARAM 
   if (handleCommonMessage(window, state, message, wParam, lParam, &result)) return result;
 
   switch (message) {
-    case WM_GETDLGCODE:
-      return DLGC_WANTARROWS;
+    case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case WM_KEYDOWN:
       if (box.keyDown(controlKeyOf(wParam))) return 0;
       break;
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-      box.pointerDown(pointOf(lParam), message == WM_LBUTTONDBLCLK);
-      break;
+    case WM_LBUTTONDBLCLK: box.pointerDown(pointOf(lParam), message == WM_LBUTTONDBLCLK); break;
     case WM_MOUSEMOVE:
       if (!box.dragging()) break;
       box.pointerMove(pointOf(lParam));
       return 0;
-    case WM_LBUTTONUP:
-      box.pointerUp(pointOf(lParam));
-      break;
+    case WM_LBUTTONUP: box.pointerUp(pointOf(lParam)); break;
     case WM_RBUTTONDOWN:
       if (box.dragging()) return 0;
       break;
@@ -113,15 +106,9 @@ LRESULT CALLBACK valueEditProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     case WM_SETTEXT:
       // The control stores the window text when it takes a new one (its site's textChanged).
       return box.setText(reinterpret_cast<const char*>(lParam)) ? TRUE : 0;
-    case VALBOXM_SETACCEL:
-      box.setAccelerated(wParam != 0);
-      return 0;
-    case VALBOXM_SETFLAGS:
-      box.setReversed((wParam & VALBOXF_REVERSED) != 0);
-      break;
-    case VALBOXM_SETIMAGE:
-      box.setFaceImage(reinterpret_cast<SkinImage>(wParam));
-      break;
+    case VALBOXM_SETACCEL: box.setAccelerated(wParam != 0); return 0;
+    case VALBOXM_SETFLAGS: box.setReversed((wParam & VALBOXF_REVERSED) != 0); break;
+    case VALBOXM_SETIMAGE: box.setFaceImage(reinterpret_cast<SkinImage>(wParam)); break;
   }
   return DefWindowProcA(window, message, wParam, lParam);
 }
@@ -135,10 +122,11 @@ void openValueEditorOf(HWND box, const char* text, PixelRect place) {
   // A single-line entry: a right-aligned multi-line EDIT loses ES_AUTOHSCROLL (Wine drops it),
   // wraps at its narrow width and refuses every character that would start a second line, so
   // "1000" could not be typed into a 40-pixel box.
-  HWND editor = CreateWindowExA(
-      0, "EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL | ES_RIGHT,
-      place.left, place.top, place.width(), place.height(), box,
-      reinterpret_cast<HMENU>(static_cast<INT_PTR>(kValueEditorId)), instance, nullptr);
+  HWND editor = CreateWindowExA(0, "EDIT", "",
+                                WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL | ES_RIGHT,
+                                place.left, place.top, place.width(), place.height(), box,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(kValueEditorId)),
+                                instance, nullptr);
   if (!editor) {
     std::free(record);
     return;

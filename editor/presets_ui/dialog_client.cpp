@@ -12,8 +12,10 @@ DialogClient::~DialogClient() { close(); }
 bool DialogClient::open(DialogRequest request) {
   if (request.parentProcess == 0) request.parentProcess = currentProcessId();
   if (process) {
-    if (request.kind == DialogKind::Message) waitingMessages.push_back(std::move(request));
-    else process->send(encodeMessage({kVerbRaise, {}}) + "\n");
+    if (request.kind == DialogKind::Message)
+      waitingMessages.push_back(std::move(request));
+    else
+      process->send(encodeMessage({kVerbRaise, {}}) + "\n");
     return true;
   }
   return start(request);

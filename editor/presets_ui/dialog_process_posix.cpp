@@ -70,7 +70,8 @@ public:
 private:
   void flush() {
     while (socket >= 0 && !pending.empty()) {
-      const ssize_t count = ::send(socket, pending.data(), pending.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+      const ssize_t count = ::send(socket, pending.data(), pending.size(),
+                                   MSG_DONTWAIT | MSG_NOSIGNAL);
       if (count > 0) {
         pending.erase(0, static_cast<std::size_t>(count));
         continue;

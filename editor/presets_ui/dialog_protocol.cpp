@@ -110,8 +110,10 @@ DialogMessage decodeMessage(const std::string& line) {
   for (;;) {
     const std::size_t tab = line.find('\t', start);
     const std::string part = line.substr(start, tab == std::string::npos ? tab : tab - start);
-    if (first) message.verb = part;
-    else message.fields.push_back(unescapeField(part));
+    if (first)
+      message.verb = part;
+    else
+      message.fields.push_back(unescapeField(part));
     first = false;
     if (tab == std::string::npos) break;
     start = tab + 1;

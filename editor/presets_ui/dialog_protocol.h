@@ -22,12 +22,12 @@ enum class DialogKind { AddPreset, UpdatePreset, PresetManager, Message };
 // One request: the dialog and what it starts from.
 struct DialogRequest {
   DialogKind kind = DialogKind::Message;
-  std::string storePath;     // the store file
-  PresetKey current;         // the editor's current preset (not valid: none)
-  std::string data;          // the current settings when the request was made
-  uint64_t editorWindow = 0; // the editor's X window, whose top-level window owns the dialog
-  std::string display;       // the X display the editor is on; empty: the program's default
-  int64_t parentProcess = 0; // the process that started the program; it ends with it
+  std::string storePath;      // the store file
+  PresetKey current;          // the editor's current preset (not valid: none)
+  std::string data;           // the current settings when the request was made
+  uint64_t editorWindow = 0;  // the editor's X window, whose top-level window owns the dialog
+  std::string display;        // the X display the editor is on; empty: the program's default
+  int64_t parentProcess = 0;  // the process that started the program; it ends with it
   // A message box: its text, title and buttons.
   std::string text;
   std::string title;
@@ -35,16 +35,16 @@ struct DialogRequest {
 };
 
 // Program to editor.
-constexpr char kVerbWantData[] = "data?";   // the current settings are wanted: answer kVerbData
+constexpr char kVerbWantData[] = "data?";  // the current settings are wanted: answer kVerbData
 constexpr char kVerbCurrent[] = "current";  // name, bank, data of the current preset; none: no fields
 constexpr char kVerbApply[] = "apply";      // a data line to apply as one undoable change
 constexpr char kVerbReply[] = "reply";      // the button a message box was left with
 constexpr char kVerbState[] = "state";      // the answer to kVerbQuery: name=value fields
 constexpr char kVerbDone[] = "done";        // the request is over; the program ends
 // Editor to program.
-constexpr char kVerbData[] = "data";        // the current settings
-constexpr char kVerbRaise[] = "raise";      // show the open dialog in front again
-constexpr char kVerbQuery[] = "query";      // describe the dialogs shown (for tests)
+constexpr char kVerbData[] = "data";    // the current settings
+constexpr char kVerbRaise[] = "raise";  // show the open dialog in front again
+constexpr char kVerbQuery[] = "query";  // describe the dialogs shown (for tests)
 // The end of the editor's side of the connection closes every dialog without a change that was
 // not confirmed.
 

@@ -78,13 +78,10 @@ bool commandEnabled(const PresetStore& store, ManagerCommand command, uint32_t s
   const bool preset = isPresetItemValue(selection);
   const bool havePresets = !store.presets.empty();
   switch (command) {
-    case ManagerCommand::Update:
-      return preset && havePresets;
-    case ManagerCommand::Rename:
-      return (preset || selection == kBankItemValue) && havePresets;
+    case ManagerCommand::Update: return preset && havePresets;
+    case ManagerCommand::Rename: return (preset || selection == kBankItemValue) && havePresets;
     case ManagerCommand::Delete:
-    case ManagerCommand::Export:
-      return havePresets;
+    case ManagerCommand::Export: return havePresets;
   }
   return false;
 }
@@ -96,7 +93,8 @@ bool deleteQuestion(const PresetStore& store, const ManagerSelection& selection,
     question = formatText(kDeleteAll, pluginName);
   } else if (selection.value == kBankItemValue) {
     question = formatText(kDeleteBank, pluginName, selection.bank.c_str());
-  } else if (const Preset* preset = selectedPreset(const_cast<PresetStore&>(store), selection.value)) {
+  } else if (const Preset* preset = selectedPreset(const_cast<PresetStore&>(store),
+                                                   selection.value)) {
     question = formatText(kDeletePreset, pluginName, preset->name.c_str());
   } else {
     return false;
@@ -115,8 +113,9 @@ void deleteSelection(PresetStore& store, const ManagerSelection& selection) {
                               }),
                list.end());
   } else if (Preset* preset = selectedPreset(store, selection.value)) {
-    list.erase(std::find_if(list.begin(), list.end(),
-                            [&](const std::unique_ptr<Preset>& entry) { return entry.get() == preset; }));
+    list.erase(std::find_if(list.begin(), list.end(), [&](const std::unique_ptr<Preset>& entry) {
+      return entry.get() == preset;
+    }));
   } else {
     return;
   }
@@ -256,10 +255,10 @@ bool saveAndLeave(PresetStore& store, WindowHandle owner, int32_t& result) {
 
 const FileFilter kExportFilters[2] = {{"Preset Files (*.ini)", "*.ini"},
                                       {"All Files (*.*)", "*.*"}};
-const FileFilter kImportFilters[3] = {
-    {"Preset Files (*.ini)", "*.ini"},
-    {"Preset Backups (*.ini.bak, *.ini.bak2 ... *.ini.bak99)", "*.ini.bak;*.ini.bak?;*.ini.bak??"},
-    {"All Files (*.*)", "*.*"}};
+const FileFilter kImportFilters[3] = {{"Preset Files (*.ini)", "*.ini"},
+                                      {"Preset Backups (*.ini.bak, *.ini.bak2 ... *.ini.bak99)",
+                                       "*.ini.bak;*.ini.bak?;*.ini.bak??"},
+                                      {"All Files (*.*)", "*.*"}};
 
 namespace {
 
@@ -272,7 +271,8 @@ bool matchesPattern(const char* pattern, std::size_t length, const char* name) {
     }
   }
   if (*name == '\0') return false;
-  const bool same = *pattern == '?' || equalsIgnoringCase(std::string(1, *pattern), std::string(1, *name));
+  const bool same = *pattern == '?' ||
+                    equalsIgnoringCase(std::string(1, *pattern), std::string(1, *name));
   return same && matchesPattern(pattern + 1, length - 1, name + 1);
 }
 
@@ -281,7 +281,8 @@ bool matchesPattern(const char* pattern, std::size_t length, const char* name) {
 bool matchesFilter(const char* patterns, const std::string& fileName) {
   for (const char* pattern = patterns; *pattern;) {
     const std::size_t length = std::strcspn(pattern, ";");
-    if (std::string(pattern, length) == "*.*" || matchesPattern(pattern, length, fileName.c_str())) {
+    if (std::string(pattern, length) == "*.*" ||
+        matchesPattern(pattern, length, fileName.c_str())) {
       return true;
     }
     pattern += length;

@@ -27,7 +27,8 @@ std::vector<std::string> bankChoices(const PresetStore& store) {
   for (const auto& preset : store.presets) {
     if (preset->bank.empty()) continue;
     bool found = false;
-    for (const std::string& bank : banks) found = found || beginsWithIgnoringCase(bank, preset->bank);
+    for (const std::string& bank : banks)
+      found = found || beginsWithIgnoringCase(bank, preset->bank);
     if (!found) banks.push_back(preset->bank);
   }
   return banks;

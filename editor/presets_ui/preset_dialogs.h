@@ -57,8 +57,8 @@ private:
   LRESULT onNotify(const NMHDR& header);
   void subclassTree();
   void buildImageList();
-  HTREEITEM insertEntry(HTREEITEM parent, HTREEITEM after, const std::string& text,
-                        uint32_t value, int image, int selectedImage);
+  HTREEITEM insertEntry(HTREEITEM parent, HTREEITEM after, const std::string& text, uint32_t value,
+                        int image, int selectedImage);
   void enableButtons();
   void close(int32_t result, bool restore);
   void leaveAskingToSave(int32_t result);

@@ -2,8 +2,8 @@
 // tree's context menu with the move submenu, import and export through the common file dialogs,
 // and leaving with or without saving. It works on the copy of the list made by makeBackup.
 #include <windows.h>
-#include <windowsx.h>
 #include <commdlg.h>
+#include <windowsx.h>
 
 #include <algorithm>
 #include <cstring>
@@ -110,10 +110,9 @@ int32_t presetManager(PresetStore& store) {
 int32_t PresetManagerDialog::run(HWND owner) {
   INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_TREEVIEW_CLASSES};
   InitCommonControlsEx(&controls);
-  INT_PTR result =
-      DialogBoxParamA(static_cast<HINSTANCE>(store.moduleHandle),
-                      MAKEINTRESOURCEA(IDD_PRESET_MANAGER), owner, dialogProc,
-                      reinterpret_cast<LPARAM>(this));
+  INT_PTR result = DialogBoxParamA(static_cast<HINSTANCE>(store.moduleHandle),
+                                   MAKEINTRESOURCEA(IDD_PRESET_MANAGER), owner, dialogProc,
+                                   reinterpret_cast<LPARAM>(this));
   return result > 0 ? static_cast<int32_t>(result) : 0;
 }
 
@@ -132,8 +131,7 @@ INT_PTR CALLBACK PresetManagerDialog::dialogProc(HWND window, UINT message, WPAR
   PresetManagerDialog* self = fromWindow(window);
   if (!self) return FALSE;
   switch (message) {
-    case WM_COMMAND:
-      return self->onCommand(LOWORD(wParam));
+    case WM_COMMAND: return self->onCommand(LOWORD(wParam));
     case WM_NOTIFY:
       SetWindowLongPtrA(window, DWLP_MSGRESULT,
                         self->onNotify(*reinterpret_cast<const NMHDR*>(lParam)));
@@ -144,9 +142,7 @@ INT_PTR CALLBACK PresetManagerDialog::dialogProc(HWND window, UINT message, WPAR
       self->showContextMenu(point);
       return TRUE;
     }
-    case WM_DESTROY:
-      self->onDestroy();
-      return TRUE;
+    case WM_DESTROY: self->onDestroy(); return TRUE;
   }
   return FALSE;
 }
@@ -180,8 +176,8 @@ void PresetManagerDialog::onInit(HWND window) {
   if (!store.makeBackup()) store.showMessage(window, MessageKind::Error, kNoBackup);
   SetWindowTextA(window, managerTitle(store).c_str());
   HANDLE icon = LoadImageA(static_cast<HINSTANCE>(store.moduleHandle), MAKEINTRESOURCEA(IDI_PLUG),
-                           IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                           GetSystemMetrics(SM_CYSMICON), LR_SHARED);
+                           IMAGE_ICON, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
+                           LR_SHARED);
   SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
   centreOverOwner(window);
   tree = GetDlgItem(window, IDC_PM_TREE);
@@ -239,7 +235,9 @@ HTREEITEM PresetManagerDialog::insertEntry(HTREEITEM parent, HTREEITEM after,
 namespace {
 
 // The tree view's own comparison for its sorted insert: lstrcmp of the labels.
-int compareInTree(const std::string& a, const std::string& b) { return lstrcmpA(a.c_str(), b.c_str()); }
+int compareInTree(const std::string& a, const std::string& b) {
+  return lstrcmpA(a.c_str(), b.c_str());
+}
 
 }  // namespace
 
@@ -256,7 +254,8 @@ void PresetManagerDialog::fillTree() {
                   kPresetImage, kPresetImage);
       continue;
     }
-    HTREEITEM bank = insertEntry(root, TVI_LAST, entry.bank, kBankItemValue, kBankImage, kOpenBankImage);
+    HTREEITEM bank = insertEntry(root, TVI_LAST, entry.bank, kBankItemValue, kBankImage,
+                                 kOpenBankImage);
     for (const Preset* preset : entry.presets) {
       insertEntry(bank, TVI_LAST, preset->name, static_cast<uint32_t>(preset->id), kPresetImage,
                   kPresetImage);
@@ -287,7 +286,9 @@ void PresetManagerDialog::selectPreset(int32_t id) {
   }
 }
 
-uint32_t PresetManagerDialog::selection() const { return itemValue(tree, TreeView_GetSelection(tree)); }
+uint32_t PresetManagerDialog::selection() const {
+  return itemValue(tree, TreeView_GetSelection(tree));
+}
 
 std::string PresetManagerDialog::selectedBankName() const {
   HTREEITEM first = TreeView_GetChild(tree, TreeView_GetSelection(tree));
@@ -326,14 +327,9 @@ void PresetManagerDialog::leaveAskingToSave(int32_t result) {
     return;
   }
   switch (store.showMessage(dialog, MessageKind::YesNoCancel, kSaveBeforeExit)) {
-    case Reply::Yes:
-      saveAndClose(result);
-      break;
-    case Reply::No:
-      close(result, true);
-      break;
-    default:
-      break;
+    case Reply::Yes: saveAndClose(result); break;
+    case Reply::No: close(result, true); break;
+    default: break;
   }
 }
 
@@ -353,15 +349,9 @@ void PresetManagerDialog::addPreset() {
 
 bool PresetManagerDialog::onCommand(int command) {
   switch (command) {
-    case IDOK:
-      saveAndClose(0);
-      return true;
-    case IDCANCEL:
-      leaveAskingToSave(0);
-      return true;
-    case IDC_PM_CANCEL:
-      close(0, true);
-      return true;
+    case IDOK: saveAndClose(0); return true;
+    case IDCANCEL: leaveAskingToSave(0); return true;
+    case IDC_PM_CANCEL: close(0, true); return true;
     case IDC_PM_ADD:
       addPreset();
       focusTree();
@@ -370,18 +360,10 @@ bool PresetManagerDialog::onCommand(int command) {
       runRenameDialog(*this);
       focusTree();
       return true;
-    case IDC_PM_UPDATE:
-      updateSelected();
-      return true;
-    case IDC_PM_DELETE:
-      deleteSelected();
-      return true;
-    case IDC_PM_IMPORT:
-      importFile();
-      return true;
-    case IDC_PM_EXPORT:
-      exportSelection();
-      return true;
+    case IDC_PM_UPDATE: updateSelected(); return true;
+    case IDC_PM_DELETE: deleteSelected(); return true;
+    case IDC_PM_IMPORT: importFile(); return true;
+    case IDC_PM_EXPORT: exportSelection(); return true;
   }
   return false;
 }
@@ -390,11 +372,10 @@ LRESULT PresetManagerDialog::onNotify(const NMHDR& header) {
   if (header.idFrom != IDC_PM_TREE) return 0;
   switch (header.code) {
     case TVN_SELCHANGEDA:
-    case TVN_SELCHANGEDW:
-      enableButtons();
-      return 0;
+    case TVN_SELCHANGEDW: enableButtons(); return 0;
     case TVN_KEYDOWN:
-      if (reinterpret_cast<const NMTVKEYDOWN&>(header).wVKey == VK_DELETE && !store.presets.empty()) {
+      if (reinterpret_cast<const NMTVKEYDOWN&>(header).wVKey == VK_DELETE &&
+          !store.presets.empty()) {
         deleteSelected();
       }
       return 0;
@@ -457,7 +438,8 @@ void PresetManagerDialog::exportSelection() {
 }
 
 void PresetManagerDialog::showContextMenu(POINT screen) {
-  HMENU menu = LoadMenuA(static_cast<HINSTANCE>(store.moduleHandle), MAKEINTRESOURCEA(IDM_PRESET_CONTEXT));
+  HMENU menu = LoadMenuA(static_cast<HINSTANCE>(store.moduleHandle),
+                         MAKEINTRESOURCEA(IDM_PRESET_CONTEXT));
   if (!menu) return;
   HMENU popup = GetSubMenu(menu, 0);
   uint32_t value = selection();
@@ -471,8 +453,11 @@ void PresetManagerDialog::showContextMenu(POINT screen) {
   if (selected) {
     HMENU move = CreatePopupMenu();
     for (const MoveEntry& entry : moveEntries(store, *selected)) {
-      if (entry.command == 0) AppendMenuA(move, MF_SEPARATOR, 0, nullptr);
-      else AppendMenuA(move, MF_STRING, static_cast<UINT_PTR>(entry.command), menuText(entry.text).c_str());
+      if (entry.command == 0)
+        AppendMenuA(move, MF_SEPARATOR, 0, nullptr);
+      else
+        AppendMenuA(move, MF_STRING, static_cast<UINT_PTR>(entry.command),
+                    menuText(entry.text).c_str());
     }
     AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);
     AppendMenuA(popup, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(move), "Move Preset");

@@ -85,7 +85,8 @@ void centreOverOwner(HWND dialog) {
 std::string dialogItemText(HWND dialog, int id) {
   HWND item = GetDlgItem(dialog, id);
   std::string text(static_cast<std::size_t>(GetWindowTextLengthA(item)) + 1, '\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextA(item, &text[0], static_cast<int>(text.size()))));
+  text.resize(
+      static_cast<std::size_t>(GetWindowTextA(item, &text[0], static_cast<int>(text.size()))));
   return text;
 }
 

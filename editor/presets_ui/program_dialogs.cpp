@@ -110,7 +110,8 @@ void ProgramDialogs::dialogClosed(DialogKind kind, Reply reply) {
   std::unique_ptr<Pending> done = std::move(pending);
   PresetStore& store = *done->store;
   store.refreshFromFile();
-  if (done->currentChanged) store.setCurrentId(done->current.valid ? store.findByKey(done->current) : -1);
+  if (done->currentChanged)
+    store.setCurrentId(done->current.valid ? store.findByKey(done->current) : -1);
   if (done->added) done->added();
   if (done->managed) {
     const int32_t chosen = done->applied ? store.currentId() : 0;

@@ -55,7 +55,7 @@ private:
   uint64_t window;
   std::string display;
   DialogClient client;
-  std::unique_ptr<Pending> pending;  // the dialog request open now
+  std::unique_ptr<Pending> pending;                 // the dialog request open now
   std::vector<std::function<void(Reply)>> answers;  // the message boxes, in order
 };
 

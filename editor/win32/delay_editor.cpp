@@ -14,11 +14,11 @@
 #include "controls/value_edit.h"
 #include "editor/editor_ids.h"
 #include "editor/help_logic.h"
+#include "editor/presets_ui/presets_ui.h"
 #include "editor/win32/help_viewer.h"
 #include "editor/win32/popup_menu.h"
 #include "editor/win32/wine_browser.h"
 #include "presets/preset_store.h"
-#include "editor/presets_ui/presets_ui.h"
 #include "resources/resource_ids.h"
 
 using namespace editor_ids;
@@ -173,8 +173,8 @@ Control* DelayEditor::createControl(const LayoutRow& row) {
   DWORD style = WS_CHILD | WS_VISIBLE | row.style | (takesTabStop(row.kind) ? WS_TABSTOP : 0);
   const char* text = row.kind == ControlKind::StaticText ? row.caption : nullptr;
   void* creation = takesSkin(row.kind) ? skinBitmap : nullptr;
-  HWND window = CreateWindowExA(0, controlClassName(row.kind), text, style, row.x, row.y,
-                                row.width, row.height, editorWindow,
+  HWND window = CreateWindowExA(0, controlClassName(row.kind), text, style, row.x, row.y, row.width,
+                                row.height, editorWindow,
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.id)),
                                 moduleInstance(), creation);
   if (!window) return nullptr;
@@ -316,9 +316,7 @@ LRESULT DelayEditor::handleMessage(HWND window, UINT message, WPARAM wParam, LPA
     return 1;
   };
   switch (message) {
-    case WM_ERASEBKGND:
-      eraseBackground(reinterpret_cast<HDC>(wParam));
-      return 1;
+    case WM_ERASEBKGND: eraseBackground(reinterpret_cast<HDC>(wParam)); return 1;
     case WM_PAINT: {
       // Whatever was uncovered is painted, erased or not (a closing menu or dialog may leave
       // the window invalid without an erase): the skin, clipped to it and to the background.
@@ -326,19 +324,13 @@ LRESULT DelayEditor::handleMessage(HWND window, UINT message, WPARAM wParam, LPA
       if (scope.dc) paintSkin(scope.dc);
       return 0;
     }
-    case WM_DESTROY:
-      onDestroy();
-      break;
-    case kHelpFailedMessage:
-      showHelpFailure(takeHelpFailure());
-      return 0;
+    case WM_DESTROY: onDestroy(); break;
+    case kHelpFailedMessage: showHelpFailure(takeHelpFailure()); return 0;
     case WM_TIMER:
       if (wParam != kTimerId) break;
       core.tick();
       return 0;
-    case WM_LBUTTONDOWN:
-      CloseValueEditor();
-      break;
+    case WM_LBUTTONDOWN: CloseValueEditor(); break;
     case WM_COMMAND:
       onCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
       break;
@@ -366,9 +358,10 @@ LRESULT DelayEditor::handleMessage(HWND window, UINT message, WPARAM wParam, LPA
 void DelayEditor::onCommand(int id, int code, HWND from) {
   const LayoutRow* row = layoutRow(id);
   if (!row) return;
-  static const ControlEvent kButtonEvents[] = {
-      ControlEvent::Clicked, ControlEvent::Pressed, ControlEvent::DoubleClicked,
-      ControlEvent::PointerEntered, ControlEvent::PointerLeft};
+  static const ControlEvent kButtonEvents[] = {ControlEvent::Clicked, ControlEvent::Pressed,
+                                               ControlEvent::DoubleClicked,
+                                               ControlEvent::PointerEntered,
+                                               ControlEvent::PointerLeft};
   switch (row->kind) {
     case ControlKind::PushButton:
       if (code >= 0 && code <= PUSHBTNN_LEAVE) core.controlEvent(id, kButtonEvents[code], 0);
@@ -378,11 +371,8 @@ void DelayEditor::onCommand(int id, int code, HWND from) {
         core.controlEvent(id, ControlEvent::TextTyped, 0);
       break;
     case ControlKind::StaticText:
-    case ControlKind::ClipLamp:
-      core.controlEvent(id, ControlEvent::StaticClicked, 0);
-      break;
-    default:
-      break;
+    case ControlKind::ClipLamp: core.controlEvent(id, ControlEvent::StaticClicked, 0); break;
+    default: break;
   }
 }
 
@@ -400,17 +390,17 @@ void DelayEditor::popupMenu(const MenuModel& model, PixelPoint at,
   POINT corner = {at.x, at.y};
   ClientToScreen(editorWindow, &corner);
   const int command = static_cast<int>(
-      TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON | TPM_RETURNCMD,
-                     corner.x, corner.y, 0, editorWindow, nullptr));
+      TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON | TPM_RETURNCMD, corner.x,
+                     corner.y, 0, editorWindow, nullptr));
   DestroyMenu(menu);
   chosen(command);
 }
 
 // The presets' own message boxes (the store's caption, their icons and buttons).
-void DelayEditor::ask(const std::string& text, const std::string& title,
-                      presets::MessageKind kind, std::function<void(presets::Reply)> answered) {
-  answered(presets::systemPresetPlatform().showMessage(editorWindow, text.c_str(), title.c_str(),
-                                                       kind));
+void DelayEditor::ask(const std::string& text, const std::string& title, presets::MessageKind kind,
+                      std::function<void(presets::Reply)> answered) {
+  answered(
+      presets::systemPresetPlatform().showMessage(editorWindow, text.c_str(), title.c_str(), kind));
 }
 
 void DelayEditor::runPresetManager(presets::PresetStore& store,
@@ -431,8 +421,8 @@ void DelayEditor::showHelp() {
   // A path longer than the buffer is never cut to a different file's name: it is reported.
   const DWORD attributes = helpPathFits(path) ? GetFileAttributesA(path.c_str())
                                               : INVALID_FILE_ATTRIBUTES;
-  const bool isFile =
-      attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  const bool isFile = attributes != INVALID_FILE_ATTRIBUTES &&
+                      (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
   if (!isFile) {
     showHelpError(helpErrorText(path));
     return;
@@ -440,8 +430,8 @@ void DelayEditor::showHelp() {
   // Under Wine the help viewer shows empty pages unless Wine's HTML engine is installed, which
   // it seldom is: the plain pages go to the Linux desktop's browser instead.
   const std::string page = runningUnderWine() ? helpPagePath(path) : "";
-  const bool pageThere =
-      !page.empty() && GetFileAttributesA(page.c_str()) != INVALID_FILE_ATTRIBUTES;
+  const bool pageThere = !page.empty() &&
+                         GetFileAttributesA(page.c_str()) != INVALID_FILE_ATTRIBUTES;
   if (!startHelpViewer(editorWindow, path, pageThere ? page : ""))
     showHelpError(helpViewerErrorText(path));
 }

@@ -4,8 +4,8 @@
 #include <shellapi.h>
 
 #include <atomic>
-#include <new>
 #include <mutex>
+#include <new>
 #include <utility>
 
 #include "wine_browser.h"

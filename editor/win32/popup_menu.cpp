@@ -3,9 +3,7 @@
 void appendMenuEntries(HMENU menu, const std::vector<MenuEntry>& entries) {
   for (const MenuEntry& entry : entries) {
     switch (entry.kind) {
-      case MenuEntry::Kind::Separator:
-        AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
-        break;
+      case MenuEntry::Kind::Separator: AppendMenuA(menu, MF_SEPARATOR, 0, nullptr); break;
       case MenuEntry::Kind::Command:
         AppendMenuA(menu, MF_STRING, static_cast<UINT_PTR>(entry.command), entry.text.c_str());
         break;

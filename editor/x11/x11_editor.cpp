@@ -63,7 +63,8 @@ PixelBitmap editorBackground() {
     if (!file || !readBitmapFile(file->bytes, file->size, part)) continue;
     for (int row = 0; row < part.height && y < kEditorHeight; ++row, ++y) {
       const int w = std::min(part.width, kEditorWidth);
-      std::memcpy(&whole.pixels[size_t(y) * kEditorWidth], &part.pixels[size_t(row) * part.width], size_t(w) * 4);
+      std::memcpy(&whole.pixels[size_t(y) * kEditorWidth], &part.pixels[size_t(row) * part.width],
+                  size_t(w) * 4);
     }
   }
   return whole;
@@ -159,7 +160,8 @@ void X11Editor::idle() {
 void X11Editor::compose(const PixelRect& r) {
   const Canvas& from = surface.canvas();
   for (int y = r.top; y < r.bottom; ++y)
-    std::memcpy(&framePixels.pixels[size_t(y) * kEditorWidth + r.left], from.row(y) + r.left, size_t(r.width()) * 4);
+    std::memcpy(&framePixels.pixels[size_t(y) * kEditorWidth + r.left], from.row(y) + r.left,
+                size_t(r.width()) * 4);
   Canvas frame = framePixels.canvas();
   if (entry && !rectIsEmpty(intersectRects(r, entry->place()))) {
     Canvas part = frame.part(entry->place());
@@ -181,20 +183,23 @@ void X11Editor::paint() {
   for (PixelRect& r : rects) r = intersectRects(r, whole);
   rects.erase(std::remove_if(rects.begin(), rects.end(), rectIsEmpty), rects.end());
   if (rects.empty()) {
-    if (editorWindow->pending()) editorWindow->present(framePixels.pixels.data(), kEditorWidth, nullptr, 0);
+    if (editorWindow->pending())
+      editorWindow->present(framePixels.pixels.data(), kEditorWidth, nullptr, 0);
     return;
   }
   for (const PixelRect& r : rects) {
     compose(r);
     paintedPixels += int64_t(r.width()) * r.height();
   }
-  editorWindow->present(framePixels.pixels.data(), kEditorWidth, rects.data(), static_cast<int>(rects.size()));
+  editorWindow->present(framePixels.pixels.data(), kEditorWidth, rects.data(),
+                        static_cast<int>(rects.size()));
 }
 
 // EditorPlatform.
 
 Control* X11Editor::createControl(const LayoutRow& row) {
-  return surface.add(newSurfaceControl(row), row.id, {row.x, row.y, row.x + row.width, row.y + row.height});
+  return surface.add(newSurfaceControl(row), row.id,
+                     {row.x, row.y, row.x + row.width, row.y + row.height});
 }
 
 SkinImage X11Editor::skinImage(int id) {
@@ -204,7 +209,8 @@ SkinImage X11Editor::skinImage(int id) {
 
 void X11Editor::showHelp() {
   struct stat file;
-  if (files.helpPage.empty() || stat(files.helpPage.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) {
+  if (files.helpPage.empty() || stat(files.helpPage.c_str(), &file) != 0 ||
+      !S_ISREG(file.st_mode)) {
     ask(helpErrorText(files.helpPage), "Error", presets::MessageKind::Error, [](presets::Reply) {});
     return;
   }
@@ -214,7 +220,8 @@ void X11Editor::showHelp() {
   char* argv[] = {program, &page[0], nullptr};
   pid_t pid = 0;
   if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0) {
-    ask(helpViewerErrorText(files.helpPage), "Error", presets::MessageKind::Error, [](presets::Reply) {});
+    ask(helpViewerErrorText(files.helpPage), "Error", presets::MessageKind::Error,
+        [](presets::Reply) {});
     return;
   }
   openers.push_back(pid);
@@ -244,7 +251,9 @@ PixelPoint X11Editor::surfaceToScreen(PixelPoint at) {
   return {origin.x + at.x, origin.y + at.y};
 }
 
-PixelRect X11Editor::screenRect() { return editorWindow ? editorWindow->screenRect() : PixelRect{0, 0, 0, 0}; }
+PixelRect X11Editor::screenRect() {
+  return editorWindow ? editorWindow->screenRect() : PixelRect{0, 0, 0, 0};
+}
 
 bool X11Editor::warpPointer(PixelPoint screen) {
   if (!editorWindow) return false;
@@ -280,7 +289,8 @@ void X11Editor::pointer(const PointerEvent& event) {
   if (entry) {
     const PixelRect place = entry->place();
     const PixelPoint inside = {at.x - place.left, at.y - place.top};
-    const bool within = at.x >= place.left && at.x < place.right && at.y >= place.top && at.y < place.bottom;
+    const bool within = at.x >= place.left && at.x < place.right && at.y >= place.top &&
+                        at.y < place.bottom;
     if (event.kind == PointerEvent::Press && event.button == 1 && within) {
       entryDragging = true;
       if (entry->pointerDown(inside, event.doubleClick)) invalidateEntry();
@@ -301,8 +311,10 @@ void X11Editor::pointer(const PointerEvent& event) {
   }
   switch (event.kind) {
     case PointerEvent::Press:
-      if (event.button == 1) surface.pointerDown(at, event.doubleClick);
-      else if (event.button == 3) surface.rightPointerDown(at);
+      if (event.button == 1)
+        surface.pointerDown(at, event.doubleClick);
+      else if (event.button == 3)
+        surface.rightPointerDown(at);
       break;
     case PointerEvent::Release:
       if (event.button == 1) surface.pointerUp(at);
@@ -322,8 +334,10 @@ void X11Editor::key(const KeyEvent& event) {
     return;
   }
   const ControlKey k = controlKey(event.keysym);
-  if (event.down) surface.keyDown(k, event.shift);
-  else surface.keyUp(k);
+  if (event.down)
+    surface.keyDown(k, event.shift);
+  else
+    surface.keyUp(k);
 }
 
 void X11Editor::focus(bool in) {

@@ -50,7 +50,9 @@ struct X11EditorFiles {
 // The files in folder (with or without its trailing slash).
 X11EditorFiles x11EditorFilesIn(std::string folder);
 
-class X11Editor : private EditorPlatform, private SurfaceHost, private X11WindowEvents,
+class X11Editor : private EditorPlatform,
+                  private SurfaceHost,
+                  private X11WindowEvents,
                   private presets::SystemPresetPlatform {
 public:
   X11Editor(EditorEffect& effect, const X11EditorFiles& files);

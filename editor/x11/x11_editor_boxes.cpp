@@ -39,9 +39,12 @@ using ButtonKind = X11Editor::BoxButton;
 std::vector<ButtonKind> buttonsOf(presets::MessageKind kind) {
   switch (kind) {
     case presets::MessageKind::Error: return {{"OK", presets::Reply::Ok}};
-    case presets::MessageKind::YesNo: return {{"Yes", presets::Reply::Yes}, {"No", presets::Reply::No}};
+    case presets::MessageKind::YesNo:
+      return {{"Yes", presets::Reply::Yes}, {"No", presets::Reply::No}};
     case presets::MessageKind::YesNoCancel:
-      return {{"Yes", presets::Reply::Yes}, {"No", presets::Reply::No}, {"Cancel", presets::Reply::Cancel}};
+      return {{"Yes", presets::Reply::Yes},
+              {"No", presets::Reply::No},
+              {"Cancel", presets::Reply::Cancel}};
   }
   return {{"OK", presets::Reply::Ok}};
 }
@@ -62,8 +65,8 @@ void icon(Canvas& canvas, TextPainter& text, int x, int y, presets::MessageKind 
       if ((2 * dx + 1) * (2 * dx + 1) + (2 * dy + 1) * (2 * dy + 1) <= 4 * r * r)
         fillRect(canvas, {x + r + dx, y + r + dy, x + r + dx + 1, y + r + dy + 1}, colour);
   const char* mark = kind == presets::MessageKind::Error ? "!" : "?";
-  text.drawText(canvas, FontRole::Gui, mark, 1, {x, y + r - 6, x + kIconSize, y + r + 6}, kTitleText,
-                TextAlign::Centre);
+  text.drawText(canvas, FontRole::Gui, mark, 1, {x, y + r - 6, x + kIconSize, y + r + 6},
+                kTitleText, TextAlign::Centre);
 }
 
 }  // namespace
@@ -81,10 +84,12 @@ void X11Editor::ask(const std::string& message, const std::string& title, preset
   int widest = 0;
   for (;;) {
     const size_t end = message.find('\n', start);
-    std::string line = message.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::string line = message.substr(start,
+                                      end == std::string::npos ? std::string::npos : end - start);
     while (!line.empty()) {
       size_t take = line.size();
-      while (take > 1 && text.width(FontRole::Gui, line.c_str(), static_cast<int>(take)) > kMaxTextWidth) {
+      while (take > 1 &&
+             text.width(FontRole::Gui, line.c_str(), static_cast<int>(take)) > kMaxTextWidth) {
         const size_t blank = line.rfind(' ', take - 1);
         take = blank != std::string::npos && blank > 0 ? blank : take - 1;
       }
@@ -96,7 +101,8 @@ void X11Editor::ask(const std::string& message, const std::string& title, preset
     if (end == std::string::npos) break;
     start = end + 1;
   }
-  const int buttonsWidth = static_cast<int>(box->buttons.size()) * (kButtonWidth + kButtonGap) - kButtonGap;
+  const int buttonsWidth = static_cast<int>(box->buttons.size()) * (kButtonWidth + kButtonGap) -
+                           kButtonGap;
   box->width = std::max({kMinWidth, 3 * kMargin + kIconSize + widest, 2 * kMargin + buttonsWidth});
   const int textHeight = std::max(kIconSize, static_cast<int>(box->lines.size()) * kLineHeight);
   box->height = kTitleHeight + kMargin + textHeight + kMargin + kButtonHeight + kMargin;

@@ -48,11 +48,13 @@ bool X11Editor::entryKey(const KeyEvent& event) {
     case XK_End:
     case XK_KP_End: changed = entry->moveCaret(ControlKey::End, event.shift); break;
     default:
-      if (event.control && (event.keysym == XK_a || event.keysym == XK_A)) changed = entry->selectAll();
+      if (event.control && (event.keysym == XK_a || event.keysym == XK_A))
+        changed = entry->selectAll();
       else if ((event.control && (event.keysym == XK_v || event.keysym == XK_V)) ||
                (event.shift && event.keysym == XK_Insert)) {
         if (editorWindow) editorWindow->requestClipboard();
-      } else if (!event.control) changed = entry->type(event.text);
+      } else if (!event.control)
+        changed = entry->type(event.text);
       break;
   }
   if (changed) invalidateEntry();

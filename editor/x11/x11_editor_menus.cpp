@@ -17,6 +17,7 @@ void X11Editor::MenuLevelEvents::pointer(const PointerEvent& event) {
   }
 }
 
+// clang-format off
 void X11Editor::MenuLevelEvents::key(const KeyEvent& event) {
   if (!editor.menu || !event.down) return;
   MenuKey k;
@@ -35,6 +36,7 @@ void X11Editor::MenuLevelEvents::key(const KeyEvent& event) {
   }
   editor.menuOutcome(editor.menu->key(k));
 }
+// clang-format on
 
 // Another client took the pointer: the menu closes, as a Windows menu does.
 void X11Editor::MenuLevelEvents::grabLost() { editor.endMenu(0, true); }
@@ -64,12 +66,13 @@ void X11Editor::syncMenuWindows() {
   for (int i = 0; i < levels; ++i) {
     const PixelRect r = menu->levelRect(i);
     const bool same = i < static_cast<int>(menuWindows.size()) && menuRects[i].left == r.left &&
-                      menuRects[i].top == r.top && menuRects[i].right == r.right && menuRects[i].bottom == r.bottom;
+                      menuRects[i].top == r.top && menuRects[i].right == r.right &&
+                      menuRects[i].bottom == r.bottom;
     if (same) continue;
     while (static_cast<int>(menuWindows.size()) > i) dropMenuWindow();
     menuLevels.push_back(std::make_unique<MenuLevelEvents>(*this));
-    menuWindows.emplace_back(X11Window::createPopup(connection, r.left, r.top, r.width(), r.height(),
-                                                    menuLevels.back().get()));
+    menuWindows.emplace_back(X11Window::createPopup(connection, r.left, r.top, r.width(),
+                                                    r.height(), menuLevels.back().get()));
     PixelBitmap pixels;
     pixels.pixels.assign(size_t(r.width()) * r.height(), 0);
     pixels.width = r.width();

@@ -32,12 +32,14 @@ std::string moduleFolder() {
 
 class X11PluginEditor : public PluginEditor {
 public:
-  X11PluginEditor(EditorEffect& effect, const X11EditorFiles& files) : effect(effect), files(files) {}
+  X11PluginEditor(EditorEffect& effect, const X11EditorFiles& files)
+      : effect(effect), files(files) {}
 
   int width() const override { return kEditorWidth; }
   int height() const override { return kEditorHeight; }
   bool open(void* parentWindow) override {
-    const unsigned long parent = static_cast<unsigned long>(reinterpret_cast<uintptr_t>(parentWindow));
+    const unsigned long parent = static_cast<unsigned long>(
+        reinterpret_cast<uintptr_t>(parentWindow));
     close();  // a second open without a close: start afresh
     // Zero is no window: the editor would make a top-level one, which a host never asks for.
     if (parent == 0) return false;

@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
-                            KeyReleaseMask | FocusChangeMask | StructureNotifyMask;
+constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                            KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask;
 
 // Windows' double click: the second press within 500 ms and within 2 pixels of the first.
 constexpr uint32_t kDoubleClickMs = 500;
@@ -52,7 +52,8 @@ void appendUtf8(std::string& out, uint32_t c) {
 // The character a key symbol types: Latin-1 symbols are their own code points, the Unicode
 // range is offset by 0x1000000, keypad digits and operators type their characters.
 uint32_t keysymCharacter(KeySym sym) {
-  if ((sym >= 0x20 && sym <= 0x7E) || (sym >= 0xA0 && sym <= 0xFF)) return static_cast<uint32_t>(sym);
+  if ((sym >= 0x20 && sym <= 0x7E) || (sym >= 0xA0 && sym <= 0xFF))
+    return static_cast<uint32_t>(sym);
   if (sym >= 0x1000100 && sym <= 0x110FFFF) return static_cast<uint32_t>(sym - 0x1000000);
   if (sym >= XK_KP_0 && sym <= XK_KP_9) return static_cast<uint32_t>('0' + (sym - XK_KP_0));
   switch (sym) {
@@ -72,7 +73,8 @@ X11Connection::X11Connection(bool sharedMemory) {
   if (!display) return;
   int major = 0, minor = 0;
   Bool pixmaps = False;
-  shm = sharedMemory && XShmQueryExtension(display) && XShmQueryVersion(display, &major, &minor, &pixmaps);
+  shm = sharedMemory && XShmQueryExtension(display) &&
+        XShmQueryVersion(display, &major, &minor, &pixmaps);
   if (shm) shmCompletion = XShmGetEventBase(display) + ShmCompletion;
   // A held key repeats as presses alone, without a release before each.
   Bool supported = False;
@@ -140,21 +142,22 @@ void X11Connection::flush() {
   if (display) XFlush(display);
 }
 
-X11Window::X11Window(X11Connection& connection, unsigned long window, int width, int height, X11WindowEvents* events)
+X11Window::X11Window(X11Connection& connection, unsigned long window, int width, int height,
+                     X11WindowEvents* events)
     : connection(connection), window(window), w(width), h(height), events(events) {
   connection.add(this);
 }
 
-X11Window* X11Window::createChild(X11Connection& connection, unsigned long parent, int width, int height,
-                                  X11WindowEvents* events) {
+X11Window* X11Window::createChild(X11Connection& connection, unsigned long parent, int width,
+                                  int height, X11WindowEvents* events) {
   Display* d = connection.get();
   if (!d) return nullptr;
   const Window owner = parent ? parent : DefaultRootWindow(d);
   XSetWindowAttributes attributes = {};
   attributes.event_mask = kEventMask;
   attributes.background_pixmap = None;  // the editor paints every pixel: no flash of a background
-  Window id = XCreateWindow(d, owner, 0, 0, width, height, 0, CopyFromParent, InputOutput, CopyFromParent,
-                            CWEventMask | CWBackPixmap, &attributes);
+  Window id = XCreateWindow(d, owner, 0, 0, width, height, 0, CopyFromParent, InputOutput,
+                            CopyFromParent, CWEventMask | CWBackPixmap, &attributes);
   if (!id) return nullptr;
   XSizeHints hints = {};
   hints.flags = PMinSize | PMaxSize;
@@ -177,8 +180,9 @@ X11Window* X11Window::createPopup(X11Connection& connection, int x, int y, int w
   attributes.save_under = True;
   attributes.event_mask = kEventMask | EnterWindowMask | LeaveWindowMask;
   attributes.background_pixmap = None;
-  Window id = XCreateWindow(d, DefaultRootWindow(d), x, y, width, height, 0, CopyFromParent, InputOutput,
-                            CopyFromParent, CWOverrideRedirect | CWSaveUnder | CWEventMask | CWBackPixmap,
+  Window id = XCreateWindow(d, DefaultRootWindow(d), x, y, width, height, 0, CopyFromParent,
+                            InputOutput, CopyFromParent,
+                            CWOverrideRedirect | CWSaveUnder | CWEventMask | CWBackPixmap,
                             &attributes);
   if (!id) return nullptr;
   X11Window* w = new X11Window(connection, id, width, height, events);
@@ -217,8 +221,10 @@ bool X11Window::makeImage() {
     XShmSegmentInfo* info = new XShmSegmentInfo();
     image = XShmCreateImage(d, visual, depth, ZPixmap, nullptr, info, w, h);
     if (image) {
-      info->shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * h, IPC_CREAT | 0600);
-      info->shmaddr = info->shmid >= 0 ? static_cast<char*>(shmat(info->shmid, nullptr, 0)) : reinterpret_cast<char*>(-1);
+      info->shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * h,
+                           IPC_CREAT | 0600);
+      info->shmaddr = info->shmid >= 0 ? static_cast<char*>(shmat(info->shmid, nullptr, 0))
+                                       : reinterpret_cast<char*>(-1);
       if (info->shmaddr != reinterpret_cast<char*>(-1)) {
         image->data = info->shmaddr;
         info->readOnly = False;
@@ -248,10 +254,12 @@ bool X11Window::makeImage() {
   if (!image) {
     image = XCreateImage(d, visual, depth, ZPixmap, 0, nullptr, w, h, 32, 0);
     if (!image) return false;
-    image->data = static_cast<char*>(std::calloc(static_cast<size_t>(image->bytes_per_line) * h, 1));
+    image->data = static_cast<char*>(
+        std::calloc(static_cast<size_t>(image->bytes_per_line) * h, 1));
   }
-  nativeFormat = image->bits_per_pixel == 32 && image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 &&
-                 image->blue_mask == 0xFF && image->byte_order == LSBFirst;
+  nativeFormat = image->bits_per_pixel == 32 && image->red_mask == 0xFF0000 &&
+                 image->green_mask == 0xFF00 && image->blue_mask == 0xFF &&
+                 image->byte_order == LSBFirst;
   return true;
 }
 
@@ -259,8 +267,8 @@ void X11Window::copyPixels(const uint32_t* pixels, int stride, const PixelRect& 
   for (int y = r.top; y < r.bottom; ++y) {
     const uint32_t* from = pixels + static_cast<size_t>(y) * stride;
     if (nativeFormat) {
-      std::memcpy(image->data + static_cast<size_t>(y) * image->bytes_per_line + r.left * 4, from + r.left,
-                  static_cast<size_t>(r.width()) * 4);
+      std::memcpy(image->data + static_cast<size_t>(y) * image->bytes_per_line + r.left * 4,
+                  from + r.left, static_cast<size_t>(r.width()) * 4);
       continue;
     }
     // Another visual: each colour scaled into the visual's masks.
@@ -275,8 +283,8 @@ void X11Window::copyPixels(const uint32_t* pixels, int stride, const PixelRect& 
         return ((bits >= 8 ? value8 << (bits - 8) : value8 >> (8 - bits)) << shift) & mask;
       };
       XPutPixel(image, x, y,
-                place((p >> 16) & 0xFF, image->red_mask) | place((p >> 8) & 0xFF, image->green_mask) |
-                    place(p & 0xFF, image->blue_mask));
+                place((p >> 16) & 0xFF, image->red_mask) |
+                    place((p >> 8) & 0xFF, image->green_mask) | place(p & 0xFF, image->blue_mask));
     }
   }
 }
@@ -289,7 +297,8 @@ void X11Window::putRect(const PixelRect& r, bool last) {
     return;
   }
   // Only the last put of a round asks for its completion, after which the image is free.
-  XShmPutImage(d, window, gc, image, r.left, r.top, r.left, r.top, r.width(), r.height(), last ? True : False);
+  XShmPutImage(d, window, gc, image, r.left, r.top, r.left, r.top, r.width(), r.height(),
+               last ? True : False);
   shmBusy = true;
 }
 
@@ -318,7 +327,8 @@ void X11Window::show() {
 bool X11Window::grabPointer() {
   Display* d = connection.get();
   const unsigned mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
-  grabbed = XGrabPointer(d, window, True, mask, GrabModeAsync, GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
+  grabbed = XGrabPointer(d, window, True, mask, GrabModeAsync, GrabModeAsync, None, None,
+                         CurrentTime) == GrabSuccess;
   connection.flush();
   return grabbed;
 }
@@ -331,8 +341,8 @@ void X11Window::releasePointer() {
 }
 
 bool X11Window::grabKeyboard() {
-  keyboardGrabbed =
-      XGrabKeyboard(connection.get(), window, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+  keyboardGrabbed = XGrabKeyboard(connection.get(), window, False, GrabModeAsync, GrabModeAsync,
+                                  CurrentTime) == GrabSuccess;
   connection.flush();
   return keyboardGrabbed;
 }
@@ -347,8 +357,10 @@ void X11Window::releaseKeyboard() {
 void X11Window::hidePointer(bool hidden) {
   if (hidden == pointerHidden) return;
   pointerHidden = hidden;
-  if (hidden) XDefineCursor(connection.get(), window, connection.blankCursor());
-  else XUndefineCursor(connection.get(), window);
+  if (hidden)
+    XDefineCursor(connection.get(), window, connection.blankCursor());
+  else
+    XUndefineCursor(connection.get(), window);
   connection.flush();
 }
 
@@ -383,7 +395,8 @@ void X11Window::requestClipboard() {
     return;
   }
   pasteAsked = true;
-  XConvertSelection(d, connection.clipboardAtom, connection.utf8Atom, connection.pasteAtom, window, CurrentTime);
+  XConvertSelection(d, connection.clipboardAtom, connection.utf8Atom, connection.pasteAtom, window,
+                    CurrentTime);
   connection.flush();
 }
 
@@ -398,7 +411,8 @@ void X11Window::handle(_XEvent& event) {
     case ButtonPress:
     case ButtonRelease: {
       const XButtonEvent& b = event.xbutton;
-      PointerEvent p = {PointerEvent::Press, b.x, b.y, b.x_root, b.y_root, 0, 0, false, static_cast<uint32_t>(b.time)};
+      PointerEvent p = {PointerEvent::Press,          b.x, b.y, b.x_root, b.y_root, 0, 0, false,
+                        static_cast<uint32_t>(b.time)};
       if (b.button == Button4 || b.button == Button5) {
         if (event.type == ButtonRelease) break;
         p.kind = PointerEvent::Wheel;
@@ -423,7 +437,8 @@ void X11Window::handle(_XEvent& event) {
     }
     case MotionNotify: {
       const XMotionEvent& m = event.xmotion;
-      events->pointer({PointerEvent::Move, m.x, m.y, m.x_root, m.y_root, 0, 0, false, static_cast<uint32_t>(m.time)});
+      events->pointer({PointerEvent::Move, m.x, m.y, m.x_root, m.y_root, 0, 0, false,
+                       static_cast<uint32_t>(m.time)});
       break;
     }
     case KeyPress:
@@ -440,7 +455,8 @@ void X11Window::handle(_XEvent& event) {
       key.control = (k.state & ControlMask) != 0;
       key.timeMs = static_cast<uint32_t>(k.time);
       const uint32_t c = keysymCharacter(sym);
-      if (c && !key.control) appendUtf8(key.text, c);
+      if (c && !key.control)
+        appendUtf8(key.text, c);
       else if (length == 1 && static_cast<unsigned char>(typed[0]) >= 0x20 && !key.control)
         appendUtf8(key.text, static_cast<unsigned char>(typed[0]));
       // A press while the key is already down is the server's repeat.
@@ -468,8 +484,8 @@ void X11Window::handle(_XEvent& event) {
         int format;
         unsigned long items, after;
         unsigned char* data = nullptr;
-        if (XGetWindowProperty(connection.get(), window, connection.pasteAtom, 0, 1024, True, AnyPropertyType, &type,
-                               &format, &items, &after, &data) == Success &&
+        if (XGetWindowProperty(connection.get(), window, connection.pasteAtom, 0, 1024, True,
+                               AnyPropertyType, &type, &format, &items, &after, &data) == Success &&
             data && format == 8)
           text.assign(reinterpret_cast<char*>(data), items);
         if (data) XFree(data);
@@ -477,7 +493,6 @@ void X11Window::handle(_XEvent& event) {
       events->clipboardText(text);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }

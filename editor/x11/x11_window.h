@@ -30,7 +30,7 @@ struct PointerEvent {
 
 struct KeyEvent {
   bool down;
-  bool repeat;       // held down: the system's repeat
+  bool repeat;  // held down: the system's repeat
   unsigned long keysym;
   std::string text;  // what the key types (UTF-8), empty for keys that type nothing
   bool shift, control;
@@ -56,8 +56,8 @@ class X11Window {
 public:
   // A child of parent (0: a window of the root, for the standalone uses) of width x height.
   // Null when the display cannot be opened.
-  static X11Window* createChild(X11Connection& connection, unsigned long parent, int width, int height,
-                                X11WindowEvents* events);
+  static X11Window* createChild(X11Connection& connection, unsigned long parent, int width,
+                                int height, X11WindowEvents* events);
   // An override-redirect window at (x, y) of the screen, shown at once.
   static X11Window* createPopup(X11Connection& connection, int x, int y, int width, int height,
                                 X11WindowEvents* events);
@@ -98,7 +98,8 @@ public:
   void shmDone() { shmBusy = false; }
 
 private:
-  X11Window(X11Connection& connection, unsigned long window, int width, int height, X11WindowEvents* events);
+  X11Window(X11Connection& connection, unsigned long window, int width, int height,
+            X11WindowEvents* events);
   bool makeImage();
   void putRect(const PixelRect& r, bool last);
   void copyPixels(const uint32_t* pixels, int stride, const PixelRect& r);

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "vst2/vst2.h"
 #include "tools/host/host_core.h"
+#include "vst2/vst2.h"
 
 typedef AEffect*(VSTCALL* PluginMain)(audioMasterCallback);
 
@@ -26,6 +26,7 @@ inline HMODULE pluginModule() {
 
 // A new effect from the DLL's entry, talking to the harness's host callback.
 inline AEffect* newEffect() {
-  auto entry = reinterpret_cast<PluginMain>(reinterpret_cast<void*>(GetProcAddress(pluginModule(), "main")));
+  auto entry = reinterpret_cast<PluginMain>(
+      reinterpret_cast<void*>(GetProcAddress(pluginModule(), "main")));
   return entry ? entry(hostCallback) : nullptr;
 }

@@ -21,20 +21,22 @@ std::vector<uint8_t> readBytes(const std::string& path) {
   if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
     uint8_t chunk[4096];
     size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+      bytes.insert(bytes.end(), chunk, chunk + n);
     std::fclose(f);
   }
   return bytes;
 }
 
 void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-  const uint8_t bytes[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
-                            static_cast<uint8_t>(v >> 24)};
+  const uint8_t bytes[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
+                            static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
   std::copy(bytes, bytes + 4, b.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
 // A file header and an info header for width x height at bits per pixel, with a palette.
-std::vector<uint8_t> bitmapFile(int width, int height, int bits, const std::vector<uint32_t>& palette,
+std::vector<uint8_t> bitmapFile(int width, int height, int bits,
+                                const std::vector<uint32_t>& palette,
                                 const std::vector<uint8_t>& rows) {
   std::vector<uint8_t> b(54 + palette.size() * 4 + rows.size(), 0);
   b[0] = 'B';
@@ -56,7 +58,8 @@ TEST(BitmapFile, EachKindOfFileGivesItsPixelsTopDown) {
   // 24 bits, bottom-up, rows padded to 4 bytes: the first row in the file is the bottom one.
   const std::vector<uint8_t> rows24 = {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0};
   PixelBitmap p;
-  ASSERT_TRUE(readBitmapFile(bitmapFile(2, 2, 24, {}, rows24).data(), bitmapFile(2, 2, 24, {}, rows24).size(), p));
+  ASSERT_TRUE(readBitmapFile(bitmapFile(2, 2, 24, {}, rows24).data(),
+                             bitmapFile(2, 2, 24, {}, rows24).size(), p));
   EXPECT_EQ(p.width, 2);
   EXPECT_EQ(p.height, 2);
   EXPECT_EQ(p.pixels, (std::vector<uint32_t>{0x090807, 0x0C0B0A, 0x030201, 0x060504}));
@@ -71,7 +74,8 @@ TEST(BitmapFile, EachKindOfFileGivesItsPixelsTopDown) {
                                         {0, 3, 1, 2, 1, 0, 0, 0, 3, 1, 0, 1});
   put32(rle, 30, 1);
   ASSERT_TRUE(readBitmapFile(rle.data(), rle.size(), p));
-  EXPECT_EQ(p.pixels, (std::vector<uint32_t>{0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF, 0x00FF00, 0x0000FF}));
+  EXPECT_EQ(p.pixels,
+            (std::vector<uint32_t>{0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF, 0x00FF00, 0x0000FF}));
 }
 
 TEST(BitmapFile, CutOrForeignFilesAreRefused) {
@@ -95,8 +99,9 @@ TEST(BitmapFile, TheArtworkReadsAsGdiLoadsIt) {
     const char* file;
     int width, height;
   };
-  const Art art[] = {{"skin.bmp", 506, 346},      {"skin_band.bmp", 506, 35}, {"lamp_off.bmp", 12, 9},
-                     {"lamp_dim.bmp", 12, 9},     {"lamp_bright.bmp", 12, 9}, {"cycle_glyph.bmp", 7, 11}};
+  const Art art[] = {{"skin.bmp", 506, 346},     {"skin_band.bmp", 506, 35},
+                     {"lamp_off.bmp", 12, 9},    {"lamp_dim.bmp", 12, 9},
+                     {"lamp_bright.bmp", 12, 9}, {"cycle_glyph.bmp", 7, 11}};
   for (const Art& a : art) {
     const std::string path = std::string(QZ_SOURCE_DIR "/resources/art/") + a.file;
     const std::vector<uint8_t> bytes = readBytes(path);
@@ -116,7 +121,8 @@ TEST(BitmapFile, TheArtworkReadsAsGdiLoadsIt) {
     info.bmiHeader.biBitCount = 32;
     std::vector<uint32_t> gdi(size_t(a.width) * a.height);
     HDC dc = GetDC(nullptr);
-    ASSERT_EQ(GetDIBits(dc, bitmap, 0, a.height, gdi.data(), &info, DIB_RGB_COLORS), a.height) << a.file;
+    ASSERT_EQ(GetDIBits(dc, bitmap, 0, a.height, gdi.data(), &info, DIB_RGB_COLORS), a.height)
+        << a.file;
     ReleaseDC(nullptr, dc);
     DeleteObject(bitmap);
     for (uint32_t& word : gdi) word &= 0x00FFFFFF;

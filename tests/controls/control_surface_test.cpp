@@ -62,13 +62,12 @@ public:
   int backgroundPresses = 0;
 };
 
-uint32_t pixelAt(const ControlSurface& surface, int x, int y) {
-  return surface.canvas().row(y)[x];
-}
+uint32_t pixelAt(const ControlSurface& surface, int x, int y) { return surface.canvas().row(y)[x]; }
 
 struct Overlapping : ::testing::Test {
   Overlapping() {
-    under = static_cast<Plain*>(surface.add(std::make_unique<Plain>(0x111111), 1, {10, 10, 30, 20}));
+    under = static_cast<Plain*>(
+        surface.add(std::make_unique<Plain>(0x111111), 1, {10, 10, 30, 20}));
     over = static_cast<Plain*>(surface.add(std::make_unique<Plain>(0x222222), 2, {28, 10, 40, 20}));
     surface.paintDamage();
   }

@@ -90,7 +90,8 @@ TEST(MeterBallistics, StepsGiveWhatTheIntegerArithmeticGave) {
   for (int run = 0; run < 200; ++run) {
     MeterChannel ours, former;
     for (int update = 0; update < 500; ++update) {
-      const int32_t incoming = random() % 4 == 0 ? extremes[random() % 7] : int32_t(random() % 1200) - 900;
+      const int32_t incoming = random() % 4 == 0 ? extremes[random() % 7]
+                                                 : int32_t(random() % 1200) - 900;
       const int32_t decay = run % 10 == 0 ? int32_t(random()) : int32_t(random() % 60) - 5;
       meterBallisticsStep(ours, incoming, decay);
       formerStep(former, incoming, decay);
@@ -132,13 +133,13 @@ TEST(MeterMath, ChangedRowsCoverWhatMovedAndNothingWhenNothingDid) {
     int first, end;
   };
   const Case cases[] = {
-      {{50, 20}, {50, 20}, 0, 0},      // nothing moved
-      {{50, 20}, {40, 20}, 40, 50},    // the bar rose by 10 rows
-      {{40, 20}, {52, 20}, 40, 52},    // and fell by 12
-      {{50, 20}, {50, 23}, 20, 25},    // the peak line fell by 3: its old and new rows
-      {{50, 116}, {50, 30}, 30, 32},   // a peak line appears (116: none shown)
-      {{60, 30}, {50, 34}, 30, 60},    // both moved: one band over both
-      {{116, 116}, {0, 0}, 0, 116},    // silence to full scale
+      {{50, 20}, {50, 20}, 0, 0},     // nothing moved
+      {{50, 20}, {40, 20}, 40, 50},   // the bar rose by 10 rows
+      {{40, 20}, {52, 20}, 40, 52},   // and fell by 12
+      {{50, 20}, {50, 23}, 20, 25},   // the peak line fell by 3: its old and new rows
+      {{50, 116}, {50, 30}, 30, 32},  // a peak line appears (116: none shown)
+      {{60, 30}, {50, 34}, 30, 60},   // both moved: one band over both
+      {{116, 116}, {0, 0}, 0, 116},   // silence to full scale
   };
   for (const Case& c : cases) {
     const MeterRowBand band = meterChangedRows(c.shown, c.wanted, 116);

@@ -8,7 +8,7 @@
 namespace {
 
 class MeterTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     ASSERT_TRUE(registerMeterClass(host.instance()));
     unlit = FindSkinImage(host.instance(), IDR_METER_UNLIT);
@@ -102,7 +102,8 @@ TEST_F(MeterTest, PaintShowsTheFallingBarAndTheHeldPeakLine) {
   EXPECT_EQ(SkinTestWindow::windowPixel(meter, 5, 14), imageColour(lit, 12, 5, 14));
   EXPECT_EQ(SkinTestWindow::windowPixel(meter, 5, 15), imageColour(lit, 12, 5, 15));
   EXPECT_EQ(SkinTestWindow::windowPixel(meter, 5, 16), imageColour(unlit, 12, 5, 16));
-  EXPECT_EQ(SkinTestWindow::windowPixel(meter, 5, barTop - 1), imageColour(unlit, 12, 5, barTop - 1));
+  EXPECT_EQ(SkinTestWindow::windowPixel(meter, 5, barTop - 1),
+            imageColour(unlit, 12, 5, barTop - 1));
   EXPECT_EQ(SkinTestWindow::windowPixel(meter, 5, barTop), imageColour(lit, 12, 5, barTop));
   // the frame is the image's own
   EXPECT_EQ(SkinTestWindow::windowPixel(meter, 0, 60), imageColour(unlit, 12, 0, 60));
@@ -129,7 +130,8 @@ TEST_F(MeterTest, PartialPaintsLeaveWhatAWholePaintDraws) {
     UpdateWindow(whole);
     for (int y = 0; y < 120; ++y)
       for (int x : {0, 5, 11})
-        ASSERT_EQ(SkinTestWindow::windowPixel(partial, x, y), SkinTestWindow::windowPixel(whole, x, y))
+        ASSERT_EQ(SkinTestWindow::windowPixel(partial, x, y),
+                  SkinTestWindow::windowPixel(whole, x, y))
             << "update " << update << " (level " << level << "), pixel " << x << "," << y;
   }
 }

@@ -7,7 +7,7 @@ namespace {
 using Codes = std::vector<int>;
 
 class PushButtonWindow : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     button = host.create(kPushButtonClassName, 0, 10100, 16, 16, 76, 21);
     ASSERT_TRUE(button);
@@ -49,10 +49,10 @@ TEST_F(PushButtonWindow, PressLeaveEnterAndRelease) {
   EXPECT_EQ(GetCapture(), button);
   EXPECT_EQ(GetFocus(), button);
   EXPECT_EQ(pixel(40, 10), rgbWord(100, 100, 100));  // pressed face
-  host.move(button, 20, 10);  // still inside: nothing
+  host.move(button, 20, 10);                         // still inside: nothing
   host.move(button, 80, 10);
   EXPECT_EQ(pixel(40, 10), rgbWord(200, 200, 200));  // released face while outside
-  host.move(button, -1, 10);  // still outside (negative reads as far right)
+  host.move(button, -1, 10);                         // still outside (negative reads as far right)
   host.move(button, 75, 20);
   EXPECT_EQ(pixel(40, 10), rgbWord(100, 100, 100));
   host.release(button, 75, 20);
@@ -72,12 +72,12 @@ TEST_F(PushButtonWindow, DoubleClicks) {
     host.release(button, 10, 10);
   };
   doubleClick();
-  EXPECT_EQ(taken(), (Codes{PUSHBTNN_PRESSED, PUSHBTNN_CLICKED, PUSHBTNN_PRESSED,
-                            PUSHBTNN_CLICKED}));
+  EXPECT_EQ(taken(),
+            (Codes{PUSHBTNN_PRESSED, PUSHBTNN_CLICKED, PUSHBTNN_PRESSED, PUSHBTNN_CLICKED}));
   SendMessageA(button, PUSHBTNM_ENABLEDBLCLK, 1, 0);
   doubleClick();
-  EXPECT_EQ(taken(), (Codes{PUSHBTNN_PRESSED, PUSHBTNN_CLICKED, PUSHBTNN_DBLCLK,
-                            PUSHBTNN_CLICKED}));
+  EXPECT_EQ(taken(),
+            (Codes{PUSHBTNN_PRESSED, PUSHBTNN_CLICKED, PUSHBTNN_DBLCLK, PUSHBTNN_CLICKED}));
 }
 
 TEST_F(PushButtonWindow, SpaceBarPressesRepeatsAndClicksOnce) {
@@ -88,8 +88,8 @@ TEST_F(PushButtonWindow, SpaceBarPressesRepeatsAndClicksOnce) {
   host.key(button, VK_SPACE);
   EXPECT_EQ(pixel(40, 10), rgbWord(100, 100, 100));
   host.keyUp(button, VK_SPACE);
-  EXPECT_EQ(taken(), (Codes{PUSHBTNN_PRESSED, PUSHBTNN_PRESSED, PUSHBTNN_PRESSED,
-                            PUSHBTNN_CLICKED}));
+  EXPECT_EQ(taken(),
+            (Codes{PUSHBTNN_PRESSED, PUSHBTNN_PRESSED, PUSHBTNN_PRESSED, PUSHBTNN_CLICKED}));
   EXPECT_EQ(GetCapture(), nullptr);
   // Another key's release ends a press without a click.
   host.key(button, VK_SPACE);
@@ -142,9 +142,11 @@ TEST_F(PushButtonWindow, LatchedTintSparesTheRing) {
   const uint32_t tinted = rgbWord(217, 211, 102);
   const uint32_t plain = rgbWord(200, 200, 200);
   SendMessageA(button, PUSHBTNM_SETLATCH, 1, 1);
-  struct Probe { int x, y; bool tinted; } ring[] = {
-      {0, 10, false}, {1, 10, false}, {2, 10, true}, {74, 10, true}, {75, 10, false},
-      {40, 0, false}, {40, 1, false}, {40, 2, true}, {40, 19, true}, {40, 20, false}};
+  struct Probe {
+    int x, y;
+    bool tinted;
+  } ring[] = {{0, 10, false}, {1, 10, false}, {2, 10, true}, {74, 10, true}, {75, 10, false},
+              {40, 0, false}, {40, 1, false}, {40, 2, true}, {40, 19, true}, {40, 20, false}};
   for (const Probe& p : ring)
     EXPECT_EQ(pixel(p.x, p.y), p.tinted ? tinted : plain) << p.x << "," << p.y;
   RECT none{0, 0, 0, 0};

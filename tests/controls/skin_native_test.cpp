@@ -70,8 +70,10 @@ std::vector<std::pair<int, int>> sparedPixels(int style, int width, int height) 
   std::vector<std::pair<int, int>> spared;
   for (int r = 0; r < height; ++r)
     for (int c = 0; c < width; ++c)
-      if (dest[r * width + c] == destPixel(100, 100, 100)) spared.push_back({c, r});
-      else EXPECT_EQ(dest[r * width + c], destPixel(200, 200, 200));
+      if (dest[r * width + c] == destPixel(100, 100, 100))
+        spared.push_back({c, r});
+      else
+        EXPECT_EQ(dest[r * width + c], destPixel(200, 200, 200));
   return spared;
 }
 

@@ -19,7 +19,7 @@ struct Posted {
 // sits at the lower right of the screen, away from the windows of tests that send real mouse
 // input. Each test clears the children it made.
 class SkinTestWindow {
- public:
+public:
   static SkinTestWindow& shared() {
     static SkinTestWindow* host = new SkinTestWindow;
     host->clear();
@@ -32,7 +32,7 @@ class SkinTestWindow {
     posted().clear();
   }
 
- private:
+private:
   SkinTestWindow() {
     instance_ = GetModuleHandleA(nullptr);
     WNDCLASSA cls = {};
@@ -49,7 +49,7 @@ class SkinTestWindow {
   }
 
 
- public:
+public:
   HWND create(const char* cls, DWORD style, int id, int x, int y, int w, int h, void* param) {
     HWND child = CreateWindowExA(0, cls, "", WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent_,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_,
@@ -95,7 +95,7 @@ class SkinTestWindow {
     return c;
   }
 
- private:
+private:
   static LRESULT CALLBACK parentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_COMMAND || (message >= WM_USER && message < 0x8000))
       posted().push_back({message, wParam, lParam});

@@ -53,17 +53,18 @@ TEST(SkinResources, EveryControlImageAndBitmapIsInTheModule) {
   struct Image {
     int id, width, height;
   };
-  const Image images[] = {{118, 40, 21}, {119, 29, 16}, {120, 76, 21}, {121, 15, 21},
-                          {122, 61, 21}, {123, 61, 21}, {124, 76, 21}, {125, 15, 21},
+  const Image images[] = {{118, 40, 21},  {119, 29, 16},  {120, 76, 21}, {121, 15, 21},
+                          {122, 61, 21},  {123, 61, 21},  {124, 76, 21}, {125, 15, 21},
                           {128, 12, 120}, {129, 12, 120}, {130, 40, 21}, {134, 40, 21},
-                          {135, 50, 21}, {137, 50, 21}, {138, 44, 21}};
+                          {135, 50, 21},  {137, 50, 21},  {138, 44, 21}};
   for (const Image& each : images) {
     SkinImage image = FindSkinImage(self, each.id);
     ASSERT_NE(image, nullptr) << each.id;
     HRSRC resource = FindResourceA(self, MAKEINTRESOURCEA(each.id), MAKEINTRESOURCEA(10));
     EXPECT_EQ(SizeofResource(self, resource), DWORD(each.width * each.height * 4)) << each.id;
     const bool meter = each.id == 128 || each.id == 129;
-    const uint32_t corner = image[0] >> 24, centre = image[(each.height / 2) * each.width + each.width / 2] >> 24;
+    const uint32_t corner = image[0] >> 24,
+                   centre = image[(each.height / 2) * each.width + each.width / 2] >> 24;
     if (meter) {
       for (int i = 0; i < each.width * each.height; ++i) ASSERT_EQ(image[i] >> 24, 0u) << each.id;
     } else if (each.id != 119) {
@@ -76,20 +77,21 @@ TEST(SkinResources, EveryControlImageAndBitmapIsInTheModule) {
   struct Bitmap {
     int id, width, height, bits;
   };
-  const Bitmap bitmaps[] = {{103, 506, 346, 24}, {111, 12, 9, 24}, {112, 12, 9, 24},
-                            {113, 12, 9, 24}, {7500, 7, 11, 4}};
+  const Bitmap bitmaps[] = {
+      {103, 506, 346, 24}, {111, 12, 9, 24}, {112, 12, 9, 24}, {113, 12, 9, 24}, {7500, 7, 11, 4}};
   for (const Bitmap& each : bitmaps) {
     HRSRC resource = FindResourceA(self, MAKEINTRESOURCEA(each.id), MAKEINTRESOURCEA(2));
     ASSERT_NE(resource, nullptr) << each.id;
-    const BITMAPINFOHEADER* header =
-        static_cast<const BITMAPINFOHEADER*>(LockResource(LoadResource(self, resource)));
+    const BITMAPINFOHEADER* header = static_cast<const BITMAPINFOHEADER*>(
+        LockResource(LoadResource(self, resource)));
     EXPECT_EQ(header->biWidth, each.width) << each.id;
     EXPECT_EQ(header->biHeight, each.height) << each.id;
     EXPECT_EQ(header->biBitCount, each.bits) << each.id;
     EXPECT_EQ(header->biCompression, DWORD(BI_RGB)) << each.id;
   }
   for (int icon : {506, 231, 236, 235}) {
-    HICON handle = static_cast<HICON>(LoadImageA(self, MAKEINTRESOURCEA(icon), IMAGE_ICON, 16, 16, 0));
+    HICON handle = static_cast<HICON>(
+        LoadImageA(self, MAKEINTRESOURCEA(icon), IMAGE_ICON, 16, 16, 0));
     EXPECT_NE(handle, nullptr) << icon;
     if (handle) DestroyIcon(handle);
   }
@@ -218,7 +220,8 @@ TEST(SkinDrawing, FocusFramesAndLinesFollowTheEndPointRule) {
   DrawValueFocusFrame(memory.dc, RECT{2, 2, 8, 6});
   EXPECT_EQ(GetPixel(memory.dc, 2, 2), RGB(225, 0, 0));  // top-left corner
   EXPECT_EQ(GetPixel(memory.dc, 6, 2), RGB(225, 0, 0));  // top runs to right - 1,
-  EXPECT_EQ(GetPixel(memory.dc, 7, 2), RGB(200, 0, 0));  // where the right line, drawn last, meets it
+  EXPECT_EQ(GetPixel(memory.dc, 7, 2),
+            RGB(200, 0, 0));  // where the right line, drawn last, meets it
   EXPECT_EQ(GetPixel(memory.dc, 4, 5), RGB(200, 0, 0));  // bottom at bottom - 1
   EXPECT_EQ(GetPixel(memory.dc, 7, 4), RGB(200, 0, 0));  // right at right - 1
   EXPECT_EQ(GetPixel(memory.dc, 8, 2), RGB(255, 255, 255));
@@ -283,13 +286,16 @@ TEST(SkinPaint, KeptResourcesDrawWhatPerPaintResourcesDraw) {
   HWND box = host.create(kValueEditClassName, 0x0003, 10004, 26, 142, 40, 21, skin);
   HWND button = host.create(kPushButtonClassName, 0, 10100, 16, 16, 76, 21, skin);
   HWND slider = host.create(kSliderClassName, 0, 10005, 81, 142, 130, 20, skin);
-  SendMessageA(box, VALBOXM_SETIMAGE, WPARAM(FindSkinImage(host.instance(), IDR_VALUE_BOX_FACE)), 0);
+  SendMessageA(box, VALBOXM_SETIMAGE, WPARAM(FindSkinImage(host.instance(), IDR_VALUE_BOX_FACE)),
+               0);
   SetWindowTextA(box, "-13.5");
-  SendMessageA(button, PUSHBTNM_SETIMAGES, WPARAM(FindSkinImage(host.instance(), IDR_WIDE_BUTTON_UP)),
+  SendMessageA(button, PUSHBTNM_SETIMAGES,
+               WPARAM(FindSkinImage(host.instance(), IDR_WIDE_BUTTON_UP)),
                LPARAM(FindSkinImage(host.instance(), IDR_WIDE_BUTTON_DOWN)));
   SetWindowTextA(button, "Bypass");
   SendMessageA(button, PUSHBTNM_SETLATCH, 1, 0);
-  SendMessageA(slider, SLIDERM_SETTHUMBIMAGE, WPARAM(FindSkinImage(host.instance(), IDR_SLIDER_THUMB)), 0);
+  SendMessageA(slider, SLIDERM_SETTHUMBIMAGE,
+               WPARAM(FindSkinImage(host.instance(), IDR_SLIDER_THUMB)), 0);
   SendMessageA(slider, SLIDERM_SETRANGE, 0, 100);
   SendMessageA(slider, SLIDERM_SETPOS, 40, 0);
   EnableWindow(slider, FALSE);
@@ -311,7 +317,8 @@ TEST(SkinPaint, KeptResourcesDrawWhatPerPaintResourcesDraw) {
   for (int i = 0; i < 3; ++i) {
     size_t first = 0;
     while (first < own[i].size() && own[i][first] == kept[i][first]) ++first;
-    EXPECT_EQ(first, own[i].size()) << names[i] << ": first pixel that differs, of " << own[i].size();
+    EXPECT_EQ(first, own[i].size())
+        << names[i] << ": first pixel that differs, of " << own[i].size();
   }
   host.clear();
   UnregisterControlClasses(host.instance());

@@ -40,8 +40,10 @@ TEST(SliderMath, PageStepFromTheRange) {
 }
 
 TEST(SliderMath, AccelerationAndClamping) {
-  struct Case { int delta; int64_t expected; } cases[] = {
-      {3, 5}, {-3, -5}, {1, 1}, {-1, -1}, {0, 0}, {2, 3}, {10, 51}, {-40000, -800000001}};
+  struct Case {
+    int delta;
+    int64_t expected;
+  } cases[] = {{3, 5}, {-3, -5}, {1, 1}, {-1, -1}, {0, 0}, {2, 3}, {10, 51}, {-40000, -800000001}};
   for (const Case& c : cases) EXPECT_EQ(sliderAcceleratedDelta(c.delta), c.expected) << c.delta;
   EXPECT_EQ(sliderApplyChange(99, 5, 0, 100), 100);
   EXPECT_EQ(sliderApplyChange(3, -5, 0, 100), 0);
@@ -51,14 +53,14 @@ TEST(SliderMath, AccelerationAndClamping) {
 }
 
 TEST(SliderMath, WheelSpeedFigures) {
-  EXPECT_EQ(sliderWheelChange(120, 50), 10);       // two notches 50 ms apart
-  EXPECT_EQ(sliderWheelChange(120, 100000), 1);    // after a long pause
-  EXPECT_EQ(sliderWheelChange(240, 100000), 4);    // one message, two notches
+  EXPECT_EQ(sliderWheelChange(120, 50), 10);     // two notches 50 ms apart
+  EXPECT_EQ(sliderWheelChange(120, 100000), 1);  // after a long pause
+  EXPECT_EQ(sliderWheelChange(240, 100000), 4);  // one message, two notches
   EXPECT_EQ(sliderWheelChange(-240, 100000), -4);
-  EXPECT_EQ(sliderWheelChange(30, 100000), 1);     // part of a notch still moves
+  EXPECT_EQ(sliderWheelChange(30, 100000), 1);  // part of a notch still moves
   EXPECT_EQ(sliderWheelChange(-30, 100000), -1);
-  EXPECT_EQ(sliderWheelChange(120, 0), 500);       // same millisecond counts as 1
-  EXPECT_EQ(sliderWheelChange(120, -7), 500);      // clock wrapped backwards
+  EXPECT_EQ(sliderWheelChange(120, 0), 500);   // same millisecond counts as 1
+  EXPECT_EQ(sliderWheelChange(120, -7), 500);  // clock wrapped backwards
   EXPECT_EQ(sliderWheelChange(120, 501), 1);
 }
 

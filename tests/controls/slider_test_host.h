@@ -18,12 +18,12 @@ struct Note {
 };
 
 class ControlTestHost {
- public:
+public:
   static constexpr COLORREF kSkinColour = RGB(0, 0, 0);
 
   ControlTestHost(const ControlTestHost&) = delete;
 
- private:
+private:
   ControlTestHost() {
     instance_ = GetModuleHandleA(nullptr);
     registerSliderClass(instance_);
@@ -54,7 +54,7 @@ class ControlTestHost {
     notes().clear();
   }
 
- public:
+public:
   // One parent for the whole run: a top-level window costs Wine seconds to create and destroy
   // without a window manager.
   static ControlTestHost& shared() {
@@ -78,8 +78,8 @@ class ControlTestHost {
     registerValueEditClass(instance_);
     registerPushButtonClass(instance_);
     HWND w_ = CreateWindowExA(0, cls, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, x, y, w, h,
-                              parent_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                              instance_, skin_);
+                              parent_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_,
+                              skin_);
     pump();
     return w_;
   }
@@ -136,7 +136,7 @@ class ControlTestHost {
     return pixels;
   }
 
- private:
+private:
   static LRESULT CALLBACK parentProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
       case WM_COMMAND:
@@ -144,12 +144,8 @@ class ControlTestHost {
       case SLIDERN_DBLCLK:
       case SLIDERN_ENDCHANGE:
       case VALBOXN_STEP:
-      case VALBOXN_JUMP:
-        notes().push_back({message, wParam, lParam});
-        return 1;
-      case PUSHBTNN_RBUTTONDOWN:
-        notes().push_back({message, wParam, lParam});
-        return 77;
+      case VALBOXN_JUMP: notes().push_back({message, wParam, lParam}); return 1;
+      case PUSHBTNN_RBUTTONDOWN: notes().push_back({message, wParam, lParam}); return 77;
     }
     return DefWindowProcA(w, message, wParam, lParam);
   }
@@ -161,8 +157,8 @@ class ControlTestHost {
 
 // An opaque image of one colour (0xTTBBGGRR words with T = 0).
 inline std::vector<uint32_t> solidImage(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
-  return std::vector<uint32_t>(size_t(width) * height, uint32_t(r) | (uint32_t(g) << 8) |
-                                                           (uint32_t(b) << 16));
+  return std::vector<uint32_t>(size_t(width) * height,
+                               uint32_t(r) | (uint32_t(g) << 8) | (uint32_t(b) << 16));
 }
 
 inline uint32_t rgbWord(int r, int g, int b) { return uint32_t(r << 16 | g << 8 | b); }

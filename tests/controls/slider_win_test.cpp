@@ -5,7 +5,7 @@
 namespace {
 
 class SliderWindow : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     slider = host.create(kSliderClassName, 0, 10005, 81, 142, 130, 20);
     ASSERT_TRUE(slider);
@@ -41,8 +41,12 @@ class SliderWindow : public ::testing::Test {
 using Seq = std::vector<std::pair<UINT, int>>;
 
 TEST_F(SliderWindow, DragIsRelativeWithAndWithoutAcceleration) {
-  struct Case { bool accelerated; int dx; int change; } cases[] = {
-      {true, 3, 5}, {true, -3, -5}, {true, 1, 1}, {true, -1, -1}, {false, 3, 3}, {false, -7, -7}};
+  struct Case {
+    bool accelerated;
+    int dx;
+    int change;
+  } cases[] = {{true, 3, 5},   {true, -3, -5}, {true, 1, 1},
+               {true, -1, -1}, {false, 3, 3},  {false, -7, -7}};
   for (const Case& c : cases) {
     SendMessageA(slider, SLIDERM_SETACCEL, c.accelerated, 0);
     SendMessageA(slider, SLIDERM_SETPOS, 50, 1);
@@ -99,10 +103,13 @@ TEST_F(SliderWindow, VerticalSliderGrowsUpwards) {
 }
 
 TEST_F(SliderWindow, KeysStepPageAndJump) {
-  struct Case { WPARAM key; int expected; } cases[] = {
-      {VK_RIGHT, 51}, {VK_UP, 52}, {VK_LEFT, 51}, {VK_DOWN, 50},
-      {VK_PRIOR, 61},  // page step 100 * 15 / 126 = 11, derived from the first range
-      {VK_NEXT, 50}, {VK_END, 100}, {VK_HOME, 0}};
+  struct Case {
+    WPARAM key;
+    int expected;
+  } cases[] = {
+      {VK_RIGHT, 51}, {VK_UP, 52},    {VK_LEFT, 51},
+      {VK_DOWN, 50},  {VK_PRIOR, 61},  // page step 100 * 15 / 126 = 11, derived from the first range
+      {VK_NEXT, 50},  {VK_END, 100},  {VK_HOME, 0}};
   for (const Case& c : cases) {
     host.key(slider, c.key);
     EXPECT_EQ(value(), c.expected) << c.key;
@@ -146,8 +153,8 @@ TEST_F(SliderWindow, WheelSpeedsUpWhenTurnedFast) {
   taken();
   DWORD t = GetTickCount() + 100000;  // a long pause since the last wheel message
   sendWheel(120, t);
-  sendWheel(120, t + 50);   // 500 / 50 = 10
-  sendWheel(240, t + 5000); // long pause, two notches: 2 x 2
+  sendWheel(120, t + 50);     // 500 / 50 = 10
+  sendWheel(240, t + 5000);   // long pause, two notches: 2 x 2
   sendWheel(-120, t + 5500);  // 500 / 500 = 1
   sendWheel(-120, t + 5500);  // same millisecond: 500
   Seq notes = taken();
@@ -186,7 +193,7 @@ TEST_F(SliderWindow, ThumbIsLitWhenFocusedAndFadedOverARepairedGrooveWhenDisable
   // Value 50 of 0..100 over a travel of 101: the thumb's left edge is at 51.
   const int thumbX = 51 + 5;
   EXPECT_EQ(pixel(slider, thumbX, 6), rgbWord(255, 255, 255));
-  EXPECT_EQ(pixel(slider, 10, 6), rgbWord(32, 32, 32));  // the groove beside the thumb
+  EXPECT_EQ(pixel(slider, 10, 6), rgbWord(32, 32, 32));   // the groove beside the thumb
   EXPECT_EQ(pixel(slider, 12, 14), rgbWord(80, 80, 80));  // major tick at the minimum
   SetFocus(slider);
   EXPECT_EQ(pixel(slider, thumbX, 6), rgbWord(255, 255, 130));  // warm tint: blue 255*120/235

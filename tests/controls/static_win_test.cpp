@@ -44,7 +44,7 @@ TEST(ControlClasses, RegisteringTwiceKeepsTheClassesAndOneUnregisterRemovesThem)
 }
 
 class StaticTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override { ASSERT_TRUE(RegisterControlClasses(host.instance())); }
   void TearDown() override {
     host.clear();

@@ -13,19 +13,23 @@ namespace {
 
 class TextEntryTest : public ::testing::Test {
 protected:
-  TextEntry entry(const char* text, int width = 36) { return TextEntry(text, {0, 0, width, 17}, painter); }
+  TextEntry entry(const char* text, int width = 36) {
+    return TextEntry(text, {0, 0, width, 17}, painter);
+  }
   FreeTypeText painter;
 };
 
 struct EditCase {
   const char* what;
   const char* start;
-  std::vector<std::string> steps;  // "t:TEXT" types, "p:TEXT" pastes, "bs", "del", "left", "right", "home",
-                                   // "end", "shift-left", "shift-home", "all"
+  std::vector<std::string>
+      steps;  // "t:TEXT" types, "p:TEXT" pastes, "bs", "del", "left", "right", "home",
+              // "end", "shift-left", "shift-home", "all"
   const char* text;
   int caret;
 };
 
+// clang-format off
 void apply(TextEntry& e, const std::string& step) {
   if (step.compare(0, 2, "t:") == 0) e.type(step.substr(2));
   else if (step.compare(0, 2, "p:") == 0) e.paste(step.substr(2));
@@ -39,7 +43,9 @@ void apply(TextEntry& e, const std::string& step) {
   else if (step == "shift-home") e.moveCaret(ControlKey::Home, true);
   else if (step == "all") e.selectAll();
 }
+// clang-format on
 
+// clang-format off
 TEST_F(TextEntryTest, EditsAsAnEditControlDoes) {
   const EditCase cases[] = {
       {"typing replaces the whole text, selected at the start", "500.0", {"t:250"}, "250", 3},
@@ -65,6 +71,7 @@ TEST_F(TextEntryTest, EditsAsAnEditControlDoes) {
   full.type("2");
   EXPECT_EQ(full.text().size(), size_t(TextEntry::kMaxChars)) << "the box reads no more back";
 }
+// clang-format on
 
 TEST_F(TextEntryTest, ThePointerPlacesTheCaretAndSelects) {
   TextEntry e = entry("4000.0", 60);
@@ -97,8 +104,10 @@ TEST_F(TextEntryTest, DrawsWithinItsFrameRightAligned) {
   auto at = [&](int x, int y) { return pixels.pixels[size_t(y) * pixels.width + x]; };
   EXPECT_EQ(at(4, 4), rgbPixel(1, 2, 3)) << "nothing outside";
   EXPECT_EQ(at(5, 5), rgbPixel(0, 0, 0)) << "the frame";
-  EXPECT_EQ(at(5 + kW - 4, 5 + 2), rgbPixel(51, 153, 255)) << "the selection reaches the right margin";
-  EXPECT_EQ(at(7, 5 + kH / 2), rgbPixel(255, 255, 255)) << "left of a short text: the window's colour";
+  EXPECT_EQ(at(5 + kW - 4, 5 + 2), rgbPixel(51, 153, 255))
+      << "the selection reaches the right margin";
+  EXPECT_EQ(at(7, 5 + kH / 2), rgbPixel(255, 255, 255))
+      << "left of a short text: the window's colour";
   TextEntry wide = entry("4000.0000000");
   wide.moveCaret(ControlKey::End, false);
   wide.paint(part);

@@ -5,14 +5,18 @@
 namespace {
 
 TEST(ValueEditMath, AxisHysteresis) {
-  struct Move { int16_t x, y; bool followsY; int step; } moves[] = {
-      {23, 10, false, 3},   // 3 right from (20, 10)
-      {25, 6, false, 2},    // dx 2, dy 4: 4 is not more than 2 x 2, keeps x
-      {26, 3, true, 3},     // dx 1, dy 3: switches to y
-      {28, 2, true, 1},     // dx 2, dy 1: 2 is not more than 2, keeps y
-      {31, 3, false, 3},    // dx 3, dy -1: 3 > 2, back to x
-      {31, 3, false, 0},    // no movement: step 0
-      {31, 8, true, -5},    // straight down
+  struct Move {
+    int16_t x, y;
+    bool followsY;
+    int step;
+  } moves[] = {
+      {23, 10, false, 3},  // 3 right from (20, 10)
+      {25, 6, false, 2},   // dx 2, dy 4: 4 is not more than 2 x 2, keeps x
+      {26, 3, true, 3},    // dx 1, dy 3: switches to y
+      {28, 2, true, 1},    // dx 2, dy 1: 2 is not more than 2, keeps y
+      {31, 3, false, 3},   // dx 3, dy -1: 3 > 2, back to x
+      {31, 3, false, 0},   // no movement: step 0
+      {31, 8, true, -5},   // straight down
   };
   ValueBoxDrag drag{false, 20, 10};
   for (const Move& m : moves) {
@@ -29,7 +33,7 @@ TEST(ValueEditMath, ShapedSteps) {
   EXPECT_EQ(valueBoxShapeStep(3, true, true), -9);
   EXPECT_EQ(valueBoxShapeStep(2, false, true), 4);
   EXPECT_EQ(valueBoxShapeStep(181, false, true), 32761);
-  EXPECT_EQ(valueBoxShapeStep(182, false, true), 32767);   // 33124 would not fit 16 bits
+  EXPECT_EQ(valueBoxShapeStep(182, false, true), 32767);  // 33124 would not fit 16 bits
   EXPECT_EQ(valueBoxShapeStep(-182, false, true), -32768);
   EXPECT_EQ(valueBoxShapeStep(0, true, true), 0);
 }

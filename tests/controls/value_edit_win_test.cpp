@@ -10,7 +10,7 @@ namespace {
 struct Posted {
   UINT message;  // VALBOXN_STEP, VALBOXN_JUMP or WM_COMMAND
   int id;
-  int count;     // step, jump direction or notification code
+  int count;  // step, jump direction or notification code
   bool operator==(const Posted& o) const {
     return message == o.message && id == o.id && count == o.count;
   }
@@ -26,7 +26,7 @@ Posted step(int id, int s) { return {VALBOXN_STEP, id, s}; }
 Posted textEntered(int id) { return {WM_COMMAND, id, EN_CHANGE}; }
 
 class ValueEditWindow : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     box = makeBox(10004, 0, 26);
     other = makeBox(10006, VALBOXS_LINEAR, 80);
@@ -92,8 +92,8 @@ TEST_F(ValueEditWindow, LinearAndReversedDrags) {
   SetFocus(other);
   host.press(other, 20, 10);
   host.move(other, 23, 10);
-  host.move(other, 25, 6);   // (2, 4) while following x: stays on x
-  host.move(other, 26, 3);   // (1, 3): switches to y
+  host.move(other, 25, 6);  // (2, 4) while following x: stays on x
+  host.move(other, 26, 3);  // (1, 3): switches to y
   host.release(other, 26, 3);
   EXPECT_EQ(taken(), (Seq{step(10006, 3), step(10006, 2), step(10006, 3)}));
   SendMessageA(other, VALBOXM_SETFLAGS, VALBOXF_REVERSED, 0);
@@ -121,6 +121,7 @@ TEST_F(ValueEditWindow, RightButtonIsSwallowedDuringADrag) {
   taken();
 }
 
+// clang-format off
 TEST_F(ValueEditWindow, KeysPostStepsAndJumps) {
   SetFocus(box);
   taken();
@@ -130,6 +131,7 @@ TEST_F(ValueEditWindow, KeysPostStepsAndJumps) {
                           step(10004, 10), step(10004, -10), {VALBOXN_JUMP, 10004, 1},
                           {VALBOXN_JUMP, 10004, -1}}));
 }
+// clang-format on
 
 TEST_F(ValueEditWindow, FocusLossAsksForTheValueAgain) {
   SetFocus(box);
@@ -304,8 +306,8 @@ TEST_F(ValueEditWindow, FaceFadesWhenDisabledAndFocusShowsARedFrame) {
   SetWindowTextA(box, "");
   SetFocus(box);
   UpdateWindow(box);
-  EXPECT_EQ(pixelOf(box, 10, 2), rgbWord(225, 0, 0));    // top of the frame
-  EXPECT_EQ(pixelOf(box, 37, 10), rgbWord(200, 0, 0));   // right side
+  EXPECT_EQ(pixelOf(box, 10, 2), rgbWord(225, 0, 0));   // top of the frame
+  EXPECT_EQ(pixelOf(box, 37, 10), rgbWord(200, 0, 0));  // right side
   EXPECT_EQ(pixelOf(box, 10, 10), rgbWord(220, 220, 220));
   SetFocus(host.parent());
   EnableWindow(box, FALSE);

@@ -103,7 +103,8 @@ TEST_F(Binding, LinkedDelaysKeepTheRatioOfTheirReferences) {
   EXPECT_EQ(step(kDelayR), 6000);
   EXPECT_EQ(binding->reference(kDelayL), 1000);
   EXPECT_EQ(binding->reference(kDelayR), 2000);
-  EXPECT_EQ(view.refreshes, (std::vector<int>{kDelaySliderL, kDelayBoxR, kDelaySliderL, kDelayBoxR}));
+  EXPECT_EQ(view.refreshes,
+            (std::vector<int>{kDelaySliderL, kDelayBoxR, kDelaySliderL, kDelayBoxR}));
   // The partner is clamped, and so is the mirror side.
   binding->sliderMoved(kDelaySliderL, 30000);
   EXPECT_EQ(step(kDelayR), 40000);
@@ -214,7 +215,7 @@ TEST_F(Binding, TypedValues) {
   binding->textTyped(kLowFreqBox, "1000");
   EXPECT_EQ(step(kLowFreq), 171);
   binding->textTyped(kHighFreqBox, "1000");
-  EXPECT_EQ(step(kHighFreq), 170);  // the low cut at 171 is allowed: 171 <= 170 + 1
+  EXPECT_EQ(step(kHighFreq), 170);          // the low cut at 171 is allowed: 171 <= 170 + 1
   binding->textTyped(kHighFreqBox, "abc");  // reads as 20 Hz, held at the low cut
   EXPECT_EQ(step(kHighFreq), 170);
   binding->textTyped(kLowFreqBox, "20");
@@ -343,6 +344,7 @@ TEST_F(Binding, BoxStepsOfEveryKind) {
   binding->valueBoxStepped(kFactorArrowL, 1);  // no box: nothing
 }
 
+// clang-format off
 // A drag holds every parameter it may write from the press to the release: the moves between
 // only automate, and the release ends them in the order they began.
 TEST_F(Binding, DragHoldsWhatItMayChangeFromPressToRelease) {
@@ -399,6 +401,7 @@ TEST_F(Binding, DragHoldsWhatItMayChangeFromPressToRelease) {
     EXPECT_TRUE(editCalls().empty()) << c.what;
   }
 }
+// clang-format on
 
 // Every other change frames its own writes, and a write a drag does not hold (Link switched on
 // by the host mid-drag) is framed alone while the drag goes on.
@@ -408,18 +411,22 @@ TEST_F(Binding, OneShotChangesFrameTheirWrites) {
   binding->captureLinkRefs();
   editCalls();
   binding->textTyped(kXfeedBoxL, "30");
-  EXPECT_EQ(editCalls(), (Lines{"begin 3", "begin 8", "automate 3", "automate 8", "end 3", "end 8"}));
+  EXPECT_EQ(editCalls(),
+            (Lines{"begin 3", "begin 8", "automate 3", "automate 8", "end 3", "end 8"}));
   binding->valueBoxStepped(kMixBoxR, 1);
-  EXPECT_EQ(editCalls(), (Lines{"begin 9", "begin 4", "automate 9", "automate 4", "end 9", "end 4"}));
+  EXPECT_EQ(editCalls(),
+            (Lines{"begin 9", "begin 4", "automate 9", "automate 4", "end 9", "end 4"}));
   binding->sliderMoved(kFeedbkSliderL, 60);  // a key or wheel step: no press before it
-  EXPECT_EQ(editCalls(), (Lines{"begin 2", "begin 7", "automate 2", "automate 7", "end 2", "end 7"}));
+  EXPECT_EQ(editCalls(),
+            (Lines{"begin 2", "begin 7", "automate 2", "automate 7", "end 2", "end 7"}));
 
   set(kLink, 0);
   binding->pressed(kFeedbkSliderL);
   set(kLink, 1);
   binding->sliderMoved(kFeedbkSliderL, 61);
   binding->released();
-  EXPECT_EQ(editCalls(), (Lines{"begin 2", "begin 7", "automate 2", "automate 7", "end 7", "end 2"}));
+  EXPECT_EQ(editCalls(),
+            (Lines{"begin 2", "begin 7", "automate 2", "automate 7", "end 7", "end 2"}));
 
   // A press while a drag is held (its release never came) ends the first drag.
   binding->pressed(kLowFreqSlider);

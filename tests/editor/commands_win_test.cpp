@@ -2,8 +2,8 @@
 // windows under Wine: the buttons are pressed with mouse messages, the popup menus and message
 // boxes are answered by ui_driver, and the results are read back from the effect and the
 // controls.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "vst2/delay_effect.h"
 #include "controls/push_button.h"
 #include "controls/slider.h"
 #include "editor/editor_ids.h"
@@ -23,6 +22,7 @@
 #include "tests/editor/ui_driver.h"
 #include "tools/host/editor_host.h"
 #include "tools/host/host_core.h"
+#include "vst2/delay_effect.h"
 
 using namespace editor_ids;
 
@@ -164,7 +164,8 @@ TEST_F(Commands, SetupMenuTextsChecksAndCopies) {
   ASSERT_TRUE(seen.opened);
   ASSERT_EQ(seen.entries.size(), 5u);
   const char* textsA[] = {"Setup A", "Setup B", "", "Copy to B", "Copy from B"};
-  const UINT commands[] = {ID_SETUP_A, ID_SETUP_B, 0, ID_COPY_TO_OTHER_SETUP, ID_COPY_FROM_OTHER_SETUP};
+  const UINT commands[] = {ID_SETUP_A, ID_SETUP_B, 0, ID_COPY_TO_OTHER_SETUP,
+                           ID_COPY_FROM_OTHER_SETUP};
   for (size_t i = 0; i < 5; ++i) {
     EXPECT_EQ(seen.entries[i].text, textsA[i]) << i;
     if (i != 2) {
@@ -329,9 +330,8 @@ TEST_F(Commands, PresetFromTheMenuIsAppliedAsOneChange) {
   EXPECT_EQ(seen.entries[1].text, "Preset Manager...");
   EXPECT_EQ(seen.entries[1].command, 10500u);
   EXPECT_EQ(seen.entries.back().text, "Far");
-  const int32_t expected[params::kNumParams] = {40000, 3,  90, 20,  70,  2500, 4,
-                                                80,    30, 60, 99,  50,  20,   120,
-                                                250,   80, -20, 0, 1500, 0,    1};
+  const int32_t expected[params::kNumParams] = {40000, 3,  90,  20,  70, 2500, 4, 80,   30, 60, 99,
+                                                50,    20, 120, 250, 80, -20,  0, 1500, 0,  1};
   for (int32_t i = 0; i < params::kNumParams; ++i) EXPECT_EQ(step(i), expected[i]) << i;
   EXPECT_EQ(delay->editorState.undoControlId, -2);
   EXPECT_EQ(delay->editorState.undoSteps[params::kMixL], 44);
@@ -359,7 +359,8 @@ TEST_F(Commands, HelpNamesThePathItTried) {
       {"", "PluginPath", "C:\\qz missing\\", "C:\\qz missing\\OrvaneqzDelay.chm"},
       {"", "PluginPath", "C:\\qz missing", "C:\\qz missing\\OrvaneqzDelay.chm"},
       {"\\InProcserver32", nullptr, "C:\\Plugins\\Delay.dll", "C:\\Plugins\\OrvaneqzDelay.chm"},
-      {"", "PluginPath", "C:\\" + std::string(250, 'x'), "C:\\" + std::string(250, 'x') + "\\OrvaneqzDelay.chm"},
+      {"", "PluginPath", "C:\\" + std::string(250, 'x'),
+       "C:\\" + std::string(250, 'x') + "\\OrvaneqzDelay.chm"},
   };
   for (const Case& c : cases) {
     registry.clear();
@@ -377,9 +378,11 @@ TEST_F(Commands, HelpNamesThePathItTried) {
 class PageOpener {
 public:
   PageOpener() {
-    const std::string path = "Software\\qzDelayTestClasses\\" + std::to_string(GetCurrentProcessId());
+    const std::string path = "Software\\qzDelayTestClasses\\" +
+                             std::to_string(GetCurrentProcessId());
     RegDeleteTreeA(HKEY_CURRENT_USER, path.c_str());
-    RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &root, nullptr);
+    RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &root,
+                    nullptr);
     const std::string command = "\"" + windowsPath(QZ_PAGE_OPENER) + "\" \"%1\"";
     setDefault(".html", "qzDelayTestPage");
     setDefault("qzDelayTestPage\\shell\\open\\command", command);
@@ -393,7 +396,9 @@ public:
   ~PageOpener() {
     RegOverridePredefKey(HKEY_CLASSES_ROOT, nullptr);
     if (root) RegCloseKey(root);
-    RegDeleteTreeA(HKEY_CURRENT_USER, ("Software\\qzDelayTestClasses\\" + std::to_string(GetCurrentProcessId())).c_str());
+    RegDeleteTreeA(
+        HKEY_CURRENT_USER,
+        ("Software\\qzDelayTestClasses\\" + std::to_string(GetCurrentProcessId())).c_str());
     DeleteFileA(log.c_str());
   }
   // The page the stub was asked to open, waiting for it up to timeoutMs; empty when none.
@@ -412,7 +417,9 @@ public:
 private:
   void setDefault(const std::string& subkey, const std::string& value) {
     HKEY key = nullptr;
-    if (RegCreateKeyExA(root, subkey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS) return;
+    if (RegCreateKeyExA(root, subkey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS)
+      return;
     RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                    static_cast<DWORD>(value.size() + 1));
     RegCloseKey(key);
@@ -421,7 +428,9 @@ private:
   std::string log;
 };
 
-bool underWine() { return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr; }
+bool underWine() {
+  return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+}
 
 // Under Wine, Help hands the plain page beside the help file (here the built one, beside the
 // DLL) to the program that opens HTML files, the Linux desktop's browser; nothing is reported
@@ -545,8 +554,11 @@ TEST_F(Commands, UnderWineHelpSaysWhenNoBrowserIsThere) {
       EXPECT_EQ(box.title, "Error");
       EXPECT_EQ(box.text,
                 "No web browser was found to show the Orvane:qz Delay help: Wine's browser "
-                "launcher found none of the programs it tries (" + c.tried + "). Open this page "
-                "in your browser:\n" + std::string(QZ_HELP_PAGE));
+                "launcher found none of the programs it tries (" +
+                    c.tried +
+                    "). Open this page "
+                    "in your browser:\n" +
+                    std::string(QZ_HELP_PAGE));
     }
   }
 }
@@ -627,16 +639,19 @@ TEST_F(Commands, HostSeesTheSameEditCallsForEveryUserAction) {
   float* inputs[] = {left, right};
   float* outputs[] = {outL, outR};
 
-  section("drag FeedbkSliderL, Link on", [&] { dragControl(control(kFeedbkSliderL), 60, 8, 30, 0, 15); });
+  section("drag FeedbkSliderL, Link on",
+          [&] { dragControl(control(kFeedbkSliderL), 60, 8, 30, 0, 15); });
   section("type XfeedBoxL 77, Link on", [&] { type(kXfeedBoxL, "77"); });
   section("arrow up on MixBoxR", [&] { pressKey(control(kMixBoxR), VK_UP); });
   section("Link off", [&] { click(kLinkButton); });
   section("tempo mode Off", [&] { click(kTempoModeButton); });
-  section("drag DelaySliderL, Link off", [&] { dragControl(control(kDelaySliderL), 30, 8, 40, 0, 10); });
+  section("drag DelaySliderL, Link off",
+          [&] { dragControl(control(kDelaySliderL), 30, 8, 40, 0, 10); });
   section("type DelayBoxL 1234.5", [&] { type(kDelayBoxL, "1234.5"); });
   section("Link on", [&] { click(kLinkButton); });
   section("type DelayBoxR 700, Link on", [&] { type(kDelayBoxR, "700"); });
-  section("drag DelaySliderR, Link on", [&] { dragControl(control(kDelaySliderR), 50, 8, -30, 0, 10); });
+  section("drag DelaySliderR, Link on",
+          [&] { dragControl(control(kDelaySliderR), 50, 8, -30, 0, 10); });
   section("type LowFreqBoxL 5000", [&] { type(kLowFreqBox, "5000"); });
   section("type HighFreqBoxL 100", [&] { type(kHighFreqBox, "100"); });
   section("type DiffTimeBox 30", [&] { type(kDiffTimeBox, "30"); });
@@ -681,7 +696,8 @@ TEST_F(Commands, HostSeesTheSameEditCallsForEveryUserAction) {
   }
   std::ifstream file(path, std::ios::binary);
   ASSERT_TRUE(file) << path;
-  const std::string expected((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::string expected((std::istreambuf_iterator<char>(file)),
+                             std::istreambuf_iterator<char>());
   EXPECT_EQ(transcript, expected);
 }
 

@@ -57,6 +57,7 @@ struct KeyCase {
   int command;
 };
 
+// clang-format off
 TEST_F(DrawnMenuTest, KeysPlayAsInAWindowsMenu) {
   using K = MenuKey;
   const KeyCase cases[] = {
@@ -83,22 +84,29 @@ TEST_F(DrawnMenuTest, KeysPlayAsInAWindowsMenu) {
     EXPECT_EQ(last.command, c.command) << c.what;
   }
 }
+// clang-format on
 
 TEST_F(DrawnMenuTest, ThePointerOpensSubmenusAndChoosesOnRelease) {
   DrawnMenu menu(presetsMenu(), text, kScreen, {100, 50});
-  auto middle = [](PixelRect r) { return PixelPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; };
+  auto middle = [](PixelRect r) {
+    return PixelPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  };
   EXPECT_EQ(menu.pointerMove(middle(menu.entryRect(0, 0))).kind, MenuOutcome::Repaint);
   EXPECT_EQ(menu.highlighted(0), 0);
-  EXPECT_EQ(menu.pointerMove(middle(menu.entryRect(0, 2))).kind, MenuOutcome::Repaint) << "the separator";
+  EXPECT_EQ(menu.pointerMove(middle(menu.entryRect(0, 2))).kind, MenuOutcome::Repaint)
+      << "the separator";
   EXPECT_EQ(menu.highlighted(0), -1);
-  EXPECT_EQ(menu.pointerMove(middle(menu.entryRect(0, 3))).kind, MenuOutcome::LevelsChanged) << "Bank A opens";
+  EXPECT_EQ(menu.pointerMove(middle(menu.entryRect(0, 3))).kind, MenuOutcome::LevelsChanged)
+      << "Bank A opens";
   ASSERT_EQ(menu.levelCount(), 2);
-  EXPECT_EQ(menu.pointerMove(middle(menu.entryRect(0, 4))).kind, MenuOutcome::LevelsChanged) << "Bank B instead";
+  EXPECT_EQ(menu.pointerMove(middle(menu.entryRect(0, 4))).kind, MenuOutcome::LevelsChanged)
+      << "Bank B instead";
   ASSERT_EQ(menu.levelCount(), 2);
   const MenuOutcome chosen = menu.pointerUp(middle(menu.entryRect(1, 0)));
   EXPECT_EQ(chosen.kind, MenuOutcome::Chosen);
   EXPECT_EQ(chosen.command, 30);
-  EXPECT_EQ(menu.pointerUp(middle(menu.entryRect(0, 2))).kind, MenuOutcome::Nothing) << "a separator chooses nothing";
+  EXPECT_EQ(menu.pointerUp(middle(menu.entryRect(0, 2))).kind, MenuOutcome::Nothing)
+      << "a separator chooses nothing";
   EXPECT_EQ(menu.pointerDown({5, 5}).kind, MenuOutcome::Closed) << "a press outside";
 }
 
@@ -152,15 +160,18 @@ TEST_F(DrawnMenuTest, EntriesAreDrawnAsMenuEntries) {
   Canvas canvas = pixels.canvas();
   menu.paintLevel(0, canvas);
   auto at = [&](int x, int y) { return pixels.pixels[size_t(y) * pixels.width + x]; };
-  const PixelRect open = menu.entryRect(0, 0), checked = menu.entryRect(0, 1), more = menu.entryRect(0, 2);
+  const PixelRect open = menu.entryRect(0, 0), checked = menu.entryRect(0, 1),
+                  more = menu.entryRect(0, 2);
   EXPECT_EQ(at(open.left + 2, open.top + 2), rgbPixel(51, 153, 255)) << "highlighted";
-  EXPECT_EQ(at(checked.left + DrawnMenu::kMarkColumn / 2, checked.top + DrawnMenu::kItemHeight / 2), rgbPixel(0, 0, 0))
+  EXPECT_EQ(at(checked.left + DrawnMenu::kMarkColumn / 2, checked.top + DrawnMenu::kItemHeight / 2),
+            rgbPixel(0, 0, 0))
       << "the radio mark";
   int underline = 0;
   for (int x = open.left + DrawnMenu::kMarkColumn; x < open.left + DrawnMenu::kMarkColumn + 8; ++x)
     underline += at(x, open.top + 14) == rgbPixel(255, 255, 255);
   EXPECT_GE(underline, 4) << "the O of &Open underlined";
-  EXPECT_EQ(at(more.right - DrawnMenu::kArrowColumn / 2 + 1, more.top + DrawnMenu::kItemHeight / 2), rgbPixel(0, 0, 0))
+  EXPECT_EQ(at(more.right - DrawnMenu::kArrowColumn / 2 + 1, more.top + DrawnMenu::kItemHeight / 2),
+            rgbPixel(0, 0, 0))
       << "the submenu's arrow";
   EXPECT_EQ(at(0, 0), rgbPixel(151, 151, 151)) << "the frame";
 }

@@ -17,7 +17,8 @@ void fill(EditorState& s) {
   s.undoControlId = 10005;
   s.activeSetup = 1;
   s.currentPresetId = 3512;
-  s.currentPresetKey = {true, "Tape & Dub [2]", "", "5000,12,40,10,30, 5000,12,40,10,30, 40,0,0,100,301,100,0, 2,1200,1,0"};
+  s.currentPresetKey = {true, "Tape & Dub [2]", "",
+                        "5000,12,40,10,30, 5000,12,40,10,30, 40,0,0,100,301,100,0, 2,1200,1,0"};
 }
 
 void expectSame(const EditorState& a, const EditorState& b) {
@@ -63,8 +64,8 @@ TEST(EditorStateText, ALaterVersionWithMoreFieldsStillReads) {
 TEST(EditorStateText, ForeignOrBrokenTextKeepsTheState) {
   EditorState before;
   fill(before);
-  const char* foreign[] = {"", "qzDelay editor state", "qzDelay editor state x\n", "qzDelay editor state 0\n",
-                           "other plug-in 1\nactiveSetup 0\n"};
+  const char* foreign[] = {"", "qzDelay editor state", "qzDelay editor state x\n",
+                           "qzDelay editor state 0\n", "other plug-in 1\nactiveSetup 0\n"};
   for (const char* text : foreign) {
     EditorState s;
     fill(s);
@@ -74,10 +75,11 @@ TEST(EditorStateText, ForeignOrBrokenTextKeepsTheState) {
   // Ours, but with fields that do not read: each keeps its value; steps are held to their ranges.
   EditorState s;
   fill(s);
-  ASSERT_TRUE(readEditorStateText("qzDelay editor state 1\nactiveSetup 5\nundoControl 12x\n"
-                                  "otherSetup 1,2,3\nundoSteps 99999,12,40,10,30, 5000,12,40,10,30, 40,0,0,100,"
-                                  "301,100,0, 2,1200,1,-4\n",
-                                  s));
+  ASSERT_TRUE(readEditorStateText(
+      "qzDelay editor state 1\nactiveSetup 5\nundoControl 12x\n"
+      "otherSetup 1,2,3\nundoSteps 99999,12,40,10,30, 5000,12,40,10,30, 40,0,0,100,"
+      "301,100,0, 2,1200,1,-4\n",
+      s));
   EXPECT_EQ(s.activeSetup, 0) << "a setup other than B is A";
   EXPECT_EQ(s.undoControlId, 10005);
   EXPECT_EQ(s.otherSetupSteps[0], before.otherSetupSteps[0]) << "a short line sets nothing";

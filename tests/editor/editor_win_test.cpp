@@ -1,23 +1,23 @@
 // The real DLL's editor in real windows under Wine: opened the way hosts open it, driven by the
 // messages a user's input produces, and read back from the controls and the effect.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "vst2/delay_effect.h"
 #include "controls/meter.h"
 #include "controls/push_button.h"
 #include "controls/slider.h"
 #include "editor/editor_ids.h"
 #include "editor/layout_logic.h"
 #include "resources/resource_ids.h"
-#include "tools/host/editor_host.h"
 #include "tests/common/plugin_dll.h"
+#include "tools/host/editor_host.h"
 #include "tools/host/host_core.h"
+#include "vst2/delay_effect.h"
 
 using namespace editor_ids;
 
@@ -301,7 +301,9 @@ TEST_F(Editor, TempoAndLinkDecideWhatIsEnabled) {
   struct Case {
     int32_t useTempo, link;
     bool delays, factors, tempoBox;
-  } cases[] = {{1, 0, false, true, true}, {0, 0, true, false, false}, {0, 1, true, true, false},
+  } cases[] = {{1, 0, false, true, true},
+               {0, 0, true, false, false},
+               {0, 1, true, true, false},
                {2, 1, false, true, true}};
   for (const Case& c : cases) {
     setStep(params::kUseTempo, c.useTempo);
@@ -378,9 +380,10 @@ TEST_F(Editor, LevelDisplayFollowsTheAudio) {
 // is, between +20 dB and the +30.6 dB that a signal within full scale can come out at at most
 // (not the overflow's hundreds of decibels), with the clip lamps lit.
 TEST_F(Editor, LevelDisplayShowsALoopInTheCeilingAboveFullScale) {
-  const std::pair<int32_t, int32_t> loop[] = {
-      {params::kFeedbkL, 100}, {params::kFeedbkR, 100}, {params::kXfeedL, 100}, {params::kXfeedR, 100},
-      {params::kDelayL, 1},    {params::kDelayR, 1},    {params::kOutput, 60},  {params::kUseTempo, 0}};
+  const std::pair<int32_t, int32_t> loop[] = {{params::kFeedbkL, 100}, {params::kFeedbkR, 100},
+                                              {params::kXfeedL, 100},  {params::kXfeedR, 100},
+                                              {params::kDelayL, 1},    {params::kDelayR, 1},
+                                              {params::kOutput, 60},   {params::kUseTempo, 0}};
   for (const auto& [index, value] : loop) setStep(index, value);
   EditorHostOptions options;
   options.signal = TestSignal::Tone;
@@ -455,7 +458,8 @@ TEST_F(Editor, Screenshot) {
   DeleteObject(skin);
   int skinMatches = 0;
   for (int y = 0; y < 346; ++y)
-    for (int x = 0; x < 506; ++x) skinMatches += (bare[static_cast<size_t>(y) * 506 + x] & 0xFFFFFF) == at(x, y);
+    for (int x = 0; x < 506; ++x)
+      skinMatches += (bare[static_cast<size_t>(y) * 506 + x] & 0xFFFFFF) == at(x, y);
   EXPECT_GT(skinMatches, 506 * 346 / 2) << "the skin is not the background";
   for (const LayoutRow& row : kLayout) {
     int differing = 0;

@@ -2,10 +2,10 @@
 
 #include <set>
 
-#include "params/parameters.h"
 #include "editor/binding_logic.h"
 #include "editor/editor_ids.h"
 #include "editor/layout_logic.h"
+#include "params/parameters.h"
 
 namespace {
 
@@ -14,9 +14,9 @@ struct ImageSize {
 };
 // The artwork's sizes; every control is drawn at the size of its image.
 const ImageSize kImageSizes[] = {
-    {118, 40, 21}, {120, 76, 21}, {121, 15, 21}, {122, 61, 21}, {123, 61, 21}, {124, 76, 21},
-    {125, 15, 21}, {128, 12, 120}, {129, 12, 120}, {130, 40, 21}, {134, 40, 21}, {135, 50, 21},
-    {137, 50, 21}, {138, 44, 21},
+    {118, 40, 21}, {120, 76, 21}, {121, 15, 21},  {122, 61, 21},  {123, 61, 21},
+    {124, 76, 21}, {125, 15, 21}, {128, 12, 120}, {129, 12, 120}, {130, 40, 21},
+    {134, 40, 21}, {135, 50, 21}, {137, 50, 21},  {138, 44, 21},
 };
 
 const ImageSize* imageSize(int id) {
@@ -59,7 +59,8 @@ TEST(Layout, FacesAndButtonImagesFitTheirControls) {
     bool needsImages = row.kind == ControlKind::PushButton || row.kind == ControlKind::ValueBox ||
                        row.kind == ControlKind::Meter;
     EXPECT_EQ(row.image != 0, needsImages) << row.id;
-    EXPECT_EQ(row.pressedImage != 0, row.kind == ControlKind::PushButton || row.kind == ControlKind::Meter)
+    EXPECT_EQ(row.pressedImage != 0,
+              row.kind == ControlKind::PushButton || row.kind == ControlKind::Meter)
         << row.id;
   }
 }

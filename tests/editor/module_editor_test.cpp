@@ -73,7 +73,9 @@ class Vst2Host : public ModuleHost {
 public:
   Vst2Host() {
     module = dlopen(QZ_VST2_MODULE, RTLD_NOW | RTLD_LOCAL);
-    auto entry = module ? reinterpret_cast<AEffect* (*)(audioMasterCallback)>(dlsym(module, "VSTPluginMain")) : nullptr;
+    auto entry = module ? reinterpret_cast<AEffect* (*)(audioMasterCallback)>(
+                              dlsym(module, "VSTPluginMain"))
+                        : nullptr;
     hostState() = HostState();
     effect = entry ? entry(hostCallback) : nullptr;
     if (effect) dispatch(effect, effOpen);
@@ -88,9 +90,11 @@ public:
   bool ready() const override { return effect != nullptr; }
   bool openEditor(unsigned long parent) override {
     ERect* rect = nullptr;
-    if (!(effect->flags & effFlagsHasEditor) || dispatch(effect, effEditGetRect, 0, 0, &rect) == 0 || !rect)
+    if (!(effect->flags & effFlagsHasEditor) ||
+        dispatch(effect, effEditGetRect, 0, 0, &rect) == 0 || !rect)
       return false;
-    open = dispatch(effect, effEditOpen, 0, 0, reinterpret_cast<void*>(static_cast<uintptr_t>(parent))) != 0;
+    open = dispatch(effect, effEditOpen, 0, 0,
+                    reinterpret_cast<void*>(static_cast<uintptr_t>(parent))) != 0;
     return open;
   }
   void closeEditor() override {
@@ -107,7 +111,8 @@ public:
       const Edit::Kind kind = c.opcode == audioMasterBeginEdit ? Edit::Begin
                               : c.opcode == audioMasterEndEdit ? Edit::End
                                                                : Edit::Value;
-      found.push_back({kind, c.index, kind == Edit::Value ? params::valueToStep(c.index, c.value) : 0});
+      found.push_back(
+          {kind, c.index, kind == Edit::Value ? params::valueToStep(c.index, c.value) : 0});
     }
     return found;
   }
@@ -144,8 +149,8 @@ public:
     clap::Window window;
     window.api = clap::kWindowX11;
     window.x11 = parent;
-    return gui->getSize(plugin, &width, &height) && width == kEditorWidth && height == kEditorHeight &&
-           gui->setParent(plugin, &window) && gui->show(plugin);
+    return gui->getSize(plugin, &width, &height) && width == kEditorWidth &&
+           height == kEditorHeight && gui->setParent(plugin, &window) && gui->show(plugin);
   }
   void closeEditor() override {
     if (!created) return;
@@ -190,7 +195,8 @@ class Vst3Host : public ModuleHost {
 public:
   Vst3Host() {
     std::string error;
-    made = testModule().factory() && instance.create(testModule(), error) && instance.start(44100.0, 512, error);
+    made = testModule().factory() && instance.create(testModule(), error) &&
+           instance.start(44100.0, 512, error);
     if (!made) std::fprintf(stderr, "%s\n", error.c_str());
   }
   ~Vst3Host() override { closeEditor(); }
@@ -204,7 +210,8 @@ public:
     calls->set_frame(view, frame.face());
     return calls->get_size(view, &size) == V3_OK && size.right - size.left == kEditorWidth &&
            size.bottom - size.top == kEditorHeight &&
-           calls->attached(view, reinterpret_cast<void*>(static_cast<uintptr_t>(parent)), "X11EmbedWindowID") == V3_OK;
+           calls->attached(view, reinterpret_cast<void*>(static_cast<uintptr_t>(parent)),
+                           "X11EmbedWindowID") == V3_OK;
   }
   // Removed, given no frame and released, as hosts close a view.
   void closeEditor() override {
@@ -231,8 +238,9 @@ public:
       if (c.kind == vst3host::EditCall::End) found.push_back({Edit::End, index, 0});
       if (c.kind == vst3host::EditCall::Perform)
         found.push_back({Edit::Value, index,
-                         c.id < kVst3Bypass ? params::valueToStep(index, static_cast<float>(c.value))
-                                            : static_cast<int32_t>(c.value)});
+                         c.id < kVst3Bypass
+                             ? params::valueToStep(index, static_cast<float>(c.value))
+                             : static_cast<int32_t>(c.value)});
     }
     return found;
   }
@@ -295,7 +303,8 @@ class ModuleEditorTest : public ::testing::TestWithParam<Format> {
 protected:
   void SetUp() override {
     // The editor's preset store in a folder of the test's own, seeded there from the module's.
-    storeFolder = std::filesystem::temp_directory_path() / ("qz-module-editor-" + std::to_string(getpid()));
+    storeFolder = std::filesystem::temp_directory_path() /
+                  ("qz-module-editor-" + std::to_string(getpid()));
     std::filesystem::remove_all(storeFolder);
     setenv("QZ_PRESET_DIR", storeFolder.c_str(), 1);
     display = XOpenDisplay(nullptr);
@@ -303,8 +312,9 @@ protected:
     // The host's window, at the screen's top-left, so the editor's coordinates are the screen's.
     XSetWindowAttributes attributes = {};
     attributes.override_redirect = True;
-    parent = XCreateWindow(display, DefaultRootWindow(display), 0, 0, kEditorWidth, kEditorHeight, 0, CopyFromParent,
-                           InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+    parent = XCreateWindow(display, DefaultRootWindow(display), 0, 0, kEditorWidth, kEditorHeight,
+                           0, CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect,
+                           &attributes);
     XMapRaised(display, parent);
     XSync(display, False);
     host = makeHost(GetParam());
@@ -335,7 +345,8 @@ protected:
     Window root, up, *children = nullptr;
     unsigned count = 0;
     Window found = 0;
-    if (XQueryTree(display, parent, &root, &up, &children, &count) && count == 1) found = children[0];
+    if (XQueryTree(display, parent, &root, &up, &children, &count) && count == 1)
+      found = children[0];
     if (children) XFree(children);
     return found;
   }
@@ -343,7 +354,9 @@ protected:
     PixelBitmap bitmap;
     XSync(display, False);
     const Window window = editorWindow();
-    XImage* image = window ? XGetImage(display, window, 0, 0, kEditorWidth, kEditorHeight, AllPlanes, ZPixmap) : nullptr;
+    XImage* image = window ? XGetImage(display, window, 0, 0, kEditorWidth, kEditorHeight,
+                                       AllPlanes, ZPixmap)
+                           : nullptr;
     if (!image) return bitmap;
     bitmap.width = kEditorWidth;
     bitmap.height = kEditorHeight;
@@ -356,7 +369,8 @@ protected:
   }
   void keepShot(const std::string& name, const PixelBitmap& bitmap) {
     if (const char* folder = std::getenv("QZ_UI_SHOTS"))
-      writePng(std::string(folder) + "/module-" + nameOf({GetParam(), 0}) + "-" + name + ".png", bitmap);
+      writePng(std::string(folder) + "/module-" + nameOf({GetParam(), 0}) + "-" + name + ".png",
+               bitmap);
   }
   void move(int x, int y) {
     XTestFakeMotionEvent(display, DefaultScreen(display), x, y, 0);
@@ -465,11 +479,16 @@ TEST_P(ModuleEditorTest, AHostsChangeShowsAsAFreshEditorPaintsIt) {
   open();
   const Difference d = compare(changed, capture(), {});
   EXPECT_EQ(d.count, 0) << describe(d);
-  EXPECT_GT(compare(changed, [] {
-              PixelBitmap windows;
-              readPng(QZ_UI_TEST_DATA "/windows-default.png", windows);
-              return windows;
-            }(), textAreas()).count, 0)
+  EXPECT_GT(compare(
+                changed,
+                [] {
+                  PixelBitmap windows;
+                  readPng(QZ_UI_TEST_DATA "/windows-default.png", windows);
+                  return windows;
+                }(),
+                textAreas())
+                .count,
+            0)
       << "the change shows";
 }
 
@@ -491,8 +510,8 @@ TEST_P(ModuleEditorTest, FiftyOpeningsLeaveNothingBehind) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, ModuleEditorTest, ::testing::Values(Format::Vst2, Format::Clap, Format::Vst3),
-                         nameOf);
+INSTANTIATE_TEST_SUITE_P(Formats, ModuleEditorTest,
+                         ::testing::Values(Format::Vst2, Format::Clap, Format::Vst3), nameOf);
 
 // --- What only one format has --------------------------------------------------------------
 
@@ -513,9 +532,11 @@ TEST_P(Vst3ViewTest, TheHostsRunLoopWatchesTheEditorsConnection) {
   host->forget();
   pressAndRelease(display, centreOf(kMuteButton));
   int called = 0;
-  for (int i = 0; i < 40 && lastStep(host->edits(), kMuteInpt) != 1; ++i) called += frame.runReadyFds(5);
+  for (int i = 0; i < 40 && lastStep(host->edits(), kMuteInpt) != 1; ++i)
+    called += frame.runReadyFds(5);
   EXPECT_GT(called, 0) << "the connection became readable";
-  EXPECT_EQ(lastStep(host->edits(), kMuteInpt), 1) << "the click handled from the descriptor's watch alone";
+  EXPECT_EQ(lastStep(host->edits(), kMuteInpt), 1)
+      << "the click handled from the descriptor's watch alone";
   host->closeEditor();
   EXPECT_TRUE(frame.timers.empty()) << "the timer unregistered with the view";
   EXPECT_TRUE(frame.eventHandlers.empty()) << "the watch too";
@@ -560,7 +581,8 @@ TEST_P(Vst3ViewTest, OneViewAttachedAndRemovedFiftyTimesLeavesNothingBehind) {
   for (int cycle = 0; cycle < 50; ++cycle) {
     SCOPED_TRACE(cycle);
     if (cycle > 0)
-      ASSERT_EQ(v3_cpp_obj(view)->attached(view, reinterpret_cast<void*>(static_cast<uintptr_t>(parent)),
+      ASSERT_EQ(v3_cpp_obj(view)->attached(view,
+                                           reinterpret_cast<void*>(static_cast<uintptr_t>(parent)),
                                            "X11EmbedWindowID"),
                 V3_OK);
     ASSERT_EQ(frame.timers.size(), 1u);
@@ -605,21 +627,25 @@ TEST(ClapModuleEditor, NoGuiWithoutTheHostsTimer) {
   EXPECT_FALSE(gui->create(host.instance.plugin, clap::kWindowX11, false));
   ClapHost timed(true, false);
   EXPECT_TRUE(timed.instance.gui->isApiSupported(timed.instance.plugin, clap::kWindowX11, false));
-  EXPECT_FALSE(timed.instance.gui->isApiSupported(timed.instance.plugin, clap::kWindowX11, true)) << "floating";
-  EXPECT_FALSE(timed.instance.gui->isApiSupported(timed.instance.plugin, clap::kWindowWin32, false));
+  EXPECT_FALSE(timed.instance.gui->isApiSupported(timed.instance.plugin, clap::kWindowX11, true))
+      << "floating";
+  EXPECT_FALSE(
+      timed.instance.gui->isApiSupported(timed.instance.plugin, clap::kWindowWin32, false));
 }
 
 // The host's watch of the editor's X connection: registered with the window, gone with it, and
 // an event handled from it alone, the timer never firing.
 TEST(ClapModuleEditor, TheHostWatchesTheEditorsConnection) {
-  const std::filesystem::path store = std::filesystem::temp_directory_path() / ("qz-module-fd-" + std::to_string(getpid()));
+  const std::filesystem::path store = std::filesystem::temp_directory_path() /
+                                      ("qz-module-fd-" + std::to_string(getpid()));
   setenv("QZ_PRESET_DIR", store.c_str(), 1);
   Display* display = XOpenDisplay(nullptr);
   ASSERT_NE(display, nullptr);
   XSetWindowAttributes attributes = {};
   attributes.override_redirect = True;
-  const Window parent = XCreateWindow(display, DefaultRootWindow(display), 0, 0, kEditorWidth, kEditorHeight, 0,
-                                      CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+  const Window parent = XCreateWindow(display, DefaultRootWindow(display), 0, 0, kEditorWidth,
+                                      kEditorHeight, 0, CopyFromParent, InputOutput, CopyFromParent,
+                                      CWOverrideRedirect, &attributes);
   XMapRaised(display, parent);
   XSync(display, False);
   {
@@ -646,7 +672,8 @@ TEST(ClapModuleEditor, TheHostWatchesTheEditorsConnection) {
     EXPECT_GT(called, 0) << "the connection became readable";
     bool muted = false;
     for (const HostRecord::Edit& e : host.instance.record.edits)
-      muted = muted || (e.type == clap::kEventParamValue && e.paramId == kMuteInpt && e.value == 1.0);
+      muted = muted ||
+              (e.type == clap::kEventParamValue && e.paramId == kMuteInpt && e.value == 1.0);
     EXPECT_TRUE(muted) << "the click handled from the fd's watch alone";
     host.closeEditor();
     EXPECT_TRUE(host.instance.timers.empty()) << "the timer unregistered with the gui";

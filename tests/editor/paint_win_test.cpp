@@ -3,8 +3,8 @@
 // and painted at once): on the first paint in each kind of parent hosts give, and after every
 // step of long random sequences of host changes (from another thread too), user actions,
 // setup swaps, undo, reset and meter ticks. A difference names the first control it lies in.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -70,9 +70,12 @@ std::string difference(HWND editor, const Picture& shown, const Picture& fresh) 
   if (count == 0) return "";
   const int x = static_cast<int>(first % shown.width), y = static_cast<int>(first / shown.width);
   char text[160];
-  std::snprintf(text, sizeof text, "%zu pixels differ; the first at (%d, %d) in %s: shown %06X, "
-                "fresh %06X", count, x, y, controlAt(editor, x, y).c_str(),
-                static_cast<unsigned>(shown.pixels[first]), static_cast<unsigned>(fresh.pixels[first]));
+  std::snprintf(text, sizeof text,
+                "%zu pixels differ; the first at (%d, %d) in %s: shown %06X, "
+                "fresh %06X",
+                count, x, y, controlAt(editor, x, y).c_str(),
+                static_cast<unsigned>(shown.pixels[first]),
+                static_cast<unsigned>(fresh.pixels[first]));
   return text;
 }
 
@@ -154,14 +157,14 @@ TEST_F(Paint, WhatIsShownEqualsAFullRepaintAfterRandomSequences) {
   open(options);
   pumpMessages(200);
 
-  const int sliders[] = {kDelaySliderL, kDelaySliderR, kFeedbkSliderL, kFeedbkSliderR,
-                         kXfeedSliderL, kXfeedSliderR, kMixSliderL,    kMixSliderR,
+  const int sliders[] = {kDelaySliderL,  kDelaySliderR,  kFeedbkSliderL, kFeedbkSliderR,
+                         kXfeedSliderL,  kXfeedSliderR,  kMixSliderL,    kMixSliderR,
                          kLowFreqSlider, kHighFreqSlider};
-  const int boxes[] = {kDelayBoxL, kFactorBoxL, kFeedbkBoxL, kXfeedBoxL,   kMixBoxL,
-                       kDelayBoxR, kFactorBoxR, kFeedbkBoxR, kXfeedBoxR,   kMixBoxR,
-                       kDiffTimeBox, kDiffAmntBox, kLowFreqBox, kLowQBox,  kHighFreqBox,
-                       kHighQBox,  kOutputBox,  kTempoBox};
-  const int buttons[] = {kLinkButton, kMuteButton, kTempoModeButton, kBypassButton,
+  const int boxes[] = {kDelayBoxL,   kFactorBoxL,  kFeedbkBoxL, kXfeedBoxL, kMixBoxL,
+                       kDelayBoxR,   kFactorBoxR,  kFeedbkBoxR, kXfeedBoxR, kMixBoxR,
+                       kDiffTimeBox, kDiffAmntBox, kLowFreqBox, kLowQBox,   kHighFreqBox,
+                       kHighQBox,    kOutputBox,   kTempoBox};
+  const int buttons[] = {kLinkButton, kMuteButton,  kTempoModeButton, kBypassButton,
                          kUndoButton, kSetupButton, kResetButton};
   const UINT keys[] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_PRIOR, VK_NEXT, VK_HOME, VK_END};
   const TestSignal signals[] = {TestSignal::Silence, TestSignal::Tone, TestSignal::Loud,
@@ -233,7 +236,8 @@ TEST_F(Paint, WhatIsShownEqualsAFullRepaintAfterRandomSequences) {
         break;
       }
       default: {
-        effect->setParameter(effect, pick(params::kNumParams), static_cast<float>(pick(1001)) / 1000.0f);
+        effect->setParameter(effect, pick(params::kNumParams),
+                             static_cast<float>(pick(1001)) / 1000.0f);
         action = "one host change";
         break;
       }
@@ -282,8 +286,8 @@ TEST_F(Paint, NothingIsLeftWhereSomethingCoveredTheEditor) {
       DestroyMenu(menu);
     } else {
       HWND cover = CreateWindowExA(WS_EX_TOPMOST, "STATIC", "", WS_POPUP | WS_BORDER | WS_VISIBLE,
-                                   editor.left + c.x, editor.top + c.y, c.width, c.height,
-                                   nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+                                   editor.left + c.x, editor.top + c.y, c.width, c.height, nullptr,
+                                   nullptr, GetModuleHandleA(nullptr), nullptr);
       ASSERT_NE(cover, nullptr);
       pumpMessages(150);
       DestroyWindow(cover);
@@ -326,9 +330,11 @@ TEST_F(Paint, AHostChangeInvalidatesOnlyItsOwnControls) {
       {"Link off", params::kLink, 0, {kLinkButton}},
       // Tempo off: the mode button's caption, the delays enabled, the factors and the tempo box
       // disabled.
-      {"tempo off", params::kUseTempo, 0, {kDelayBoxL, kDelaySliderL, kFactorBoxL, kFactorArrowL,
-                                           kDelayBoxR, kDelaySliderR, kFactorBoxR, kFactorArrowR,
-                                           kTempoModeButton, kTempoBox}},
+      {"tempo off",
+       params::kUseTempo,
+       0,
+       {kDelayBoxL, kDelaySliderL, kFactorBoxL, kFactorArrowL, kDelayBoxR, kDelaySliderR,
+        kFactorBoxR, kFactorArrowR, kTempoModeButton, kTempoBox}},
   };
   for (const Case& c : cases) {
     effect->setParameter(effect, c.index, params::stepToValue(c.index, c.step));

@@ -54,7 +54,8 @@ TEST(Refresh, AChangeGivesItsOwnControlsAndTheOnesItEnables) {
       {"Link off, tempo on: the factors stay enabled", kLink, 0, {kLinkButton}},
       {"tempo manual", kUseTempo, stepOf(TempoMode::Manual), {kTempoModeButton}},
       {"tempo off: the delays on, the factors (Link on) stay, the tempo box off",
-       kUseTempo, stepOf(TempoMode::Off),
+       kUseTempo,
+       stepOf(TempoMode::Off),
        {kDelayBoxL, kDelaySliderL, kDelayBoxR, kDelaySliderR, kTempoModeButton, kTempoBox}},
   };
   for (const Case& c : cases) {
@@ -66,8 +67,8 @@ TEST(Refresh, AChangeGivesItsOwnControlsAndTheOnesItEnables) {
   Steps before, after;
   before.s[kUseTempo] = after.s[kUseTempo] = stepOf(TempoMode::Off);
   after.s[kLink] = 0;
-  EXPECT_EQ(rowsToGive(before, after),
-            (std::vector<int>{kFactorBoxL, kFactorArrowL, kFactorBoxR, kFactorArrowR, kLinkButton}));
+  EXPECT_EQ(rowsToGive(before, after), (std::vector<int>{kFactorBoxL, kFactorArrowL, kFactorBoxR,
+                                                         kFactorArrowR, kLinkButton}));
   EXPECT_EQ(rowsToGive(before, before), std::vector<int>());
 }
 
@@ -128,7 +129,7 @@ TEST(Refresh, AllowanceKeepsAReserveAndRefillsAtItsRate) {
 TEST(Refresh, AUsersChangeLeavesTheHostsChangesToTheIdle) {
   Steps before, after;
   after.s[params::kUseTempo] = params::stepOf(params::TempoMode::Off);  // the user's change
-  after.s[params::kMixL] = 3;                                          // the host's, meanwhile
+  after.s[params::kMixL] = 3;                                           // the host's, meanwhile
   ShownState shown[kLayoutRows], wanted[kLayoutRows];
   shownFrom(before, shown);
   shownFrom(after, wanted);
@@ -141,8 +142,8 @@ TEST(Refresh, AUsersChangeLeavesTheHostsChangesToTheIdle) {
     return out;
   };
   EXPECT_EQ(ids(Refresh::AskedAndEnabling),
-            (std::vector<int>{kDelayBoxL, kDelaySliderL, kDelayBoxR, kDelaySliderR, kTempoModeButton,
-                              kTempoBox}));
+            (std::vector<int>{kDelayBoxL, kDelaySliderL, kDelayBoxR, kDelaySliderR,
+                              kTempoModeButton, kTempoBox}));
   EXPECT_EQ(ids(Refresh::Asked), std::vector<int>{kTempoModeButton});
   EXPECT_EQ(ids(Refresh::Everything),
             (std::vector<int>{kDelayBoxL, kDelaySliderL, kDelayBoxR, kDelaySliderR, kMixBoxL,

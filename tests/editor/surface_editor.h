@@ -37,7 +37,8 @@ inline PixelBitmap editorBackground() {
   PixelBitmap whole, part;
   whole.resize(kEditorWidth, kEditorHeight);
   Canvas canvas = whole.canvas();
-  if (loadArtBitmap(IDB_SKIN, part)) copyImage(canvas, 0, 0, PixelImage::of(part), {0, 0, part.width, part.height});
+  if (loadArtBitmap(IDB_SKIN, part))
+    copyImage(canvas, 0, 0, PixelImage::of(part), {0, 0, part.width, part.height});
   if (loadArtBitmap(IDB_SKIN_BAND, part))
     copyImage(canvas, 0, kSkinHeight, PixelImage::of(part), {0, 0, part.width, part.height});
   return whole;

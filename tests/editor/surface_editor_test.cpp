@@ -48,18 +48,13 @@ std::vector<PixelRect> textBoxes() {
   };
   for (const LayoutRow& row : kLayout) {
     switch (row.kind) {
-      case ControlKind::ValueBox:
-        add(row, valueBoxTextRect(row.width, row.height));
-        break;
+      case ControlKind::ValueBox: add(row, valueBoxTextRect(row.width, row.height)); break;
       case ControlKind::PushButton:
         add(row, pushButtonCaptionRect(pushButtonContentRect(row.width, row.height, false),
                                        row.style != 0));
         break;
-      case ControlKind::StaticText:
-        add(row, {0, 0, row.width, row.height});
-        break;
-      default:
-        break;
+      case ControlKind::StaticText: add(row, {0, 0, row.width, row.height}); break;
+      default: break;
     }
   }
   return boxes;
@@ -254,14 +249,14 @@ TEST_F(Surface, AHostChangeDamagesOnlyItsOwnControls) {
 // Long random sequences of host changes, user actions and meter ticks: after each, what the
 // surface shows equals a whole fresh paint of the same state.
 TEST_F(Surface, WhatIsShownEqualsAWholePaintAfterRandomSequences) {
-  const int sliders[] = {kFeedbkSliderL, kFeedbkSliderR, kXfeedSliderL, kXfeedSliderR,
+  const int sliders[] = {kFeedbkSliderL, kFeedbkSliderR, kXfeedSliderL,  kXfeedSliderR,
                          kMixSliderL,    kMixSliderR,    kLowFreqSlider, kHighFreqSlider,
                          kDelaySliderL,  kDelaySliderR};
   const int boxes[] = {kFeedbkBoxL, kMixBoxR, kLowQBox, kOutputBox, kTempoBox, kFactorBoxR};
-  const int buttons[] = {kLinkButton, kMuteButton, kTempoModeButton, kBypassButton,
+  const int buttons[] = {kLinkButton, kMuteButton,  kTempoModeButton, kBypassButton,
                          kUndoButton, kSetupButton, kResetButton};
-  const ControlKey keys[] = {ControlKey::Left, ControlKey::Right, ControlKey::PageUp,
-                             ControlKey::PageDown, ControlKey::Home, ControlKey::End,
+  const ControlKey keys[] = {ControlKey::Left,     ControlKey::Right, ControlKey::PageUp,
+                             ControlKey::PageDown, ControlKey::Home,  ControlKey::End,
                              ControlKey::Tab};
   std::mt19937 random(20270102);
   auto pick = [&random](int n) { return int(random() % unsigned(n)); };
@@ -275,22 +270,14 @@ TEST_F(Surface, WhatIsShownEqualsAWholePaintAfterRandomSequences) {
           hostSets(index, p.minStep + pick(p.maxStep - p.minStep + 1));
         }
         break;
-      case 1:
-        editor.drag(sliders[pick(10)], pick(41) - 20, pick(9) - 4, 3);
-        break;
+      case 1: editor.drag(sliders[pick(10)], pick(41) - 20, pick(9) - 4, 3); break;
       case 2:
         editor.surface.focus(editor.control(pick(2) ? sliders[pick(10)] : boxes[pick(6)]));
         editor.surface.keyDown(keys[pick(7)]);
         break;
-      case 3:
-        editor.click(buttons[pick(7)]);
-        break;
-      case 4:
-        editor.drag(boxes[pick(6)], pick(21) - 10, pick(21) - 10, 4);
-        break;
-      default:
-        editor.tick();
-        break;
+      case 3: editor.click(buttons[pick(7)]); break;
+      case 4: editor.drag(boxes[pick(6)], pick(21) - 10, pick(21) - 10, 4); break;
+      default: editor.tick(); break;
     }
     editor.core.idle();
     editor.clock += 500;

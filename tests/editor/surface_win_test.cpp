@@ -2,8 +2,8 @@
 // into, against the real DLL's editor in its child windows: the same state gives the same
 // pixels, every one of them, texts included. What the surface shows on a system without child
 // windows is what Windows shows, but for the faces its text painter draws.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -89,8 +89,9 @@ std::string difference(const std::vector<uint32_t>& shown, const std::vector<uin
     if (shown[i] != drawn[i] && count++ == 0) first = i;
   if (count == 0) return "";
   char text[160];
-  std::snprintf(text, sizeof text, "%zu pixels differ; the first at (%d, %d): Windows %06X, surface %06X",
-                count, int(first % width), int(first / width), unsigned(shown[first]),
+  std::snprintf(text, sizeof text,
+                "%zu pixels differ; the first at (%d, %d): Windows %06X, surface %06X", count,
+                int(first % width), int(first / width), unsigned(shown[first]),
                 unsigned(drawn[first]));
   return text;
 }
@@ -179,11 +180,15 @@ TEST_F(SurfaceAgainstWindows, HostStatesLookTheSame) {
     std::vector<std::pair<int32_t, int32_t>> steps;
   };
   const Case cases[] = {
-      {"tempo off with both cuts", {{params::kUseTempo, 0}, {params::kLowFreq, 120}, {params::kHighFreq, 200}}},
+      {"tempo off with both cuts",
+       {{params::kUseTempo, 0}, {params::kLowFreq, 120}, {params::kHighFreq, 200}}},
       {"Link off with Mute and the output silent",
        {{params::kLink, 0}, {params::kMuteInpt, 1}, {params::kOutput, params::kOutputSilentStep}}},
       {"the manual tempo with two factors",
-       {{params::kUseTempo, 1}, {params::kTempo, 1400}, {params::kFactorL, 9}, {params::kFactorR, 15}}},
+       {{params::kUseTempo, 1},
+        {params::kTempo, 1400},
+        {params::kFactorL, 9},
+        {params::kFactorR, 15}}},
   };
   for (const Case& c : cases) {
     for (const auto& s : c.steps) set(s.first, s.second);
@@ -200,8 +205,11 @@ TEST_F(SurfaceAgainstWindows, UserChangesLookTheSame) {
   struct Typed {
     int id;
     const char* text;
-  } typed[] = {{kDelayBoxL, "250.0"}, {kLowFreqBox, "1000"}, {kOutputBox, "-7.5"},
-               {kLowQBox, "0.71"}, {kFeedbkBoxL, "66"}};
+  } typed[] = {{kDelayBoxL, "250.0"},
+               {kLowFreqBox, "1000"},
+               {kOutputBox, "-7.5"},
+               {kLowQBox, "0.71"},
+               {kFeedbkBoxL, "66"}};
   for (const Typed& t : typed) {
     typeIntoBox(editorControl(session, t.id), t.text);
     surface->type(t.id, t.text);

@@ -44,9 +44,10 @@ struct Misfit {
 };
 
 inline std::string describeMisfits(const std::vector<Misfit>& misfits, const std::string& face) {
-  std::string out = "in " + face + ", " + std::to_string(misfits.size()) + " texts do not fit, the first ones:";
+  std::string out = "in " + face + ", " + std::to_string(misfits.size()) +
+                    " texts do not fit, the first ones:";
   for (size_t i = 0; i < misfits.size() && i < 8; ++i)
-    out += "\n  control " + std::to_string(misfits[i].control) + " \"" + misfits[i].text + "\": " +
-           std::to_string(misfits[i].width) + " px in " + std::to_string(misfits[i].room);
+    out += "\n  control " + std::to_string(misfits[i].control) + " \"" + misfits[i].text +
+           "\": " + std::to_string(misfits[i].width) + " px in " + std::to_string(misfits[i].room);
   return out;
 }

@@ -50,9 +50,11 @@ TEST_F(TextFitLinux, EveryValueOfEveryBoxFits) {
       const int w = text.width(FontRole::Control, value);
       if (w > widestWidth) widestWidth = w, widest = value;
     }
-    if (widestWidth > room.right - room.left) misfits.push_back({row.id, widest, widestWidth, room.right - room.left});
+    if (widestWidth > room.right - room.left)
+      misfits.push_back({row.id, widest, widestWidth, room.right - room.left});
   }
-  std::printf("value boxes measured in the control font, %s\n", text.family(FontRole::Control).c_str());
+  std::printf("value boxes measured in the control font, %s\n",
+              text.family(FontRole::Control).c_str());
   EXPECT_TRUE(misfits.empty()) << describeMisfits(misfits, text.family(FontRole::Control));
 }
 
@@ -104,8 +106,8 @@ TEST_F(TextFitLinux, EveryPeakPairFitsWithABlankBetween) {
   char pair[64];
   composePeakText(widest.c_str(), blanks, widest.c_str(), pair, sizeof pair);
   const int pairWidth = text.width(FontRole::PeakText, pair);
-  std::printf("widest peak pair in %s: \"%s\", %d px in %d\n", text.family(FontRole::PeakText).c_str(), pair, pairWidth,
-              row->width);
+  std::printf("widest peak pair in %s: \"%s\", %d px in %d\n",
+              text.family(FontRole::PeakText).c_str(), pair, pairWidth, row->width);
   EXPECT_LE(pairWidth, row->width) << "\"" << pair << "\"";
   EXPECT_GE(blanks, 1);
   EXPECT_LE(text.metrics(FontRole::PeakText).ascent, row->height);

@@ -3,8 +3,8 @@
 // every step of every value box, every caption of every button in every state, and every pair
 // of levels the peak text can show. Runs in the usual Wine prefix (the system's GUI font, Arial
 // replaced by its metric twin) and in a prefix with no Arial at all (QZ_NO_ARIAL).
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
@@ -16,13 +16,13 @@
 #include "controls/push_button_math.h"
 #include "controls/skin.h"
 #include "controls/value_edit_math.h"
-#include "params/parameters.h"
 #include "editor/binding_logic.h"
 #include "editor/editor_ids.h"
 #include "editor/layout_logic.h"
 #include "editor/level_logic.h"
-#include "tests/editor/text_boxes.h"
+#include "params/parameters.h"
 #include "tests/common/plugin_dll.h"
+#include "tests/editor/text_boxes.h"
 #include "tools/host/editor_host.h"
 
 using namespace editor_ids;
@@ -196,8 +196,8 @@ TEST_F(TextFit, EveryPeakPairFitsWithABlankBetween) {
   const int pairWidth = measure.width(pair);
   std::printf("widest peak pair in %s: \"%s\", %d px in %d\n", measure.face, pair, pairWidth,
               row->width);
-  EXPECT_LE(pairWidth, row->width) << "\"" << pair << "\" in " << measure.face << ": "
-                                   << pairWidth << " px in " << row->width;
+  EXPECT_LE(pairWidth, row->width)
+      << "\"" << pair << "\" in " << measure.face << ": " << pairWidth << " px in " << row->width;
   EXPECT_GE(blanks, 1);
   EXPECT_LE(measure.ascent, row->height) << measure.face;
 }

@@ -42,7 +42,8 @@ struct Client {
   uint32_t pixel(Window w, int x, int y) {
     XSync(display, False);
     XImage* image = XGetImage(display, w, x, y, 1, 1, AllPlanes, ZPixmap);
-    const uint32_t p = image ? static_cast<uint32_t>(XGetPixel(image, 0, 0) & 0xFFFFFF) : 0xFFFFFFFF;
+    const uint32_t p = image ? static_cast<uint32_t>(XGetPixel(image, 0, 0) & 0xFFFFFF)
+                             : 0xFFFFFFFF;
     if (image) XDestroyImage(image);
     return p;
   }
@@ -83,7 +84,8 @@ TEST_P(X11WindowTest, WhatIsPresentedIsWhatTheScreenShows) {
   settle(connection);
   Client client;
   for (int y = 0; y < kH; y += 7)
-    for (int x = 0; x < kW; x += 5) ASSERT_EQ(client.pixel(window->id(), x, y), first[y * kW + x]) << x << "," << y;
+    for (int x = 0; x < kW; x += 5)
+      ASSERT_EQ(client.pixel(window->id(), x, y), first[y * kW + x]) << x << "," << y;
   // A rectangle of damage: only its pixels take the new picture.
   const PixelRect part = {10, 5, 30, 20};
   window->present(second.data(), kW, &part, 1);
@@ -95,7 +97,8 @@ TEST_P(X11WindowTest, WhatIsPresentedIsWhatTheScreenShows) {
   for (int y = 0; y < kH; y += 3)
     for (int x = 0; x < kW; x += 3) {
       const bool inside = x >= part.left && x < part.right && y >= part.top && y < part.bottom;
-      ASSERT_EQ(client.pixel(window->id(), x, y), (inside ? second : first)[y * kW + x]) << x << "," << y;
+      ASSERT_EQ(client.pixel(window->id(), x, y), (inside ? second : first)[y * kW + x])
+          << x << "," << y;
     }
 }
 
@@ -143,8 +146,10 @@ TEST(X11Window, DoubleClicksAndKeyRepeatsAsWindowsCountsThem) {
   XSync(d, False);
   settle(connection);
   ASSERT_GE(events.keys.size(), 3u);
-  EXPECT_TRUE(events.keys.front().down && !events.keys.front().repeat && events.keys.front().text == "a");
-  for (size_t i = 1; i + 1 < events.keys.size(); ++i) EXPECT_TRUE(events.keys[i].down && events.keys[i].repeat) << i;
+  EXPECT_TRUE(events.keys.front().down && !events.keys.front().repeat &&
+              events.keys.front().text == "a");
+  for (size_t i = 1; i + 1 < events.keys.size(); ++i)
+    EXPECT_TRUE(events.keys[i].down && events.keys[i].repeat) << i;
   EXPECT_FALSE(events.keys.back().down);
 }
 
@@ -172,7 +177,8 @@ TEST(X11Window, APasteAsksTheClipboardsOwner) {
   Client client;
   Display* d = client.display;
   Window owner = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
-  const Atom clipboard = XInternAtom(d, "CLIPBOARD", False), utf8 = XInternAtom(d, "UTF8_STRING", False);
+  const Atom clipboard = XInternAtom(d, "CLIPBOARD", False),
+             utf8 = XInternAtom(d, "UTF8_STRING", False);
   XSetSelectionOwner(d, clipboard, owner, CurrentTime);
   XSync(d, False);
   window->requestClipboard();
@@ -184,7 +190,8 @@ TEST(X11Window, APasteAsksTheClipboardsOwner) {
       if (e.type != SelectionRequest) continue;
       const XSelectionRequestEvent& r = e.xselectionrequest;
       XChangeProperty(d, r.requestor, r.property, utf8, 8, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+                      reinterpret_cast<const unsigned char*>(text.data()),
+                      static_cast<int>(text.size()));
       XEvent reply = {};
       reply.xselection.type = SelectionNotify;
       reply.xselection.requestor = r.requestor;

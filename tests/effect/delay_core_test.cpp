@@ -16,7 +16,9 @@ struct TestCore : DelayCore {
   TestCore() {
     for (int i = 0; i < kNumParams; ++i) writeStep(i, kTable[i].defaultStep);
   }
-  void setParameterStepAutomated(int32_t index, int32_t step) override { setParameterStep(index, step); }
+  void setParameterStepAutomated(int32_t index, int32_t step) override {
+    setParameterStep(index, step);
+  }
 };
 
 struct Setting {
@@ -48,8 +50,8 @@ int64_t lastAudibleFrame(TestCore& core, float rate, double seconds) {
 
 TEST(DelayCore, AStateRestoresEverythingItHoldsIntoAnotherInstance) {
   TestCore one;
-  const std::vector<Setting> settings = {{kDelayL, 1234}, {kFactorR, 3}, {kLowFreq, 77}, {kOutput, -361},
-                                         {kUseTempo, 0},  {kMuteInpt, 1}};
+  const std::vector<Setting> settings = {{kDelayL, 1234}, {kFactorR, 3},  {kLowFreq, 77},
+                                         {kOutput, -361}, {kUseTempo, 0}, {kMuteInpt, 1}};
   for (const Setting& s : settings) one.setParameterStep(s.index, s.step);
   one.setBypassed(1);
   one.editorState.activeSetup = 1;
@@ -93,6 +95,7 @@ TEST(DelayCore, AStateWithoutSetupsLeavesTheEditorsOwn) {
   EXPECT_EQ(open.editorState.undoControlId, 10005);
 }
 
+// clang-format off
 // The reported tail is never shorter than what an impulse leaves above -100 dB, nor more than
 // three times as long (the loop is taken to repeat at its longer delay); a loop that does not decay reports an endless tail, and a dry mix none.
 TEST(DelayCore, TheTailCoversTheEchoes) {
@@ -127,10 +130,12 @@ TEST(DelayCore, TheTailCoversTheEchoes) {
     EXPECT_LE(tail, 3 * heard + static_cast<int64_t>(rate * 0.05)) << c.what << ": heard until " << heard;
   }
 }
+// clang-format on
 
 TEST(DelayCore, NoTailWhenNothingDelayedIsHeard) {
-  for (const std::vector<Setting>& settings : {std::vector<Setting>{{kMixL, 0}, {kMixR, 0}, {kFeedbkL, 100}},
-                                               std::vector<Setting>{{kOutput, kOutputSilentStep}}}) {
+  for (const std::vector<Setting>& settings :
+       {std::vector<Setting>{{kMixL, 0}, {kMixR, 0}, {kFeedbkL, 100}},
+        std::vector<Setting>{{kOutput, kOutputSilentStep}}}) {
     TestCore core;
     core.setParameterStep(kUseTempo, 0);
     for (const Setting& s : settings) core.setParameterStep(s.index, s.step);

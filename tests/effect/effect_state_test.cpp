@@ -46,7 +46,9 @@ EffectState everythingSet() {
   s.undoControlId = 10005;
   s.currentPresetId = 3512;
   s.currentPresetKey.valid = true;
-  s.currentPresetKey.name = "Tape \xC3\xA9" "cho";  // UTF-8 passes as bytes
+  s.currentPresetKey.name =
+      "Tape \xC3\xA9"
+      "cho";  // UTF-8 passes as bytes
   s.currentPresetKey.bank = "Dub and tape";
   s.currentPresetKey.data = "5000,12,40,10,30, 5000,12,40,10,30, 40,0,0,100,301,100,0, 2,1200,1,0";
   return s;
@@ -71,7 +73,8 @@ void expectSame(const EffectState& a, const EffectState& b) {
 
 std::vector<uint8_t> fromHex(const char* hex) {
   std::vector<uint8_t> bytes;
-  for (const char* p = hex; p[0] && p[1]; p += 2) bytes.push_back(static_cast<uint8_t>(std::stoul(std::string(p, 2), nullptr, 16)));
+  for (const char* p = hex; p[0] && p[1]; p += 2)
+    bytes.push_back(static_cast<uint8_t>(std::stoul(std::string(p, 2), nullptr, 16)));
   return bytes;
 }
 
@@ -95,6 +98,7 @@ TEST(EffectState, EverythingRoundTrips) {
   }
 }
 
+// clang-format off
 // The bytes of a state of the first layout (Setup B active, bypassed, the preset "Slap"), as
 // that release wrote them on any system. Every later release must read them as they were.
 TEST(EffectState, TheFirstLayoutReadsBack) {
@@ -134,6 +138,7 @@ TEST(EffectState, TheFirstLayoutReadsBack) {
   // This release writes the same bytes for it.
   EXPECT_EQ(encodeState(s), bytes);
 }
+// clang-format on
 
 TEST(EffectState, TruncatedOrExtendedStatesAreRefused) {
   const std::vector<uint8_t> bytes = encodeState(everythingSet());
@@ -179,10 +184,12 @@ TEST(EffectState, SignedStatesWithImpossibleValuesAreRefused) {
       {"20 parameters", body, 1, 20, StateRead::Damaged},
       {"DelayL step 0", steps, 4, 0, StateRead::Damaged},
       {"FactorL step 200", steps + 4 * kFactorL, 4, 200, StateRead::Damaged},
-      {"Output below silence", steps + 4 * kOutput, 4, static_cast<uint32_t>(-362), StateRead::Damaged},
+      {"Output below silence", steps + 4 * kOutput, 4, static_cast<uint32_t>(-362),
+       StateRead::Damaged},
       {"an unknown flag", flags, 1, 0x0F, StateRead::Damaged},
       {"a setup step out of range", other + 4 * kMuteInpt, 4, 2, StateRead::Damaged},
-      {"the body one byte longer than it is", 6, 4, static_cast<uint32_t>(good.size() - 14 + 1), StateRead::Damaged},
+      {"the body one byte longer than it is", 6, 4, static_cast<uint32_t>(good.size() - 14 + 1),
+       StateRead::Damaged},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> changed = good;

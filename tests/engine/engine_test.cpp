@@ -24,11 +24,12 @@ struct Setting {
 };
 
 // Every section on: diffusion, both filters, feedback and cross-feed.
-const std::vector<Setting> kEverySection = {
-    {kDelayL, 1234},  {kDelayR, 877},   {kFeedbkL, 60}, {kFeedbkR, 45}, {kXfeedL, 30},
-    {kXfeedR, 25},    {kMixL, 55},      {kMixR, 40},    {kDiffTime, 60}, {kDiffAmnt, 80},
-    {kLowFreq, 60},   {kLowQ, 70},      {kHighFreq, 230}, {kHighQ, 120}, {kOutput, -20},
-    {kUseTempo, 0}};
+const std::vector<Setting> kEverySection = {{kDelayL, 1234},  {kDelayR, 877}, {kFeedbkL, 60},
+                                            {kFeedbkR, 45},   {kXfeedL, 30},  {kXfeedR, 25},
+                                            {kMixL, 55},      {kMixR, 40},    {kDiffTime, 60},
+                                            {kDiffAmnt, 80},  {kLowFreq, 60}, {kLowQ, 70},
+                                            {kHighFreq, 230}, {kHighQ, 120},  {kOutput, -20},
+                                            {kUseTempo, 0}};
 
 struct Signal {
   std::vector<float> left, right;
@@ -114,7 +115,7 @@ std::vector<int32_t> blockSizes(Blocks kind, size_t frames, uint32_t seed) {
   std::mt19937 random(seed);
   std::uniform_int_distribution<int32_t> split(0, 700);
   for (size_t done = 0; done < frames;) {
-    int32_t n = kind == Blocks::Whole ? static_cast<int32_t>(frames)
+    int32_t n = kind == Blocks::Whole            ? static_cast<int32_t>(frames)
                 : kind == Blocks::SampleBySample ? 1
                                                  : split(random);
     if (static_cast<size_t>(n) > frames - done) n = static_cast<int32_t>(frames - done);
@@ -142,8 +143,9 @@ protected:
   // Renders through processReplacing (or process onto `onto`) in the given block sizes.
   Signal render(const Signal& in, const std::vector<int32_t>& sizes, bool add = false,
                 bool inPlace = false, float onto = 0.0f) {
-    Signal out = inPlace ? in : Signal{std::vector<float>(in.left.size(), onto),
-                                       std::vector<float>(in.left.size(), onto)};
+    Signal out = inPlace ? in
+                         : Signal{std::vector<float>(in.left.size(), onto),
+                                  std::vector<float>(in.left.size(), onto)};
     Signal source = in;
     size_t pos = 0;
     for (int32_t n : sizes) {
@@ -158,7 +160,9 @@ protected:
     }
     return out;
   }
-  Signal renderWhole(const Signal& in) { return render(in, {static_cast<int32_t>(in.left.size())}); }
+  Signal renderWhole(const Signal& in) {
+    return render(in, {static_cast<int32_t>(in.left.size())});
+  }
 
   Signal impulse(size_t frames, float left = 1.0f, float right = 0.0f) {
     Signal s{std::vector<float>(frames), std::vector<float>(frames)};
@@ -166,7 +170,6 @@ protected:
     s.right[0] = right;
     return s;
   }
-
 };
 
 reference::Delay referenceFor(int32_t rate, const std::vector<Setting>& settings) {
@@ -203,8 +206,8 @@ void expectOnly(const std::vector<float>& channel, const std::vector<std::pair<s
   }
 }
 
-const std::vector<Setting> kWetLeftOnly = {{kMixL, 100}, {kMuteInpt, 1}, {kFeedbkL, 0},
-                                           {kXfeedL, 0}, {kXfeedR, 0},   {kDiffAmnt, 0},
+const std::vector<Setting> kWetLeftOnly = {{kMixL, 100},  {kMuteInpt, 1},   {kFeedbkL, 0},
+                                           {kXfeedL, 0},  {kXfeedR, 0},     {kDiffAmnt, 0},
                                            {kLowFreq, 0}, {kHighFreq, 301}, {kOutput, 0},
                                            {kFeedbkR, 0}, {kMixR, 100}};
 
@@ -215,6 +218,7 @@ std::vector<Setting> with(std::vector<Setting> base, const std::vector<Setting>&
 
 }  // namespace
 
+// clang-format off
 // The engine against the reference, for settings that exercise each section, in whole blocks,
 // sample by sample and in random splits, replacing, adding and in place.
 TEST_F(EngineTest, MatchesTheReferenceExactly) {
@@ -253,7 +257,9 @@ TEST_F(EngineTest, MatchesTheReferenceExactly) {
     }
   }
 }
+// clang-format on
 
+// clang-format off
 // Settings whose echoes stay below the lines' ceiling give exactly the samples the engine gave
 // before it had one: each digest is of a render by that engine. The plain reference without a
 // ceiling gives them too, and shows a difference at its first sample.
@@ -298,6 +304,7 @@ TEST_F(EngineTest, BelowTheCeilingTheSamplesOfTheEngineBeforeIt) {
         << c.name;
   }
 }
+// clang-format on
 
 // Settings whose loop gain is above 1 run into the lines' ceiling and stay there: the lines
 // hold nothing beyond it, every output sample is finite and within the input's own level plus
@@ -309,15 +316,18 @@ TEST_F(EngineTest, RunawayEchoesStayWithinTheCeiling) {
     std::vector<Setting> settings;
     double seconds;
   };
-  const std::vector<Setting> runaway = {{kFeedbkL, 60}, {kFeedbkR, 60}, {kXfeedL, 50}, {kXfeedR, 50},
-                                        {kDelayL, 1000}, {kDelayR, 1000}};
-  const std::vector<Setting> full = {{kFeedbkL, 100}, {kFeedbkR, 100}, {kXfeedL, 100}, {kXfeedR, 100},
-                                     {kDelayL, 1},      {kDelayR, 1},      {kOutput, 60}};
+  const std::vector<Setting> runaway = {{kFeedbkL, 60}, {kFeedbkR, 60},  {kXfeedL, 50},
+                                        {kXfeedR, 50},  {kDelayL, 1000}, {kDelayR, 1000}};
+  const std::vector<Setting> full = {{kFeedbkL, 100}, {kFeedbkR, 100}, {kXfeedL, 100},
+                                     {kXfeedR, 100},  {kDelayL, 1},    {kDelayR, 1},
+                                     {kOutput, 60}};
   const std::vector<Case> cases = {
       {"feedback 60 % and cross-feed 50 % at 100 ms", runaway, 60.0},
-      {"the same at +6 dB, wet only", with(runaway, {{kOutput, 60}, {kMixL, 100}, {kMixR, 100}}), 20.0},
+      {"the same at +6 dB, wet only", with(runaway, {{kOutput, 60}, {kMixL, 100}, {kMixR, 100}}),
+       20.0},
       {"both 100 % at 0.1 ms, +6 dB", full, 20.0},
-      {"the same, wet only, every section", with(kEverySection, with(full, {{kMixL, 100}, {kMixR, 100}})), 20.0},
+      {"the same, wet only, every section",
+       with(kEverySection, with(full, {{kMixL, 100}, {kMixR, 100}})), 20.0},
   };
   const float ceiling = 16.0f;  // +24.1 dBFS, as the README states it
   const int32_t rate = 44100;
@@ -335,7 +345,8 @@ TEST_F(EngineTest, RunawayEchoesStayWithinTheCeiling) {
         const float samples[2][2] = {{in.left[i], out.left[i]}, {in.right[i], out.right[i]}};
         for (const auto& pair : samples) {
           const double bound = gain * (std::fabs(pair[0]) + ceiling) * (1.0 + 1e-6);
-          ASSERT_TRUE(std::fabs(pair[1]) <= bound) << c.name << ": " << pair[1] << " at frame " << i;
+          ASSERT_TRUE(std::fabs(pair[1]) <= bound)
+              << c.name << ": " << pair[1] << " at frame " << i;
           peak = std::max(peak, std::fabs(pair[1]));
         }
       }
@@ -358,8 +369,8 @@ TEST_F(EngineTest, FollowsChangesBetweenBlocksExactly) {
   open(rate, kEverySection);
   reference::Delay r = referenceFor(rate, kEverySection);
   std::mt19937 random(5);
-  const int32_t changing[] = {kDelayL, kDelayR, kFeedbkL, kXfeedR, kDiffTime, kDiffAmnt,
-                              kLowFreq, kLowQ,  kHighFreq, kHighQ, kMixL,     kOutput, kMuteInpt};
+  const int32_t changing[] = {kDelayL, kDelayR,   kFeedbkL, kXfeedR, kDiffTime, kDiffAmnt, kLowFreq,
+                              kLowQ,   kHighFreq, kHighQ,   kMixL,   kOutput,   kMuteInpt};
   Signal ours{std::vector<float>(frames), std::vector<float>(frames)};
   Signal expected = ours;
   Signal source = in;
@@ -396,7 +407,8 @@ TEST_F(EngineTest, ImpulseArrivesAfterTheDelayLength) {
 TEST_F(EngineTest, FeedbackRepeatsHalveEachPass) {
   open(44100, with(kWetLeftOnly, {{kDelayL, 100}, {kFeedbkL, 50}}));  // 441 samples
   Signal out = renderWhole(impulse(441 * 5 + 10));
-  expectOnly(out.left, {{441, 1.0f}, {882, 0.5f}, {1323, 0.25f}, {1764, 0.125f}, {2205, 0.0625f}}, "left");
+  expectOnly(out.left, {{441, 1.0f}, {882, 0.5f}, {1323, 0.25f}, {1764, 0.125f}, {2205, 0.0625f}},
+             "left");
 }
 
 TEST_F(EngineTest, CrossFeedCarriesTheLeftEchoToTheRight) {
@@ -409,7 +421,8 @@ TEST_F(EngineTest, CrossFeedCarriesTheLeftEchoToTheRight) {
 TEST_F(EngineTest, FullCrossFeedBouncesWithoutDecay) {
   open(44100, with(kWetLeftOnly, {{kDelayL, 100}, {kDelayR, 50}, {kXfeedL, 100}, {kXfeedR, 100}}));
   Signal out = renderWhole(impulse(2200));
-  expectOnly(out.left, {{441, 1.0f}, {441 + 220 + 441, 1.0f}, {441 + 2 * (220 + 441), 1.0f}}, "left");
+  expectOnly(out.left, {{441, 1.0f}, {441 + 220 + 441, 1.0f}, {441 + 2 * (220 + 441), 1.0f}},
+             "left");
   expectOnly(out.right, {{661, 1.0f}, {661 + 661, 1.0f}, {661 + 2 * 661, 1.0f}}, "right");
 }
 
@@ -426,7 +439,8 @@ TEST_F(EngineTest, MixLawsOutputGainAndMute) {
       {0, 0, 1, 0.0f, 0.0f},
   };
   for (const Case& c : cases) {
-    open(44100, with(kWetLeftOnly, {{kDelayL, 100}, {kMixL, c.mix}, {kOutput, c.output}, {kMuteInpt, c.mute}}));
+    open(44100, with(kWetLeftOnly,
+                     {{kDelayL, 100}, {kMixL, c.mix}, {kOutput, c.output}, {kMuteInpt, c.mute}}));
     Signal out = renderWhole(impulse(1000, 0.5f));
     EXPECT_NEAR(out.left[0], 0.5f * c.dry, 1e-6f) << c.mix << " " << c.output << " " << c.mute;
     EXPECT_NEAR(out.left[441], 0.5f * c.wet, 1e-6f) << c.mix << " " << c.output << " " << c.mute;
@@ -458,8 +472,10 @@ TEST_F(EngineTest, BypassPassesInputAndKeepsTheEchoes) {
   delay->editorState.bypassed = 1;
   engine().peakRestart = 1;
   Signal passed = render(in, {300});
-  EXPECT_EQ(firstDifference(Signal{{in.left.begin(), in.left.begin() + 300}, {in.right.begin(), in.right.begin() + 300}},
-                            Signal{{passed.left.begin(), passed.left.begin() + 300}, {passed.right.begin(), passed.right.begin() + 300}}),
+  EXPECT_EQ(firstDifference(Signal{{in.left.begin(), in.left.begin() + 300},
+                                   {in.right.begin(), in.right.begin() + 300}},
+                            Signal{{passed.left.begin(), passed.left.begin() + 300},
+                                   {passed.right.begin(), passed.right.begin() + 300}}),
             "");
   EXPECT_EQ(engine().peakL.load(), 0.0f);
   EXPECT_EQ(engine().peakR.load(), 0.0f);
@@ -552,7 +568,8 @@ TEST_F(EngineTest, HighCutResponse) {
     auto gainDb = [&](double hz) {
       std::complex<double> sum = 0;
       for (size_t i = 0; i < frames; ++i)
-        sum += static_cast<double>(out.left[i]) * std::polar(1.0, -2.0 * 3.141592653589793 * hz * i / 44100.0);
+        sum += static_cast<double>(out.left[i]) *
+               std::polar(1.0, -2.0 * 3.141592653589793 * hz * i / 44100.0);
       return 20.0 * std::log10(std::abs(sum));
     };
     EXPECT_NEAR(gainDb(1002.0), -3.0, 0.05) << "Q " << c.q;
@@ -576,9 +593,9 @@ TEST_F(EngineTest, HostTempoFollow) {
       {2, true, kVstTempoValid, 120.06, 12, 1201, 4996, 4996, true},
       {2, true, kVstTempoValid, 50.0, 19, 500, 40000, 12000, true},  // 96000 held at 40000
       {2, true, kVstTempoValid, 60.0, 0, 600, 313, 10000, true},
-      {2, true, kVstTempoValid, 0.001, 12, 50, 40000, 40000, true},   // held to 5.0 BPM
-      {2, true, kVstTempoValid, 5000.0, 12, 9999, 600, 600, true},    // held to 999.9 BPM
-      {2, true, kVstTempoValid, 1e300, 12, 9999, 600, 600, true},     // likewise
+      {2, true, kVstTempoValid, 0.001, 12, 50, 40000, 40000, true},  // held to 5.0 BPM
+      {2, true, kVstTempoValid, 5000.0, 12, 9999, 600, 600, true},   // held to 999.9 BPM
+      {2, true, kVstTempoValid, 1e300, 12, 9999, 600, 600, true},    // likewise
       // No tempo, whatever the flags say: the delays stay as they are.
       {2, true, kVstTempoValid, 0.0, 12, 1200, 5000, 5000, false},
       {2, true, kVstTempoValid, -0.0, 12, 1200, 5000, 5000, false},
@@ -587,13 +604,14 @@ TEST_F(EngineTest, HostTempoFollow) {
       {2, true, kVstTempoValid, NAN, 12, 1200, 5000, 5000, false},
       {2, true, kVstTempoValid, INFINITY, 12, 1200, 5000, 5000, false},
       {2, true, kVstTempoValid, -INFINITY, 12, 1200, 5000, 5000, false},
-      {2, false, kVstTempoValid, 60.0, 12, 1200, 5000, 5000, false},        // no time info
+      {2, false, kVstTempoValid, 60.0, 12, 1200, 5000, 5000, false},       // no time info
       {2, true, kVstTransportPlaying, 60.0, 12, 1200, 5000, 5000, false},  // no valid tempo
       {1, true, kVstTempoValid, 60.0, 12, 1200, 5000, 5000, false},
       {0, true, kVstTempoValid, 60.0, 12, 1200, 5000, 5000, false},
   };
   for (const Case& c : cases) {
-    open(44100, {{kDelayL, 5000}, {kDelayR, 5000}, {kTempo, 1200}, {kFactorL, c.factorL}, {kFactorR, 12}});
+    open(44100,
+         {{kDelayL, 5000}, {kDelayR, 5000}, {kTempo, 1200}, {kFactorL, c.factorL}, {kFactorR, 12}});
     set(kUseTempo, c.useTempo);
     hostState().giveTime = c.giveTime;
     hostState().timeFlags = c.flags;
@@ -607,7 +625,9 @@ TEST_F(EngineTest, HostTempoFollow) {
     EXPECT_EQ(delay->getParameterStep(kDelayR), c.delayR) << what;
     EXPECT_EQ(engine().hostTempoUpdated.load(), c.updated ? 1 : 0) << what;
     EXPECT_EQ(effect->getParameter(effect, kDelayL), valueBefore) << "values keep what was set";
-    EXPECT_EQ(engine().blockValues().delayLength[0], static_cast<int32_t>(int64_t{c.delayL} * 44100 / 10000)) << what;
+    EXPECT_EQ(engine().blockValues().delayLength[0],
+              static_cast<int32_t>(int64_t{c.delayL} * 44100 / 10000))
+        << what;
   }
 }
 
@@ -652,27 +672,37 @@ TEST_F(EngineTest, RecoversFromNonFiniteValues) {
     for (int k = 0; k < kNumLines; ++k)
       for (int32_t i = 0; i < engine().lineLength(k); ++i)
         ASSERT_TRUE(std::isfinite(engine().lineBuffer[k][i])) << "line " << k << " slot " << i;
-    for (const FilterState* f : {&engine().lowCutL, &engine().lowCutR, &engine().highCutL, &engine().highCutR})
-      for (float v : {f->ap1Out, f->ap2Out, f->in1, f->in2, f->ap2Out1, f->ap2Out2}) EXPECT_TRUE(std::isfinite(v));
+    for (const FilterState* f :
+         {&engine().lowCutL, &engine().lowCutR, &engine().highCutL, &engine().highCutR})
+      for (float v : {f->ap1Out, f->ap2Out, f->in1, f->in2, f->ap2Out1, f->ap2Out2})
+        EXPECT_TRUE(std::isfinite(v));
     Signal later = render(noiseWithClicks(20000, 2), {20000});
     for (size_t i = 0; i < later.left.size(); ++i)
-      ASSERT_TRUE(std::isfinite(later.left[i]) && std::isfinite(later.right[i])) << value << " at " << i;
+      ASSERT_TRUE(std::isfinite(later.left[i]) && std::isfinite(later.right[i]))
+          << value << " at " << i;
     EXPECT_GT(engine().peakL.load(), 0.1f) << "sound comes back";
   }
   // A runaway loop: full feedback and cross-feed grow without bound until they overflow.
-  open(44100, with(kWetLeftOnly, {{kDelayL, 10}, {kDelayR, 10}, {kFeedbkL, 100}, {kFeedbkR, 100},
-                                  {kXfeedL, 100}, {kXfeedR, 100}}));
+  open(44100, with(kWetLeftOnly, {{kDelayL, 10},
+                                  {kDelayR, 10},
+                                  {kFeedbkL, 100},
+                                  {kFeedbkR, 100},
+                                  {kXfeedL, 100},
+                                  {kXfeedR, 100}}));
   Signal loud{std::vector<float>(44100, 1e30f), std::vector<float>(44100, 1e30f)};
   render(loud, {44100});
   EXPECT_EQ(engine().clipHoldL.load(), 6);
-  for (Setting s : std::vector<Setting>{{kFeedbkL, 50}, {kFeedbkR, 0}, {kXfeedL, 0}, {kXfeedR, 0}}) set(s.index, s.step);
+  for (Setting s : std::vector<Setting>{{kFeedbkL, 50}, {kFeedbkR, 0}, {kXfeedL, 0}, {kXfeedR, 0}})
+    set(s.index, s.step);
   Signal after = render(impulse(44100 * 2), {44100 * 2});
   float tail = 0;
-  for (size_t i = 44100; i < after.left.size(); ++i) tail = std::max(tail, std::fabs(after.left[i]));
+  for (size_t i = 44100; i < after.left.size(); ++i)
+    tail = std::max(tail, std::fabs(after.left[i]));
   EXPECT_TRUE(std::isfinite(tail));
   EXPECT_LT(tail, 1e-3f) << "the runaway has died away";
 }
 
+// clang-format off
 // The ends of the sample-rate range with the most extreme settings: lengths stay inside the
 // lines, corners at or above half the rate are held below it, and the output stays finite.
 TEST_F(EngineTest, ExtremeRatesAndSettings) {
@@ -709,6 +739,7 @@ TEST_F(EngineTest, ExtremeRatesAndSettings) {
   EXPECT_EQ(d[2], 840);
   EXPECT_EQ(d[3], 695);
 }
+// clang-format on
 
 TEST_F(EngineTest, OutOfRangeStepsStayInsideTheTables) {
   open(44100, {{kDiffAmnt, 50}});
@@ -762,7 +793,8 @@ TEST(EngineAlignment, RunsExactlyOnAnEightByteBoundary) {
   Signal out{std::vector<float>(in.left.size()), std::vector<float>(in.left.size())};
   size_t pos = 0;
   for (int32_t n : sizes) {
-    float* inputs[2] = {const_cast<float*>(in.left.data()) + pos, const_cast<float*>(in.right.data()) + pos};
+    float* inputs[2] = {const_cast<float*>(in.left.data()) + pos,
+                        const_cast<float*>(in.right.data()) + pos};
     float* outputs[2] = {out.left.data() + pos, out.right.data() + pos};
     if (gainsDirty.load()) engine->recomputeGains();
     engine->runBlock(inputs, outputs, n, 48000.0f, OutputMode::Replace);

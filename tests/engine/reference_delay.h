@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "params/parameters.h"
 #include "engine/delay_engine.h"
+#include "params/parameters.h"
 
 namespace reference {
 
@@ -84,7 +84,9 @@ struct Delay {
     }
   }
 
-  static float corner(int32_t hz, int32_t fs) { return static_cast<float>(hz >= fs / 2.0 ? (fs - 1) / 2 : hz); }
+  static float corner(int32_t hz, int32_t fs) {
+    return static_cast<float>(hz >= fs / 2.0 ? (fs - 1) / 2 : hz);
+  }
 
   // One block as the network defines it; add selects process over processReplacing.
   void process(const float* inL, const float* inR, float* outL, float* outR, int32_t frames,
@@ -109,8 +111,10 @@ struct Delay {
     int32_t diffLen[4] = {within(424LL * d / 83, 1, 512), within(368LL * d / 83, 1, 512),
                           within(698LL * d / 83, 1, 1024), within(577LL * d / 83, 1, 1024)};
     float fs = static_cast<float>(fsInt);
-    FilterCoefficients low = computeFilterCoefficients(corner(lowCutHz(s[kLowFreq]), fsInt), s[kLowQ] * 0.01f, fs);
-    FilterCoefficients high = computeFilterCoefficients(corner(highCutHz(s[kHighFreq]), fsInt), s[kHighQ] * 0.01f, fs);
+    FilterCoefficients low = computeFilterCoefficients(corner(lowCutHz(s[kLowFreq]), fsInt),
+                                                       s[kLowQ] * 0.01f, fs);
+    FilterCoefficients high = computeFilterCoefficients(corner(highCutHz(s[kHighFreq]), fsInt),
+                                                        s[kHighQ] * 0.01f, fs);
     bool diffusion = s[kDiffAmnt] != 0, highOn = s[kHighFreq] != 301, lowOn = s[kLowFreq] != 0;
     if (s[kMuteInpt] != 0) dryL = dryR = 0.0f;
 

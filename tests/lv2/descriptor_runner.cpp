@@ -9,8 +9,8 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -59,7 +59,9 @@ bool applySetting(const std::string& setting, float controls[kNumParams]) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: descriptor_runner <in.wav> <out.wav> [--block N] [--tempo BPM] [--in-place] [Key=step:N ...]\n");
+    std::fprintf(
+        stderr,
+        "usage: descriptor_runner <in.wav> <out.wav> [--block N] [--tempo BPM] [--in-place] [Key=step:N ...]\n");
     return 2;
   }
   int block = 512;
@@ -69,9 +71,12 @@ int main(int argc, char** argv) {
   for (int32_t i = 0; i < kNumParams; ++i) controls[i] = portValue(i, kTable[i].defaultStep);
   for (int k = 3; k < argc; ++k) {
     const std::string a = argv[k];
-    if (a == "--block" && k + 1 < argc) block = std::atoi(argv[++k]);
-    else if (a == "--tempo" && k + 1 < argc) tempo = std::atof(argv[++k]);
-    else if (a == "--in-place") inPlace = true;
+    if (a == "--block" && k + 1 < argc)
+      block = std::atoi(argv[++k]);
+    else if (a == "--tempo" && k + 1 < argc)
+      tempo = std::atof(argv[++k]);
+    else if (a == "--in-place")
+      inPlace = true;
     else if (!applySetting(a, controls)) {
       std::fprintf(stderr, "bad setting %s\n", a.c_str());
       return 2;
@@ -125,8 +130,10 @@ int main(int argc, char** argv) {
     std::memcpy(buffers[0].data(), &in.left[done], n * sizeof(float));
     std::memcpy(buffers[1].data(), &in.right[done], n * sizeof(float));
     if (tempo > 0.0) writeTempo(map, atoms, run == 0 ? tempo : 0.0);
-    const std::string state = "qzDelay editor state 1\nactiveSetup " + std::to_string(run % 2) + "\n";
-    testhost::writeEditorMessage(map, editorIn, run % 3 == 0 ? state.c_str() : nullptr, run % 3 == 1);
+    const std::string state = "qzDelay editor state 1\nactiveSetup " + std::to_string(run % 2) +
+                              "\n";
+    testhost::writeEditorMessage(map, editorIn, run % 3 == 0 ? state.c_str() : nullptr,
+                                 run % 3 == 1);
     testhost::clearOutputSequence(editorOut);
     const long before = allocations.load(std::memory_order_relaxed);
     d->run(h, static_cast<uint32_t>(n));
@@ -137,8 +144,8 @@ int main(int argc, char** argv) {
   }
   if (d->deactivate) d->deactivate(h);
   d->cleanup(h);
-  std::printf("allocations: %ld at instantiation, %ld in run(); %zu editor states sent back\n", atInstance,
-              inRuns, replies);
+  std::printf("allocations: %ld at instantiation, %ld in run(); %zu editor states sent back\n",
+              atInstance, inRuns, replies);
   if (inRuns != 0) {
     std::fprintf(stderr, "FAIL: run() allocated memory\n");
     return 1;

@@ -55,24 +55,33 @@ struct Bytes {
 
 // An atom: its header (size, type) and body; the size is the body's unless claimed otherwise.
 Bytes atom(LV2_URID type, const Bytes& body, int64_t claimed = -1) {
-  return Bytes().words({claimed < 0 ? body.size() : static_cast<uint32_t>(claimed), type}).bytes(body);
+  return Bytes()
+      .words({claimed < 0 ? body.size() : static_cast<uint32_t>(claimed), type})
+      .bytes(body);
 }
 
 Bytes numberAtom(const char* type, double value) {
   Bytes body;
-  if (std::strcmp(type, LV2_ATOM__Float) == 0) body.number(static_cast<float>(value));
-  else if (std::strcmp(type, LV2_ATOM__Double) == 0) body.number(value);
-  else if (std::strcmp(type, LV2_ATOM__Int) == 0) body.number(static_cast<int32_t>(value));
-  else body.number(static_cast<int64_t>(value));
+  if (std::strcmp(type, LV2_ATOM__Float) == 0)
+    body.number(static_cast<float>(value));
+  else if (std::strcmp(type, LV2_ATOM__Double) == 0)
+    body.number(value);
+  else if (std::strcmp(type, LV2_ATOM__Int) == 0)
+    body.number(static_cast<int32_t>(value));
+  else
+    body.number(static_cast<int64_t>(value));
   return atom(uri(type), body);
 }
 
 // A property of an object: key, context, then the value atom.
-Bytes property(const char* key, const Bytes& value) { return Bytes().words({uri(key), 0}).bytes(value); }
+Bytes property(const char* key, const Bytes& value) {
+  return Bytes().words({uri(key), 0}).bytes(value);
+}
 
 // A time:Position object holding these properties (each padded but the last, as given).
 Bytes position(const Bytes& properties, int64_t claimed = -1) {
-  return atom(uri(LV2_ATOM__Object), Bytes().words({0, uri(LV2_TIME__Position)}).bytes(properties), claimed);
+  return atom(uri(LV2_ATOM__Object), Bytes().words({0, uri(LV2_TIME__Position)}).bytes(properties),
+              claimed);
 }
 
 Bytes tempoPosition(double bpm, const char* type = LV2_ATOM__Float) {
@@ -146,7 +155,8 @@ protected:
     run(frames);
     float peaks[2] = {0.0f, 0.0f};
     for (int c = 0; c < 2; ++c)
-      for (uint32_t i = 0; i < frames; ++i) peaks[c] = std::max(peaks[c], std::fabs(audio[2 + c][i]));
+      for (uint32_t i = 0; i < frames; ++i)
+        peaks[c] = std::max(peaks[c], std::fabs(audio[2 + c][i]));
     return {peaks[0], peaks[1]};
   }
 
@@ -209,38 +219,52 @@ TEST_F(Lv2Run, SkipsMalformedAtomsAndReadsNothingPastThem) {
   const Case cases[] = {
       {"beatsPerMinute an atom:Double of size 0, at the end",
        event(position(property(bpmKey, atom(uri(LV2_ATOM__Double), noBody)))), 120.0},
-      {"an atom:Double of size 4", event(position(property(bpmKey, atom(uri(LV2_ATOM__Double), Bytes().number(90.0f))))),
+      {"an atom:Double of size 4",
+       event(position(property(bpmKey, atom(uri(LV2_ATOM__Double), Bytes().number(90.0f))))),
        120.0},
       {"an atom:Float of size 2",
-       event(position(property(bpmKey, atom(uri(LV2_ATOM__Float), Bytes().number(uint16_t{90}))))), 120.0},
-      {"an atom:Long of size 4", event(position(property(bpmKey, atom(uri(LV2_ATOM__Long), Bytes().number(90))))),
+       event(position(property(bpmKey, atom(uri(LV2_ATOM__Float), Bytes().number(uint16_t{90}))))),
        120.0},
+      {"an atom:Long of size 4",
+       event(position(property(bpmKey, atom(uri(LV2_ATOM__Long), Bytes().number(90))))), 120.0},
       {"an object claiming more bytes than the sequence holds",
        event(position(property(bpmKey, numberAtom(LV2_ATOM__Float, 90.0)), 4096)), 120.0},
-      {"an object claiming nearly 4 GB", event(position(property(bpmKey, numberAtom(LV2_ATOM__Float, 90.0)), 0xFFFFFFF8u)),
-       120.0},
+      {"an object claiming nearly 4 GB",
+       event(position(property(bpmKey, numberAtom(LV2_ATOM__Float, 90.0)), 0xFFFFFFF8u)), 120.0},
       {"an object header alone", event(atom(object, noBody)), 120.0},
       {"an object's body cut short", event(atom(object, Bytes().words({0}))), 120.0},
-      {"an object's otype without its header's size", event(atom(object, Bytes().words({0, positionType}), 4)), 120.0},
+      {"an object's otype without its header's size",
+       event(atom(object, Bytes().words({0, positionType}), 4)), 120.0},
       {"a property header cut short", event(position(Bytes().words({uri(bpmKey), 0}))), 120.0},
       {"an event's frames alone", Bytes().number(int64_t{0}), 120.0},
       {"an event cut short in its atom header", Bytes().number(int64_t{0}).words({24}), 120.0},
       // What fits is read; after a malformed object the sequence goes on.
       {"a property claiming more than its object, then a good position",
-       event(position(property(bpmKey, atom(uri(LV2_ATOM__Float), Bytes().number(60.0f), 64)))).padded().bytes(good90),
+       event(position(property(bpmKey, atom(uri(LV2_ATOM__Float), Bytes().number(60.0f), 64))))
+           .padded()
+           .bytes(good90),
        90.0},
       {"a property claiming nearly 4 GB, then a good position",
-       event(position(property(bpmKey, atom(uri(LV2_ATOM__Float), Bytes().number(60.0f), 0xFFFFFFFFu)))).padded().bytes(good90),
+       event(position(
+                 property(bpmKey, atom(uri(LV2_ATOM__Float), Bytes().number(60.0f), 0xFFFFFFFFu))))
+           .padded()
+           .bytes(good90),
        90.0},
       {"an atom:Double of 16 bytes, then a good position",
-       event(position(property(bpmKey, atom(uri(LV2_ATOM__Double), Bytes().number(60.0).number(0.0))))).padded().bytes(good90),
+       event(position(
+                 property(bpmKey, atom(uri(LV2_ATOM__Double), Bytes().number(60.0).number(0.0)))))
+           .padded()
+           .bytes(good90),
        90.0},
       {"a tempo in an atom:Float", good90, 90.0},
       {"a tempo in an atom:Double", event(tempoPosition(90.0, LV2_ATOM__Double)), 90.0},
       {"a tempo in an atom:Int", event(tempoPosition(90.0, LV2_ATOM__Int)), 90.0},
       {"a tempo in an atom:Long", event(tempoPosition(90.0, LV2_ATOM__Long)), 90.0},
       {"a tempo in an atom:Blank object",
-       event(atom(uri(LV2_ATOM__Blank), Bytes().words({0, positionType}).bytes(property(bpmKey, numberAtom(LV2_ATOM__Float, 90.0))))),
+       event(atom(uri(LV2_ATOM__Blank),
+                  Bytes()
+                      .words({0, positionType})
+                      .bytes(property(bpmKey, numberAtom(LV2_ATOM__Float, 90.0))))),
        90.0},
       {"the last of two tempos", event(tempoPosition(60.0)).padded().bytes(good90), 90.0},
   };
@@ -261,6 +285,7 @@ TEST_F(Lv2Run, SkipsMalformedAtomsAndReadsNothingPastThem) {
   }
 }
 
+// clang-format off
 // The peak and held-peak outputs follow the editor's meter: runs of one editor tick each give
 // exactly what its meters show tick by tick, fed with the same peaks; runs of a fiftieth of a
 // tick give the same at each tick's end, where the editor's meter takes the tick's sound in (it
@@ -315,3 +340,4 @@ TEST_F(Lv2Run, MeterOutputsShowWhatTheEditorsMetersShow) {
   EXPECT_EQ(output(kClipLeft), 1.0f);
   EXPECT_EQ(output(kClipRight), 1.0f);
 }
+// clang-format on

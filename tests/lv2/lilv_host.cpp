@@ -21,10 +21,10 @@
 
 #include "lv2/lv2_uri.h"
 #include "lv2/port_table.h"
-#include "test_host_lv2.h"
 #include "presets/data_line.h"
 #include "presets/portable_ini.h"
 #include "presets/preset_format.h"
+#include "test_host_lv2.h"
 #include "tools/host/wav_file.h"
 
 using namespace params;
@@ -66,7 +66,8 @@ void fail(const std::string& what) {
 // defaults, the labels of the stepped choices.
 int checkPorts(World& w) {
   const LilvPlugin* p = w.plugin;
-  if (lilv_plugin_get_num_ports(p) != kNumPorts) fail("port count " + std::to_string(lilv_plugin_get_num_ports(p)));
+  if (lilv_plugin_get_num_ports(p) != kNumPorts)
+    fail("port count " + std::to_string(lilv_plugin_get_num_ports(p)));
   std::vector<float> low(kNumPorts), high(kNumPorts), start(kNumPorts);
   lilv_plugin_get_port_ranges_float(p, low.data(), high.data(), start.data());
   LilvNode* audio = lilv_new_uri(w.world, LILV_URI_AUDIO_PORT);
@@ -85,7 +86,8 @@ int checkPorts(World& w) {
     const LilvPort* port = lilv_plugin_get_port_by_index(p, index);
     LilvNode* name = lilv_port_get_name(p, port);
     const std::string where = std::string(info.key) + ": ";
-    if (std::string(lilv_node_as_string(lilv_port_get_symbol(p, port))) != symbolOf(i)) fail(where + "symbol");
+    if (std::string(lilv_node_as_string(lilv_port_get_symbol(p, port))) != symbolOf(i))
+      fail(where + "symbol");
     if (std::string(lilv_node_as_string(name)) != info.key) fail(where + "name");
     lilv_node_free(name);
     if (low[index] != portValue(i, info.minStep) || high[index] != portValue(i, info.maxStep) ||
@@ -99,8 +101,9 @@ int checkPorts(World& w) {
     LilvScalePoints* points = lilv_port_get_scale_points(p, port);
     int labelled = 0;
     for (int k = 0; k < kTexts[i].namedCount; ++k) labelled += kTexts[i].named[k].label ? 1 : 0;
-    if (static_cast<int>(points ? lilv_scale_points_size(points) : 0) != labelled) fail(where + "number of scale points");
-    LILV_FOREACH (scale_points, it, points) {
+    if (static_cast<int>(points ? lilv_scale_points_size(points) : 0) != labelled)
+      fail(where + "number of scale points");
+    LILV_FOREACH(scale_points, it, points) {
       const LilvScalePoint* point = lilv_scale_points_get(points, it);
       const float value = lilv_node_as_float(lilv_scale_point_get_value(point));
       const int32_t step = stepFromPort(i, value);
@@ -125,7 +128,8 @@ struct PresetValues {
   bool seen[kNumParams];
 };
 
-void takePortValue(const char* symbol, void* data, const void* value, uint32_t size, uint32_t type) {
+void takePortValue(const char* symbol, void* data, const void* value, uint32_t size,
+                   uint32_t type) {
   PresetValues& v = *static_cast<PresetValues*>(data);
   for (int32_t i = 0; i < kNumParams; ++i)
     if (symbolOf(i) == symbol && size == sizeof(float)) {
@@ -163,7 +167,8 @@ int checkPresets(World& w, const char* file) {
       continue;
     }
     for (int32_t i = 0; i < kNumParams; ++i)
-      if (!v.seen[i] || v.values[i] != portValue(i, steps[i]) || stepFromPort(i, v.values[i]) != steps[i])
+      if (!v.seen[i] || v.values[i] != portValue(i, steps[i]) ||
+          stepFromPort(i, v.values[i]) != steps[i])
         fail(preset.name + ": " + kTable[i].key);
   }
   std::printf("%s: %d presets checked\n", failures ? "FAIL" : "ok", n - 1);
@@ -186,8 +191,10 @@ bool applySetting(const std::string& setting, float controls[kNumParams]) {
   const std::string key = setting.substr(0, eq), value = setting.substr(eq + 1);
   for (int32_t i = 0; i < kNumParams; ++i) {
     if (key != kTable[i].key) continue;
-    if (value.compare(0, 5, "step:") == 0) controls[i] = portValue(i, std::atoi(value.c_str() + 5));
-    else controls[i] = std::strtof(value.c_str(), nullptr);
+    if (value.compare(0, 5, "step:") == 0)
+      controls[i] = portValue(i, std::atoi(value.c_str() + 5));
+    else
+      controls[i] = std::strtof(value.c_str(), nullptr);
     return true;
   }
   return false;
@@ -195,7 +202,8 @@ bool applySetting(const std::string& setting, float controls[kNumParams]) {
 
 using testhost::writeTempo;
 
-int render(World& w, const std::string& inPath, const std::string& outPath, const RenderOptions& o) {
+int render(World& w, const std::string& inPath, const std::string& outPath,
+           const RenderOptions& o) {
   WavData in;
   std::string error;
   if (!readWav(inPath, in, nullptr, error)) {
@@ -225,7 +233,8 @@ int render(World& w, const std::string& inPath, const std::string& outPath, cons
       return 1;
     }
   float outputs[6] = {}, held[2] = {};
-  for (int32_t i = 0; i < kNumParams; ++i) lilv_instance_connect_port(instance, kFirstControl + i, &controls[i]);
+  for (int32_t i = 0; i < kNumParams; ++i)
+    lilv_instance_connect_port(instance, kFirstControl + i, &controls[i]);
   for (uint32_t k = 0; k < 6; ++k) lilv_instance_connect_port(instance, kPeakLeft + k, &outputs[k]);
   lilv_instance_connect_port(instance, kPeakHoldLeft, &held[0]);
   lilv_instance_connect_port(instance, kPeakHoldRight, &held[1]);
@@ -272,9 +281,10 @@ int render(World& w, const std::string& inPath, const std::string& outPath, cons
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  std::printf("delay in use: %.1f %.1f\n", outputs[kDelayLeftInUse - kPeakLeft], outputs[kDelayRightInUse - kPeakLeft]);
-  std::printf("peaks: %.2f %.2f clip: %.0f %.0f held: %.2f %.2f\n", outputs[0], outputs[1], outputs[2], outputs[3],
-              held[0], held[1]);
+  std::printf("delay in use: %.1f %.1f\n", outputs[kDelayLeftInUse - kPeakLeft],
+              outputs[kDelayRightInUse - kPeakLeft]);
+  std::printf("peaks: %.2f %.2f clip: %.0f %.0f held: %.2f %.2f\n", outputs[0], outputs[1],
+              outputs[2], outputs[3], held[0], held[1]);
   return 0;
 }
 
@@ -286,7 +296,8 @@ struct EditorRig {
       controls[i] = portValue(i, kTable[i].defaultStep);
       lilv_instance_connect_port(instance, kFirstControl + i, &controls[i]);
     }
-    for (uint32_t k = 0; k < 6; ++k) lilv_instance_connect_port(instance, kPeakLeft + k, &outputs[k]);
+    for (uint32_t k = 0; k < 6; ++k)
+      lilv_instance_connect_port(instance, kPeakLeft + k, &outputs[k]);
     for (uint32_t k = 0; k < 4; ++k) lilv_instance_connect_port(instance, kInLeft + k, audio[k]);
     lilv_instance_connect_port(instance, kEditorIn, editorIn.data());
     lilv_instance_connect_port(instance, kEditorOut, editorOut.data());
@@ -307,7 +318,8 @@ struct EditorRig {
   float controls[kNumParams];
   float outputs[6] = {};
   float audio[4][64] = {};
-  std::vector<uint8_t> editorIn = std::vector<uint8_t>(4096), editorOut = std::vector<uint8_t>(8192);
+  std::vector<uint8_t> editorIn = std::vector<uint8_t>(4096),
+                       editorOut = std::vector<uint8_t>(8192);
 };
 
 const void* portValueOf(const char* symbol, void* data, uint32_t* size, uint32_t* type) {
@@ -324,7 +336,8 @@ const void* portValueOf(const char* symbol, void* data, uint32_t* size, uint32_t
 void setPortValue(const char* symbol, void* data, const void* value, uint32_t size, uint32_t) {
   EditorRig& rig = *static_cast<EditorRig*>(data);
   for (int32_t i = 0; i < kNumParams; ++i)
-    if (symbolOf(i) == symbol && size == sizeof(float)) std::memcpy(&rig.controls[i], value, sizeof(float));
+    if (symbolOf(i) == symbol && size == sizeof(float))
+      std::memcpy(&rig.controls[i], value, sizeof(float));
 }
 
 // The editor's state saved by lilv as a host's project saves it (as Turtle text), then
@@ -337,14 +350,17 @@ int checkState(World& w) {
     EditorRig rig(w);
     if (!rig.instance) return 1;
     rig.run(text.c_str(), false);
-    LilvState* state = lilv_state_new_from_instance(w.plugin, rig.instance, &uridMap, nullptr, nullptr, nullptr,
-                                                    nullptr, portValueOf, &rig, 0, nullptr);
-    char* turtle = lilv_state_to_string(w.world, &uridMap, &unmap, state, "urn:qz:test-state", nullptr);
+    LilvState* state = lilv_state_new_from_instance(w.plugin, rig.instance, &uridMap, nullptr,
+                                                    nullptr, nullptr, nullptr, portValueOf, &rig, 0,
+                                                    nullptr);
+    char* turtle = lilv_state_to_string(w.world, &uridMap, &unmap, state, "urn:qz:test-state",
+                                        nullptr);
     saved = turtle ? turtle : "";
     lilv_free(turtle);
     lilv_state_free(state);
   }
-  if (saved.find("activeSetup 1") == std::string::npos) fail("the saved state holds no editor state:\n" + saved);
+  if (saved.find("activeSetup 1") == std::string::npos)
+    fail("the saved state holds no editor state:\n" + saved);
   EditorRig rig(w);
   LilvState* state = lilv_state_new_from_string(w.world, &uridMap, saved.c_str());
   if (!state) {
@@ -354,20 +370,26 @@ int checkState(World& w) {
   rig.controls[kFeedbkL] = 99.0f;
   lilv_state_restore(state, rig.instance, setPortValue, &rig, 0, nullptr);
   lilv_state_free(state);
-  if (rig.controls[kFeedbkL] != portValue(kFeedbkL, kTable[kFeedbkL].defaultStep)) fail("port values not restored");
-  if (rig.run(nullptr, false) != std::vector<std::string>{text}) fail("the restored state is not sent to the editor");
-  if (rig.run(nullptr, true) != std::vector<std::string>{text}) fail("the restored state is not kept");
+  if (rig.controls[kFeedbkL] != portValue(kFeedbkL, kTable[kFeedbkL].defaultStep))
+    fail("port values not restored");
+  if (rig.run(nullptr, false) != std::vector<std::string>{text})
+    fail("the restored state is not sent to the editor");
+  if (rig.run(nullptr, true) != std::vector<std::string>{text})
+    fail("the restored state is not kept");
   std::printf("%s: the editor's state through lilv's state\n", failures ? "FAIL" : "ok");
   return failures ? 1 : 0;
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: lilv_host ports | presets <factory.ini> | state | render <in.wav> <out.wav> [options]\n");
+  std::fprintf(
+      stderr,
+      "usage: lilv_host ports | presets <factory.ini> | state | render <in.wav> <out.wav> [options]\n");
   return 2;
 }
 
 }  // namespace
 
+// clang-format off
 int main(int argc, char** argv) {
   if (argc < 2) return usage();
   World w;
@@ -395,3 +417,4 @@ int main(int argc, char** argv) {
   if (o.block < 1) return usage();
   return render(w, argv[2], argv[3], o);
 }
+// clang-format on

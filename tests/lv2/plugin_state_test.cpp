@@ -37,7 +37,8 @@ struct Plugin {
   Plugin() {
     for (int32_t i = 0; i < kNumParams; ++i) controls[i] = portValue(i, kTable[i].defaultStep);
     handle = d->instantiate(d, 48000.0, "", features);
-    for (int32_t i = 0; i < kNumParams; ++i) d->connect_port(handle, kFirstControl + i, &controls[i]);
+    for (int32_t i = 0; i < kNumParams; ++i)
+      d->connect_port(handle, kFirstControl + i, &controls[i]);
     for (uint32_t k = 0; k < 6; ++k) d->connect_port(handle, kPeakLeft + k, &outputs[k]);
     for (int c = 0; c < 2; ++c) {
       in[c].resize(kFrames);
@@ -89,8 +90,9 @@ struct BypassCase {
 TEST(Lv2PluginBypass, TheEnabledPortBypassesBelowOrAtZero) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const BypassCase cases[] = {
-      {"unconnected", false, 0.0f, false}, {"enabled", true, 1.0f, false}, {"not a number", true, nan, false},
-      {"off", true, 0.0f, true},           {"below zero", true, -1.0f, true},
+      {"unconnected", false, 0.0f, false}, {"enabled", true, 1.0f, false},
+      {"not a number", true, nan, false},  {"off", true, 0.0f, true},
+      {"below zero", true, -1.0f, true},
   };
   for (const BypassCase& c : cases) {
     Plugin p;
@@ -130,12 +132,14 @@ TEST(Lv2PluginEditorState, AnswerWaitsForRoomOnTheNotifyPort) {
 // A store and a retrieve over a map, as a host's project file holds the plug-in's state.
 struct SavedState {
   std::map<LV2_URID, std::pair<std::string, LV2_URID>> values;  // bytes, type
-  static LV2_State_Status store(LV2_State_Handle h, uint32_t key, const void* value, size_t size, uint32_t type,
-                                uint32_t) {
-    static_cast<SavedState*>(h)->values[key] = {std::string(static_cast<const char*>(value), size), type};
+  static LV2_State_Status store(LV2_State_Handle h, uint32_t key, const void* value, size_t size,
+                                uint32_t type, uint32_t) {
+    static_cast<SavedState*>(h)->values[key] = {std::string(static_cast<const char*>(value), size),
+                                                type};
     return LV2_STATE_SUCCESS;
   }
-  static const void* retrieve(LV2_State_Handle h, uint32_t key, size_t* size, uint32_t* type, uint32_t* flags) {
+  static const void* retrieve(LV2_State_Handle h, uint32_t key, size_t* size, uint32_t* type,
+                              uint32_t* flags) {
     auto& values = static_cast<SavedState*>(h)->values;
     auto it = values.find(key);
     if (it == values.end()) return nullptr;
@@ -171,7 +175,8 @@ TEST(Lv2PluginEditorState, SavedWithTheProjectAndSentToTheUiAfterARestore) {
   // A preset of the parameters alone (no state of the editor) leaves the kept one.
   SavedState none;
   q.state()->restore(q.handle, SavedState::retrieve, &none, 0, nullptr);
-  EXPECT_EQ(q.run(nullptr, true), std::vector<std::string>{"qzDelay editor state 1\nactiveSetup 1\n"});
+  EXPECT_EQ(q.run(nullptr, true),
+            std::vector<std::string>{"qzDelay editor state 1\nactiveSetup 1\n"});
 }
 
 // Writes a sequence of one event holding raw atom bytes into an input buffer of exactly the
@@ -189,7 +194,8 @@ std::vector<uint8_t> oneEventSequence(const std::vector<uint8_t>& body, uint32_t
 }
 
 // The bytes of a patch:Set of the editor's state with a value atom of the given type and bytes.
-std::vector<uint8_t> setObject(LV2_URID valueType, const std::string& valueBytes, LV2_URID property) {
+std::vector<uint8_t> setObject(LV2_URID valueType, const std::string& valueBytes,
+                               LV2_URID property) {
   std::vector<uint8_t> bytes(sizeof(LV2_Atom_Object) + 2 * sizeof(LV2_Atom_Property_Body) + 8 +
                              ((valueBytes.size() + 7) & ~size_t(7)));
   LV2_Atom_Object* object = reinterpret_cast<LV2_Atom_Object*>(bytes.data());
@@ -220,8 +226,10 @@ TEST(Lv2PluginEditorState, MessagesThatDoNotFitAreIgnored) {
   };
   const std::vector<Case> cases = {
       {"unterminated text", setObject(string, "new\n", key), 0},
-      {"text longer than the kept state", setObject(string, std::string(kEditorStateMax, 'x') + '\0', key), 0},
-      {"value of another type", setObject(mapUri(nullptr, LV2_ATOM__Int), std::string(4, '\0'), key), 0},
+      {"text longer than the kept state",
+       setObject(string, std::string(kEditorStateMax, 'x') + '\0', key), 0},
+      {"value of another type",
+       setObject(mapUri(nullptr, LV2_ATOM__Int), std::string(4, '\0'), key), 0},
       {"another property", setObject(string, good, mapUri(nullptr, "urn:other#property")), 0},
       {"event claiming more than the sequence holds", setObject(string, good, key), 64},
       {"object cut short of its last property", setObject(string, good, key), -8},
@@ -231,7 +239,8 @@ TEST(Lv2PluginEditorState, MessagesThatDoNotFitAreIgnored) {
     Plugin p;
     p.connectEditor();
     p.run("kept\n");
-    const uint32_t claimed = static_cast<uint32_t>(c.object.size() - sizeof(LV2_Atom) + c.sizeChange);
+    const uint32_t claimed = static_cast<uint32_t>(c.object.size() - sizeof(LV2_Atom) +
+                                                   c.sizeChange);
     std::vector<uint8_t> message = oneEventSequence(c.object, claimed);
     p.d->connect_port(p.handle, kEditorIn, message.data());
     p.runAsWritten();
@@ -242,7 +251,8 @@ TEST(Lv2PluginEditorState, MessagesThatDoNotFitAreIgnored) {
   Plugin p;
   p.connectEditor();
   std::vector<uint8_t> object = setObject(string, good, key);
-  std::vector<uint8_t> message = oneEventSequence(object, static_cast<uint32_t>(object.size() - sizeof(LV2_Atom)));
+  std::vector<uint8_t> message = oneEventSequence(object, static_cast<uint32_t>(object.size() -
+                                                                                sizeof(LV2_Atom)));
   p.d->connect_port(p.handle, kEditorIn, message.data());
   p.runAsWritten();
   p.d->connect_port(p.handle, kEditorIn, p.editorIn.data());

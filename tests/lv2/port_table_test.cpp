@@ -28,14 +28,17 @@ TEST(Lv2Ports, EveryStepHasItsOwnValueThatMapsBack) {
 TEST(Lv2Ports, ValuesBetweenStepsGoToTheNearest) {
   for (int32_t i = 0; i < kNumParams; ++i) {
     const ParamInfo& info = kTable[i];
-    const bool logarithmic = info.display == Display::LowCutHz || info.display == Display::HighCutHz;
+    const bool logarithmic = info.display == Display::LowCutHz ||
+                             info.display == Display::HighCutHz;
     for (int32_t s = info.minStep; s < info.maxStep; ++s) {
       const double a = portValue(i, s), b = portValue(i, s + 1);
       // A little to either side of the middle, which for the cuts is the geometric one.
       const double middle = logarithmic ? std::sqrt(a * b) : (a + b) / 2;
       const double margin = (b - a) * 0.01;
-      ASSERT_EQ(stepFromPort(i, static_cast<float>(middle - margin)), s) << info.key << " step " << s;
-      ASSERT_EQ(stepFromPort(i, static_cast<float>(middle + margin)), s + 1) << info.key << " step " << s;
+      ASSERT_EQ(stepFromPort(i, static_cast<float>(middle - margin)), s)
+          << info.key << " step " << s;
+      ASSERT_EQ(stepFromPort(i, static_cast<float>(middle + margin)), s + 1)
+          << info.key << " step " << s;
     }
   }
 }
@@ -47,18 +50,23 @@ struct OutsideCase {
 };
 
 TEST(Lv2Ports, ValuesOutsideTheRangeAndNonNumbersAreHeld) {
-  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity(),
+              nan = std::numeric_limits<float>::quiet_NaN();
   const OutsideCase cases[] = {
-      {kDelayL, 0.0f, 1},        {kDelayL, 1.0e9f, 40000},   {kDelayL, inf, 40000},  {kDelayR, -inf, 1},
-      {kDelayL, nan, 5000},      {kFeedbkL, -3.0f, 0},       {kFeedbkL, 250.0f, 100}, {kFeedbkL, nan, 40},
-      {kLowFreq, 0.0f, 0},       {kLowFreq, -5.0f, 0},       {kLowFreq, 19.0f, 0},    {kLowFreq, 20.0f, 1},
-      {kLowFreq, 1.0e6f, 301},   {kLowFreq, nan, 0},         {kHighFreq, 0.0f, 1},    {kHighFreq, 30000.0f, 301},
-      {kHighFreq, inf, 301},     {kHighFreq, 20000.0f, 300}, {kOutput, -1.0e9f, -361}, {kOutput, -36.06f, -361},
-      {kOutput, 100.0f, 60},     {kUseTempo, 7.0f, 2},       {kTempo, 0.0f, 50},      {kFactorL, 19.6f, 19},
-      {kLowQ, 0.0f, 30},         {kMuteInpt, nan, 0},        {kLink, 0.4f, 0},        {kLink, 0.6f, 1},
+      {kDelayL, 0.0f, 1},         {kDelayL, 1.0e9f, 40000}, {kDelayL, inf, 40000},
+      {kDelayR, -inf, 1},         {kDelayL, nan, 5000},     {kFeedbkL, -3.0f, 0},
+      {kFeedbkL, 250.0f, 100},    {kFeedbkL, nan, 40},      {kLowFreq, 0.0f, 0},
+      {kLowFreq, -5.0f, 0},       {kLowFreq, 19.0f, 0},     {kLowFreq, 20.0f, 1},
+      {kLowFreq, 1.0e6f, 301},    {kLowFreq, nan, 0},       {kHighFreq, 0.0f, 1},
+      {kHighFreq, 30000.0f, 301}, {kHighFreq, inf, 301},    {kHighFreq, 20000.0f, 300},
+      {kOutput, -1.0e9f, -361},   {kOutput, -36.06f, -361}, {kOutput, 100.0f, 60},
+      {kUseTempo, 7.0f, 2},       {kTempo, 0.0f, 50},       {kFactorL, 19.6f, 19},
+      {kLowQ, 0.0f, 30},          {kMuteInpt, nan, 0},      {kLink, 0.4f, 0},
+      {kLink, 0.6f, 1},
   };
   for (const OutsideCase& c : cases)
-    EXPECT_EQ(stepFromPort(c.index, c.value), c.step) << kTable[c.index].key << " value " << c.value;
+    EXPECT_EQ(stepFromPort(c.index, c.value), c.step)
+        << kTable[c.index].key << " value " << c.value;
 }
 
 TEST(Lv2Ports, OffAndSilenceAreTheNextPointsOfTheirScales) {

@@ -28,8 +28,10 @@ std::vector<PixelRect> textAreas() {
       r = valueBoxTextRect(row.width, row.height);
     } else if (row.kind == ::ControlKind::PushButton) {
       const bool beside = row.style != 0;
-      const PixelRect up = pushButtonCaptionRect(pushButtonContentRect(row.width, row.height, false), beside);
-      const PixelRect down = pushButtonCaptionRect(pushButtonContentRect(row.width, row.height, true), beside);
+      const PixelRect up = pushButtonCaptionRect(
+          pushButtonContentRect(row.width, row.height, false), beside);
+      const PixelRect down = pushButtonCaptionRect(
+          pushButtonContentRect(row.width, row.height, true), beside);
       r = {std::min(up.left, down.left), std::min(up.top, down.top), std::max(up.right, down.right),
            std::max(up.bottom, down.bottom)};
       if (row.id == kTempoModeButton || row.id == kSetupArrow || row.id == kPresetsButton ||
@@ -40,12 +42,14 @@ std::vector<PixelRect> textAreas() {
     } else {
       continue;
     }
-    areas.push_back({row.x + r.left - 1, row.y + r.top - 1, row.x + r.right + 1, row.y + r.bottom + 1});
+    areas.push_back(
+        {row.x + r.left - 1, row.y + r.top - 1, row.x + r.right + 1, row.y + r.bottom + 1});
   }
   return areas;
 }
 
-Difference compare(const PixelBitmap& a, const PixelBitmap& b, const std::vector<PixelRect>& skipped) {
+Difference compare(const PixelBitmap& a, const PixelBitmap& b,
+                   const std::vector<PixelRect>& skipped) {
   Difference d;
   if (a.width != b.width || a.height != b.height) {
     d.count = -1;
@@ -62,7 +66,7 @@ Difference compare(const PixelBitmap& a, const PixelBitmap& b, const std::vector
 
 std::string describe(const Difference& d) {
   char text[160];
-  std::snprintf(text, sizeof text, "%d pixels differ, the first at (%d, %d): %06X against %06X", d.count, d.x, d.y,
-                d.a, d.b);
+  std::snprintf(text, sizeof text, "%d pixels differ, the first at (%d, %d): %06X against %06X",
+                d.count, d.x, d.y, d.a, d.b);
   return text;
 }

@@ -17,5 +17,6 @@ struct Difference {
   uint32_t a = 0, b = 0;
 };
 
-Difference compare(const PixelBitmap& a, const PixelBitmap& b, const std::vector<PixelRect>& skipped);
+Difference compare(const PixelBitmap& a, const PixelBitmap& b,
+                   const std::vector<PixelRect>& skipped);
 std::string describe(const Difference& d);

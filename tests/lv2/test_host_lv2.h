@@ -56,7 +56,8 @@ constexpr const char* kEditorStateKey = "urn:orvane:qzDelay#editorState";
 
 // What our editor sends the plug-in, as a sequence in buffer: the state to keep (a patch:Set of
 // the editor's state) or, for a null text, a request for it (a patch:Get); none when both are off.
-inline void writeEditorMessage(LV2_URID_Map& map, std::vector<uint8_t>& buffer, const char* text, bool get) {
+inline void writeEditorMessage(LV2_URID_Map& map, std::vector<uint8_t>& buffer, const char* text,
+                               bool get) {
   LV2_Atom_Forge forge;
   lv2_atom_forge_init(&forge, &map);
   lv2_atom_forge_set_buffer(&forge, buffer.data(), buffer.size());
@@ -68,7 +69,8 @@ inline void writeEditorMessage(LV2_URID_Map& map, std::vector<uint8_t>& buffer, 
     lv2_atom_forge_key(&forge, mapUri(nullptr, LV2_PATCH__property));
     lv2_atom_forge_urid(&forge, mapUri(nullptr, kEditorStateKey));
     lv2_atom_forge_key(&forge, mapUri(nullptr, LV2_PATCH__value));
-    lv2_atom_forge_string(&forge, text, static_cast<uint32_t>(std::char_traits<char>::length(text)));
+    lv2_atom_forge_string(&forge, text,
+                          static_cast<uint32_t>(std::char_traits<char>::length(text)));
     lv2_atom_forge_pop(&forge, &object);
   }
   if (get) {
@@ -99,9 +101,10 @@ inline std::vector<std::string> editorReplies(const std::vector<uint8_t>& buffer
     if (object->body.otype != mapUri(nullptr, LV2_PATCH__Set)) continue;
     const LV2_Atom* property = nullptr;
     const LV2_Atom* value = nullptr;
-    lv2_atom_object_get(object, mapUri(nullptr, LV2_PATCH__property), &property, mapUri(nullptr, LV2_PATCH__value),
-                        &value, 0);
-    if (!property || !value || reinterpret_cast<const LV2_Atom_URID*>(property)->body != mapUri(nullptr, kEditorStateKey))
+    lv2_atom_object_get(object, mapUri(nullptr, LV2_PATCH__property), &property,
+                        mapUri(nullptr, LV2_PATCH__value), &value, 0);
+    if (!property || !value ||
+        reinterpret_cast<const LV2_Atom_URID*>(property)->body != mapUri(nullptr, kEditorStateKey))
       continue;
     if (value->type == mapUri(nullptr, LV2_ATOM__String))
       texts.push_back(static_cast<const char*>(LV2_ATOM_BODY_CONST(value)));

@@ -77,7 +77,8 @@ UiHost::UiHost(const std::string& bundlePath) : bundle(bundlePath) {
   XSetWindowAttributes attributes = {};
   attributes.override_redirect = True;
   parent = XCreateWindow(display, DefaultRootWindow(display), 0, 0, kEditorWidth, kEditorHeight, 0,
-                         CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+                         CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect,
+                         &attributes);
   XMapRaised(display, parent);
   XSync(display, False);
   makePlugin(nullptr);
@@ -99,18 +100,23 @@ bool UiHost::makePlugin(const Saved* restore) {
   if (!pluginDescriptor) return false;
   plugin = pluginDescriptor->instantiate(pluginDescriptor, kRate, bundle.c_str(), features);
   if (!plugin) return false;
-  for (int32_t i = 0; i < kNumParams; ++i) pluginDescriptor->connect_port(plugin, kFirstControl + i, &controls[i]);
-  for (uint32_t k = 0; k < 6; ++k) pluginDescriptor->connect_port(plugin, kPeakLeft + k, &outputs[k]);
-  for (uint32_t k = 0; k < 4; ++k) pluginDescriptor->connect_port(plugin, kInLeft + k, audio[k].data());
+  for (int32_t i = 0; i < kNumParams; ++i)
+    pluginDescriptor->connect_port(plugin, kFirstControl + i, &controls[i]);
+  for (uint32_t k = 0; k < 6; ++k)
+    pluginDescriptor->connect_port(plugin, kPeakLeft + k, &outputs[k]);
+  for (uint32_t k = 0; k < 4; ++k)
+    pluginDescriptor->connect_port(plugin, kInLeft + k, audio[k].data());
   pluginDescriptor->connect_port(plugin, kEnabled, &enabled);
   pluginDescriptor->connect_port(plugin, kEditorIn, controlIn.data());
   pluginDescriptor->connect_port(plugin, kEditorOut, notifyOut.data());
   if (restore) {
     for (int32_t i = 0; i < kNumParams; ++i) controls[i] = restore->controls[i];
     enabled = restore->enabled;
-    auto state = static_cast<const LV2_State_Interface*>(pluginDescriptor->extension_data(LV2_STATE__interface));
+    auto state = static_cast<const LV2_State_Interface*>(
+        pluginDescriptor->extension_data(LV2_STATE__interface));
     Saved copy = *restore;
-    auto retrieve = [](LV2_State_Handle h, uint32_t key, size_t* size, uint32_t* type, uint32_t* flags) -> const void* {
+    auto retrieve = [](LV2_State_Handle h, uint32_t key, size_t* size, uint32_t* type,
+                       uint32_t* flags) -> const void* {
       auto& values = static_cast<Saved*>(h)->values;
       auto it = values.find(key);
       if (it == values.end()) return nullptr;
@@ -139,9 +145,12 @@ void UiHost::writeFromUi(LV2UI_Controller controller, uint32_t port, uint32_t si
   Write w = {port, format, 0.0f, "", false, host.nextOrder++};
   if (format == 0 && size == sizeof(float)) {
     std::memcpy(&w.value, buffer, sizeof(float));
-    if (port >= kFirstControl && port < kFirstControl + kNumParams) host.controls[port - kFirstControl] = w.value;
-    else if (port == kEnabled) host.enabled = w.value;
-  } else if (format == urid(LV2_ATOM__eventTransfer) && port == kEditorIn && size >= sizeof(LV2_Atom)) {
+    if (port >= kFirstControl && port < kFirstControl + kNumParams)
+      host.controls[port - kFirstControl] = w.value;
+    else if (port == kEnabled)
+      host.enabled = w.value;
+  } else if (format == urid(LV2_ATOM__eventTransfer) && port == kEditorIn &&
+             size >= sizeof(LV2_Atom)) {
     const LV2_Atom* atom = static_cast<const LV2_Atom*>(buffer);
     messageText(atom, w.text, w.request);
     const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
@@ -162,12 +171,16 @@ bool UiHost::openUi() {
   static LV2UI_Touch touch;
   touch = {this, touchFromUi};
   LV2_Feature touchFeature = {LV2_UI__touch, &touch};
-  LV2_Feature parentFeature = {LV2_UI__parent, reinterpret_cast<void*>(static_cast<uintptr_t>(parent))};
+  LV2_Feature parentFeature = {LV2_UI__parent,
+                               reinterpret_cast<void*>(static_cast<uintptr_t>(parent))};
   LV2_Feature idleFeature = {LV2_UI__idleInterface, nullptr};
-  const LV2_Feature* features[] = {&mapFeature, &unmapFeature, &touchFeature, &parentFeature, &idleFeature, nullptr};
-  ui = uiDescriptor->instantiate(uiDescriptor, kQzDelayUri, bundle.c_str(), writeFromUi, this, &widget, features);
+  const LV2_Feature* features[] = {&mapFeature,    &unmapFeature, &touchFeature,
+                                   &parentFeature, &idleFeature,  nullptr};
+  ui = uiDescriptor->instantiate(uiDescriptor, kQzDelayUri, bundle.c_str(), writeFromUi, this,
+                                 &widget, features);
   if (!ui) return false;
-  uiIdle = static_cast<const LV2UI_Idle_Interface*>(uiDescriptor->extension_data(LV2_UI__idleInterface));
+  uiIdle = static_cast<const LV2UI_Idle_Interface*>(
+      uiDescriptor->extension_data(LV2_UI__idleInterface));
   sendInputsToUi();
   outputsTold = false;
   return true;
@@ -182,7 +195,9 @@ void UiHost::closeUi() {
   XSync(display, False);
 }
 
-unsigned long UiHost::uiWindow() const { return static_cast<Window>(reinterpret_cast<uintptr_t>(widget)); }
+unsigned long UiHost::uiWindow() const {
+  return static_cast<Window>(reinterpret_cast<uintptr_t>(widget));
+}
 
 void UiHost::sendInputsToUi() {
   for (int32_t i = 0; i < kNumParams; ++i)
@@ -204,8 +219,9 @@ void UiHost::deliverNotifications() {
   const LV2_Atom_Sequence* seq = reinterpret_cast<const LV2_Atom_Sequence*>(notifyOut.data());
   if (seq->atom.type != urid(LV2_ATOM__Sequence)) return;
   LV2_ATOM_SEQUENCE_FOREACH(seq, event) {
-    if (ui) uiDescriptor->port_event(ui, kEditorOut, lv2_atom_total_size(&event->body), urid(LV2_ATOM__eventTransfer),
-                                     &event->body);
+    if (ui)
+      uiDescriptor->port_event(ui, kEditorOut, lv2_atom_total_size(&event->body),
+                               urid(LV2_ATOM__eventTransfer), &event->body);
   }
 }
 
@@ -255,10 +271,12 @@ UiHost::Saved UiHost::save() {
   Saved saved;
   std::memcpy(saved.controls, controls, sizeof controls);
   saved.enabled = enabled;
-  auto state = static_cast<const LV2_State_Interface*>(pluginDescriptor->extension_data(LV2_STATE__interface));
+  auto state = static_cast<const LV2_State_Interface*>(
+      pluginDescriptor->extension_data(LV2_STATE__interface));
   auto store = [](LV2_State_Handle h, uint32_t key, const void* value, size_t size, uint32_t type,
                   uint32_t) -> LV2_State_Status {
-    static_cast<Saved*>(h)->values[key] = {std::string(static_cast<const char*>(value), size), type};
+    static_cast<Saved*>(h)->values[key] = {std::string(static_cast<const char*>(value), size),
+                                           type};
     return LV2_STATE_SUCCESS;
   };
   state->save(plugin, store, &saved, 0, nullptr);
@@ -295,7 +313,8 @@ PixelBitmap UiHost::captureWindow(unsigned long window, int width, int height) {
   bitmap.width = width;
   bitmap.height = height;
   for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) bitmap.pixels[size_t(y) * width + x] = XGetPixel(image, x, y) & 0x00FFFFFF;
+    for (int x = 0; x < width; ++x)
+      bitmap.pixels[size_t(y) * width + x] = XGetPixel(image, x, y) & 0x00FFFFFF;
   XDestroyImage(image);
   return bitmap;
 }
@@ -310,7 +329,8 @@ std::vector<unsigned long> UiHost::popups() {
   std::vector<unsigned long> found;
   Window root, parentOut, *children = nullptr;
   unsigned count = 0;
-  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parentOut, &children, &count)) return found;
+  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parentOut, &children, &count))
+    return found;
   for (unsigned i = 0; i < count; ++i) {
     XWindowAttributes a;
     if (children[i] == parent || !XGetWindowAttributes(display, children[i], &a)) continue;
@@ -383,10 +403,14 @@ void UiHost::key(unsigned long keysym, bool shift, bool control, bool alt) {
 void UiHost::typeText(const std::string& text) {
   for (char c : text) {
     unsigned long sym = static_cast<unsigned char>(c);
-    if (c == '.') sym = XK_period;
-    else if (c == '-') sym = XK_minus;
-    else if (c == '/') sym = XK_slash;
-    else if (c == ' ') sym = XK_space;
+    if (c == '.')
+      sym = XK_period;
+    else if (c == '-')
+      sym = XK_minus;
+    else if (c == '/')
+      sym = XK_slash;
+    else if (c == ' ')
+      sym = XK_space;
     key(sym, c == '/' ? false : (c >= 'A' && c <= 'Z'));
   }
 }
@@ -401,8 +425,8 @@ std::string windowTitle(::Display* display, Window window) {
   unsigned long items = 0, after = 0;
   unsigned char* data = nullptr;
   std::string title;
-  if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &items, &after, &data) ==
-          Success &&
+  if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &items,
+                         &after, &data) == Success &&
       data)
     title.assign(reinterpret_cast<char*>(data), items);
   if (data) XFree(data);
@@ -486,8 +510,8 @@ bool UiHost::waitGone(const std::string& title, int ms) {
 }
 
 bool UiHost::pointerFree() {
-  const int status = XGrabPointer(display, parent, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None,
-                                  CurrentTime);
+  const int status = XGrabPointer(display, parent, False, ButtonPressMask, GrabModeAsync,
+                                  GrabModeAsync, None, None, CurrentTime);
   if (status == GrabSuccess) XUngrabPointer(display, CurrentTime);
   XSync(display, False);
   return status == GrabSuccess;

@@ -25,8 +25,8 @@ class UiHost {
 public:
   struct Write {
     uint32_t port;
-    uint32_t format;  // 0 for a float, else the URID of atom:eventTransfer
-    float value;      // a float write's value
+    uint32_t format;   // 0 for a float, else the URID of atom:eventTransfer
+    float value;       // a float write's value
     std::string text;  // an atom message's editor state, when it carries one
     bool request;      // an atom message asking for the state
     int order;         // among the writes and touches
@@ -120,8 +120,8 @@ public:
   _XDisplay* x() const { return display; }
 
 private:
-  static void writeFromUi(LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t format,
-                          const void* buffer);
+  static void writeFromUi(LV2UI_Controller controller, uint32_t port, uint32_t size,
+                          uint32_t format, const void* buffer);
   static void touchFromUi(LV2UI_Feature_Handle handle, uint32_t port, bool grabbed);
   bool makePlugin(const Saved* restore);
   void freePlugin();

@@ -13,7 +13,9 @@
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: lv2_ui_shot <bundle folder> <out.png> [--seconds S] [--tone A] [Key=step:N ...]\n");
+    std::fprintf(
+        stderr,
+        "usage: lv2_ui_shot <bundle folder> <out.png> [--seconds S] [--tone A] [Key=step:N ...]\n");
     return 2;
   }
   UiHost host(argv[1]);
@@ -35,7 +37,8 @@ int main(int argc, char** argv) {
     const size_t eq = a.find("=step:");
     bool known = false;
     for (int32_t i = 0; eq != std::string::npos && i < params::kNumParams; ++i)
-      if (a.compare(0, eq, params::kTable[i].key) == 0 && std::strlen(params::kTable[i].key) == eq) {
+      if (a.compare(0, eq, params::kTable[i].key) == 0 &&
+          std::strlen(params::kTable[i].key) == eq) {
         host.setControl(i, lv2ports::portValue(i, std::atoi(a.c_str() + eq + 6)));
         known = true;
       }

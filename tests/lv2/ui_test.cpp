@@ -27,9 +27,9 @@
 #include "lv2/port_table.h"
 #include "params/parameters.h"
 #include "png_file.h"
-#include "shot_compare.h"
 #include "presets/data_line.h"
 #include "presets/preset_store.h"
+#include "shot_compare.h"
 #include "tests/editor/presets_ui/program_processes.h"
 #include "tests/presets/store_sections.h"
 #include "tests/presets/test_files.h"
@@ -46,7 +46,8 @@ const std::string kReferences = QZ_UI_TEST_DATA "/";
 
 // Where screenshots of the runs go, to be looked at (QZ_UI_SHOTS), or nowhere.
 void keepShot(const std::string& name, const PixelBitmap& bitmap) {
-  if (const char* folder = std::getenv("QZ_UI_SHOTS")) writePng(std::string(folder) + "/" + name + ".png", bitmap);
+  if (const char* folder = std::getenv("QZ_UI_SHOTS"))
+    writePng(std::string(folder) + "/" + name + ".png", bitmap);
 }
 
 uint32_t portOf(int32_t index) { return kFirstControl + static_cast<uint32_t>(index); }
@@ -124,14 +125,16 @@ void expectTouchedAround(const UiHost& host, uint32_t port, const char* what) {
     if (w.port == port && w.format == 0) events.push_back({w.order, 0});
   for (const UiHost::Touch& t : host.touches)
     if (t.port == port) events.push_back({t.order, t.grabbed ? 1 : 2});
-  std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.order < b.order; });
+  std::sort(events.begin(), events.end(),
+            [](const Event& a, const Event& b) { return a.order < b.order; });
   bool grabbed = false, wrote = false;
   for (const Event& e : events) {
     if (e.kind == 0) {
       EXPECT_TRUE(grabbed) << what << ": a write to port " << port << " outside a touch";
       wrote = true;
     } else {
-      EXPECT_NE(grabbed, e.kind == 1) << what << ": port " << port << (e.kind == 1 ? " grabbed twice" : " released twice");
+      EXPECT_NE(grabbed, e.kind == 1)
+          << what << ": port " << port << (e.kind == 1 ? " grabbed twice" : " released twice");
       grabbed = e.kind == 1;
     }
   }
@@ -232,7 +235,10 @@ TEST_F(UiTest, ButtonsWriteWhatTheyStandFor) {
   host->cycle(2);
   for (int32_t i = 0; i < kNumParams; ++i) {
     if (i == kTempo) continue;
-    const int32_t wanted = i == kUseTempo ? 2 : i == kLink ? 1 : i == kXfeedL || i == kXfeedR ? 10 : kTable[i].defaultStep;
+    const int32_t wanted = i == kUseTempo                 ? 2
+                           : i == kLink                   ? 1
+                           : i == kXfeedL || i == kXfeedR ? 10
+                                                          : kTable[i].defaultStep;
     EXPECT_EQ(stepOf(i), wanted) << kTable[i].key;
   }
 }
@@ -248,21 +254,24 @@ TEST_F(UiTest, SetupsAndUndoSurviveTheUiAndTheProject) {
   host->runFor(100);
   EXPECT_EQ(host->control(kFeedbkL), 40.0f) << "Setup B: the copy the first tick made";
   bool sent = false;
-  for (const UiHost::Write& w : host->writes) sent = sent || w.text.find("activeSetup 1") != std::string::npos;
+  for (const UiHost::Write& w : host->writes)
+    sent = sent || w.text.find("activeSetup 1") != std::string::npos;
   EXPECT_TRUE(sent) << "the plug-in hears of the state";
   const PixelBitmap withB = host->capture();
 
   // What the new UI shows: the same as the one that took B, but for the focus frame around the
   // Setup button that the click left; its caption the same "Setup B".
   const LayoutRow* button = layoutRow(kSetupButton);
-  const PixelRect buttonRect = {button->x, button->y, button->x + button->width, button->y + button->height};
+  const PixelRect buttonRect = {button->x, button->y, button->x + button->width,
+                                button->y + button->height};
   // The caption's box less the two pixels the focus frame may cross.
-  const PixelRect caption =
-      insetRect(pushButtonCaptionRect(pushButtonContentRect(button->width, button->height, false), false), 2);
-  const std::vector<PixelRect> outsideCaption = {{0, 0, kEditorWidth, button->y + caption.top},
-                                                 {0, button->y + caption.bottom, kEditorWidth, kEditorHeight},
-                                                 {0, 0, button->x + caption.left, kEditorHeight},
-                                                 {button->x + caption.right, 0, kEditorWidth, kEditorHeight}};
+  const PixelRect caption = insetRect(
+      pushButtonCaptionRect(pushButtonContentRect(button->width, button->height, false), false), 2);
+  const std::vector<PixelRect> outsideCaption = {
+      {0, 0, kEditorWidth, button->y + caption.top},
+      {0, button->y + caption.bottom, kEditorWidth, kEditorHeight},
+      {0, 0, button->x + caption.left, kEditorHeight},
+      {button->x + caption.right, 0, kEditorWidth, kEditorHeight}};
   auto expectSetupB = [&](const char* when) {
     const PixelBitmap shown = host->capture();
     Difference d = compare(shown, withB, {buttonRect});
@@ -358,8 +367,8 @@ TEST_F(UiTest, ThePresetsMenuAppliesAPresetThroughThePorts) {
 // lamps, and the delays in use of a tempo mode stand in the delay boxes.
 TEST_F(UiTest, HostValuesAndOutputsShow) {
   const std::vector<std::pair<int32_t, int32_t>> changes = {
-      {kFeedbkL, 77}, {kMixR, 12}, {kLowFreq, 150}, {kHighQ, 71}, {kOutput, -55}, {kLink, 0}, {kMuteInpt, 1},
-      {kUseTempo, 0}, {kDelayL, 3333}, {kFactorR, 15}, {kDiffAmnt, 64}};
+      {kFeedbkL, 77}, {kMixR, 12},    {kLowFreq, 150}, {kHighQ, 71},   {kOutput, -55}, {kLink, 0},
+      {kMuteInpt, 1}, {kUseTempo, 0}, {kDelayL, 3333}, {kFactorR, 15}, {kDiffAmnt, 64}};
   open();
   for (const auto& c : changes) host->setControl(c.first, portValue(c.first, c.second));
   host->runFor(200);
@@ -411,15 +420,18 @@ TEST_F(UiTest, HostValuesAndOutputsShow) {
 TEST_F(UiTest, ARandomRunEndsAsAFreshPaint) {
   std::mt19937 random(20270102);
   open();
-  const int sliders[] = {kDelaySliderL, kFeedbkSliderL, kXfeedSliderR, kMixSliderL, kLowFreqSlider, kHighFreqSlider};
-  const int boxes[] = {kFeedbkBoxR, kMixBoxR, kDiffTimeBox, kLowQBox, kOutputBox, kTempoBox, kFactorBoxL};
+  const int sliders[] = {kDelaySliderL, kFeedbkSliderL, kXfeedSliderR,
+                         kMixSliderL,   kLowFreqSlider, kHighFreqSlider};
+  const int boxes[] = {kFeedbkBoxR, kMixBoxR,  kDiffTimeBox, kLowQBox,
+                       kOutputBox,  kTempoBox, kFactorBoxL};
   const int switches[] = {kLinkButton, kMuteButton, kTempoModeButton};
   for (int step = 0; step < 40; ++step) {
     switch (random() % 4) {
       case 0: {  // the host sets a parameter anywhere in its range
         const int32_t index = static_cast<int32_t>(random() % kNumParams);
         const ParamInfo& info = kTable[index];
-        const int32_t value = info.minStep + static_cast<int32_t>(random() % (info.maxStep - info.minStep + 1));
+        const int32_t value = info.minStep +
+                              static_cast<int32_t>(random() % (info.maxStep - info.minStep + 1));
         host->setControl(index, portValue(index, value));
         break;
       }
@@ -483,7 +495,8 @@ TEST_F(UiTest, MessagesShowOverTheEditorAndHelpOpensThePages) {
   host->forget();
   const PixelPoint mute = centreOf(kMuteButton);
   host->click(mute.x, mute.y);
-  EXPECT_TRUE(host->writesTo(portOf(kMuteInpt)).empty()) << "the controls wait while the box is shown";
+  EXPECT_TRUE(host->writesTo(portOf(kMuteInpt)).empty())
+      << "the controls wait while the box is shown";
   // A press on the box (not on its button) gives the editor the keyboard; Return takes OK.
   host->click(middle.x, middle.y - 20);
   host->key(XK_Return);
@@ -530,7 +543,8 @@ TEST_F(UiTest, TheFactorAndSetupMenusChooseByKeys) {
     float value;
   };
   // The factor menu opens with nothing highlighted: n Downs land on row n - 1 (1/32 is row 0).
-  const Case cases[] = {{kFactorArrowL, 10, portOf(kFactorL), 9.0f}, {kFactorArrowR, 16, portOf(kFactorR), 15.0f}};
+  const Case cases[] = {{kFactorArrowL, 10, portOf(kFactorL), 9.0f},
+                        {kFactorArrowR, 16, portOf(kFactorR), 15.0f}};
   for (const Case& c : cases) {
     host->forget();
     const PixelPoint at = centreOf(c.arrow);
@@ -660,7 +674,8 @@ TEST_F(UiPresetsTest, TheMenusDialogsAddUpdateAndManageTheStoreFile) {
   choosePresetsEntry(1);  // Add Preset...
   ASSERT_TRUE(host->focusTitled(kAddTitle)) << "the add-preset dialog";
   const unsigned long dialog = host->titledWindow(kAddTitle);
-  EXPECT_EQ(host->transientFor(dialog), host->hostWindow()) << "the dialog belongs to the host's window";
+  EXPECT_EQ(host->transientFor(dialog), host->hostWindow())
+      << "the dialog belongs to the host's window";
   keepShot("add-preset", host->captureScreen(kEditorWidth + 100, kEditorHeight + 100));
   // The host's change shows while the dialog is open: its idle goes on.
   host->setControl(kFeedbkR, portStepValue(kFeedbkR, 44));
@@ -722,14 +737,15 @@ TEST_F(UiPresetsTest, TheMenusDialogsAddUpdateAndManageTheStoreFile) {
 // could be read kept, the whole damaged file in the backup).
 TEST_F(UiPresetsTest, TheStoresCasesShowTheirMessagesAndLoseNothing) {
   const std::string slap = storeText(presetSection(1, "Slap", "Short", kSlapData));
-  const std::string damaged = storeText(presetSection(1, "Slap", "Short", kSlapData) +
-                                        "[Preset2]\r\nVersion=3\r\nName=No bank\r\nData=" + kSlapData + "\r\n");
+  const std::string damaged = storeText(
+      presetSection(1, "Slap", "Short", kSlapData) +
+      "[Preset2]\r\nVersion=3\r\nName=No bank\r\nData=" + kSlapData + "\r\n");
   struct Case {
     const char* what;
     std::function<void()> meanwhile;  // while the dialog is open
     std::string name;
-    bool message;                      // a message box comes after the dialog's Add
-    std::vector<std::string> kept;     // the presets the file holds after
+    bool message;                   // a message box comes after the dialog's Add
+    std::vector<std::string> kept;  // the presets the file holds after
   };
   const Case cases[] = {
       {"a name too long", [] {}, std::string(128, 'x'), true, {"Slap"}},
@@ -744,7 +760,9 @@ TEST_F(UiPresetsTest, TheStoresCasesShowTheirMessagesAndLoseNothing) {
          theirs.version = 3;
          other.addToFile(theirs);
        },
-       "Mine", false, {"Slap", "Theirs", "Mine"}},
+       "Mine",
+       false,
+       {"Slap", "Theirs", "Mine"}},
       {"the file damaged", [&] { writeFile(storePath(), damaged); }, "Mine", true, {"Slap", "Mine"}},
   };
   open();
@@ -773,7 +791,8 @@ TEST_F(UiPresetsTest, TheStoresCasesShowTheirMessagesAndLoseNothing) {
     int32_t step = 0;
     std::string bank;
     for (const std::string& name : c.kept)
-      EXPECT_TRUE(storedPreset(name, kFeedbkL, step, bank)) << name << " in\n" << readFile(storePath());
+      EXPECT_TRUE(storedPreset(name, kFeedbkL, step, bank)) << name << " in\n"
+                                                            << readFile(storePath());
     if (c.name != "Mine") {
       EXPECT_EQ(readFile(storePath()), slap) << "nothing written";
     }
@@ -801,6 +820,7 @@ TEST_F(UiPresetsTest, ClosingTheUiWithTheManagerOpenWritesNothingAndLeavesNoProg
   EXPECT_EQ(readFile(storePath()), before);
 }
 
+// clang-format off
 // Two hosts' processes, a UI in each, confirm Add at the same moment: the two programs write the
 // store at once (each UI's idle held until both dialogs were confirmed), and both presets are in.
 TEST_F(UiPresetsTest, TwoUisInTwoProcessesAddingAtOnceLoseNothing) {
@@ -856,6 +876,7 @@ TEST_F(UiPresetsTest, TwoUisInTwoProcessesAddingAtOnceLoseNothing) {
   }
   EXPECT_TRUE(storedPreset("Slap", kFeedbkL, step, bank));
 }
+// clang-format on
 
 // The Manager's rename and import by keys, kept by Save: the bank renamed (its preset with it)
 // and a preset file's presets imported through the import chooser.
@@ -881,7 +902,8 @@ TEST_F(UiPresetsTest, TheManagerRenamesAndImportsAndSaveKeepsBoth) {
   host->key(XK_Return);
   ASSERT_TRUE(host->waitGone("Import Preset(s)"));
   ASSERT_TRUE(host->focusTitled(kManagerTitle));
-  keepShot("preset-manager-renamed-imported", host->captureScreen(kEditorWidth + 100, kEditorHeight + 100));
+  keepShot("preset-manager-renamed-imported",
+           host->captureScreen(kEditorWidth + 100, kEditorHeight + 100));
   host->key(XK_s, false, false, true);
   ASSERT_TRUE(host->waitGone(kManagerTitle));
   host->runFor(100);

@@ -32,8 +32,8 @@ TEST(EditorTexts, OutputGain) {
   struct Case {
     int32_t step;
     const char* text;
-  } cases[] = {{0, "0.0"}, {-5, "-0.5"}, {-360, "-36.0"}, {60, "6.0"}, {-361, "-Inf."},
-               {-400, "-Inf."}, {-9, "-0.9"}, {15, "1.5"}};
+  } cases[] = {{0, "0.0"},      {-5, "-0.5"},    {-360, "-36.0"}, {60, "6.0"},
+               {-361, "-Inf."}, {-400, "-Inf."}, {-9, "-0.9"},    {15, "1.5"}};
   for (const Case& c : cases) {
     char text[32];
     formatOutputGain(text, c.step, -361);
@@ -41,6 +41,7 @@ TEST(EditorTexts, OutputGain) {
   }
 }
 
+// clang-format off
 TEST(TypedText, FixedPoint) {
   struct Case {
     const char* text;
@@ -56,23 +57,28 @@ TEST(TypedText, FixedPoint) {
   };
   for (const Case& c : cases) EXPECT_EQ(parseFixedPoint(c.text, c.decimals), c.value) << c.text;
 }
+// clang-format on
 
 TEST(EditorTexts, EveryKindOfParameter) {
   struct Case {
     int32_t index, step;
     const char* text;
   } cases[] = {
-      {kDelayL, 5000, "500.0"}, {kDelayR, 1, "0.1"},      {kTempo, 9999, "999.9"},  {kFactorL, 12, "1"},
-      {kFactorR, 11, "3/4"},    {kFactorL, 0, "1/32"},    {kFeedbkL, 40, "40"},     {kDiffAmnt, 0, "0"},
-      {kLowFreq, 0, "OFF"},     {kLowFreq, 1, "20"},      {kLowFreq, 171, "1002"},  {kHighFreq, 301, "OFF"},
-      {kHighFreq, 300, "20000"}, {kLowQ, 71, "0.71"},     {kHighQ, 130, "1.30"},    {kOutput, -361, "-Inf."},
-      {kOutput, -72, "-7.2"},   {kOutput, 60, "6.0"},     {kUseTempo, 0, "Off"},    {kUseTempo, 1, "Man"},
-      {kUseTempo, 2, "Host"},   {kLink, 0, "Off"},        {kLink, 1, "On"},         {kMuteInpt, 0, "Mix"},
+      {kDelayL, 5000, "500.0"},  {kDelayR, 1, "0.1"},     {kTempo, 9999, "999.9"},
+      {kFactorL, 12, "1"},       {kFactorR, 11, "3/4"},   {kFactorL, 0, "1/32"},
+      {kFeedbkL, 40, "40"},      {kDiffAmnt, 0, "0"},     {kLowFreq, 0, "OFF"},
+      {kLowFreq, 1, "20"},       {kLowFreq, 171, "1002"}, {kHighFreq, 301, "OFF"},
+      {kHighFreq, 300, "20000"}, {kLowQ, 71, "0.71"},     {kHighQ, 130, "1.30"},
+      {kOutput, -361, "-Inf."},  {kOutput, -72, "-7.2"},  {kOutput, 60, "6.0"},
+      {kUseTempo, 0, "Off"},     {kUseTempo, 1, "Man"},   {kUseTempo, 2, "Host"},
+      {kLink, 0, "Off"},         {kLink, 1, "On"},        {kMuteInpt, 0, "Mix"},
       {kMuteInpt, 1, "Delay"},
   };
-  for (const Case& c : cases) EXPECT_EQ(editorText(c.index, c.step), c.text) << kTable[c.index].key << " " << c.step;
+  for (const Case& c : cases)
+    EXPECT_EQ(editorText(c.index, c.step), c.text) << kTable[c.index].key << " " << c.step;
 }
 
+// clang-format off
 TEST(TypedText, UnsignedNumbersAsDialogItemsRead) {
   struct Case {
     const char* text;
@@ -81,6 +87,7 @@ TEST(TypedText, UnsignedNumbersAsDialogItemsRead) {
                {"4294967295", 4294967295u}, {"4294967296", 0}, {"99999999999999999999", 0}};
   for (const Case& c : cases) EXPECT_EQ(readUnsignedDecimal(c.text), c.value) << c.text;
 }
+// clang-format on
 
 // Hosts show a parameter's text and hand texts back: each reads back as a step with that text,
 // and as the step itself wherever no other step shares its text (only whole hertz are shared).
@@ -104,10 +111,10 @@ TEST(HostTexts, UnitsNamesAndNumbers) {
   struct Shown {
     int32_t index, step;
     const char* text;
-  } shown[] = {{kDelayL, 2500, "250.0 ms"}, {kFeedbkR, 60, "60 %"}, {kLowFreq, 171, "1002 Hz"},
-               {kLowFreq, 0, "OFF"},        {kLowQ, 100, "1.00"},   {kOutput, -75, "-7.5 dB"},
+  } shown[] = {{kDelayL, 2500, "250.0 ms"}, {kFeedbkR, 60, "60 %"},      {kLowFreq, 171, "1002 Hz"},
+               {kLowFreq, 0, "OFF"},        {kLowQ, 100, "1.00"},        {kOutput, -75, "-7.5 dB"},
                {kOutput, -361, "-Inf."},    {kTempo, 1200, "120.0 BPM"}, {kFactorL, 7, "1/4"},
-               {kDiffTime, 40, "40"},       {kUseTempo, 1, "Man"},  {kMuteInpt, 1, "Delay"}};
+               {kDiffTime, 40, "40"},       {kUseTempo, 1, "Man"},       {kMuteInpt, 1, "Delay"}};
   for (const Shown& c : shown) EXPECT_EQ(hostText(c.index, c.step), c.text) << kTable[c.index].key;
 
   struct Read {
@@ -116,18 +123,22 @@ TEST(HostTexts, UnitsNamesAndNumbers) {
     bool read;
     int32_t step;
   } read[] = {
-      {kLowFreq, "off", true, 0},        {kHighFreq, " Off ", true, 301}, {kOutput, "-inf", true, -361},
-      {kFactorL, "1/1", true, 12},       {kFactorR, "2", true, 14},       {kFactorL, "0.25", false, 0},
-      {kUseTempo, "HOST", true, 2},      {kUseTempo, "1", true, 1},       {kLink, "on", true, 1},
-      {kMuteInpt, "delay", true, 1},     {kDelayL, "250", true, 2500},    {kDelayL, "5000 ms", true, 40000},
-      {kDelayR, "abc", false, 0},        {kFeedbkL, "", false, 0},        {kFeedbkL, "250%", true, 100},
-      {kMixR, "-5 %", true, 0},
-      {kLowQ, "0.71", true, 71},         {kHighQ, "1.234", true, 123},    {kHighQ, "0.2", true, 30},
-      {kLowFreq, "1000 Hz", true, 171},  {kHighFreq, "1000", true, 170},  {kTempo, "-3", true, 50},
+      {kLowFreq, "off", true, 0},     {kHighFreq, " Off ", true, 301},
+      {kOutput, "-inf", true, -361},  {kFactorL, "1/1", true, 12},
+      {kFactorR, "2", true, 14},      {kFactorL, "0.25", false, 0},
+      {kUseTempo, "HOST", true, 2},   {kUseTempo, "1", true, 1},
+      {kLink, "on", true, 1},         {kMuteInpt, "delay", true, 1},
+      {kDelayL, "250", true, 2500},   {kDelayL, "5000 ms", true, 40000},
+      {kDelayR, "abc", false, 0},     {kFeedbkL, "", false, 0},
+      {kFeedbkL, "250%", true, 100},  {kMixR, "-5 %", true, 0},
+      {kLowQ, "0.71", true, 71},      {kHighQ, "1.234", true, 123},
+      {kHighQ, "0.2", true, 30},      {kLowFreq, "1000 Hz", true, 171},
+      {kHighFreq, "1000", true, 170}, {kTempo, "-3", true, 50},
   };
   for (const Read& c : read) {
     int32_t step = -99999;
-    EXPECT_EQ(readHostText(c.index, c.text, step), c.read) << kTable[c.index].key << " '" << c.text << "'";
+    EXPECT_EQ(readHostText(c.index, c.text, step), c.read)
+        << kTable[c.index].key << " '" << c.text << "'";
     if (c.read) {
       EXPECT_EQ(step, c.step) << kTable[c.index].key << " '" << c.text << "'";
     }

@@ -23,6 +23,7 @@ TEST(Parameters, EveryStepOfEveryRangeRoundTrips) {
   }
 }
 
+// clang-format off
 TEST(Parameters, DefaultsAreTheFloatsOfTheirSteps) {
   const double expected[kNumParams] = {
       0.12497812509536743, 0.6315789222717285, 0.4f, 0.1f, 0.3f, 0.12497812509536743,
@@ -40,6 +41,7 @@ TEST(Parameters, DefaultsAreTheFloatsOfTheirSteps) {
   EXPECT_EQ(stepToValue(kOutput, 0), 0.8574821949005127f);
   EXPECT_EQ(stepToValue(kTempo, 1200), 0.11558950692415237f);
 }
+// clang-format on
 
 std::string display(int32_t index, int32_t step) {
   char text[kTextMax + 1];
@@ -53,28 +55,30 @@ TEST(Parameters, DisplayTexts) {
     int32_t index, step;
     const char* text;
   } cases[] = {
-      {kDelayL, 1, "0.1"},       {kDelayL, 5000, "500.0"},  {kDelayL, 40000, "4000.0"},
-      {kTempo, 1200, "120.0"},   {kTempo, 9999, "999.9"},   {kFactorL, 12, "1"},
-      {kFactorL, 14, "2"},       {kFactorL, 10, "2/3"},     {kFactorL, 0, "1/32"},
-      {kFactorR, 19, "8"},       {kFeedbkL, 40, "40"},      {kDiffTime, 100, "100"},
-      {kDiffAmnt, 0, "0"},       {kLowFreq, 0, "20"},       {kLowFreq, 1, "20"},
-      {kLowFreq, 301, "20000"},  {kHighFreq, 300, "20000"}, {kHighFreq, 301, "20466"},
-      {kHighFreq, 170, "1002"},  {kLowQ, 100, "1.00"},      {kHighQ, 30, "0.30"},
-      {kLowQ, 130, "1.30"},      {kOutput, 0, "0.0"},       {kOutput, -5, "-0.5"},
-      {kOutput, 60, "6.0"},      {kOutput, -361, "-36.1"},  {kUseTempo, 0, "Off"},
-      {kUseTempo, 1, "On"},      {kUseTempo, 2, "On"},      {kLink, 1, "On"},
+      {kDelayL, 1, "0.1"},      {kDelayL, 5000, "500.0"},  {kDelayL, 40000, "4000.0"},
+      {kTempo, 1200, "120.0"},  {kTempo, 9999, "999.9"},   {kFactorL, 12, "1"},
+      {kFactorL, 14, "2"},      {kFactorL, 10, "2/3"},     {kFactorL, 0, "1/32"},
+      {kFactorR, 19, "8"},      {kFeedbkL, 40, "40"},      {kDiffTime, 100, "100"},
+      {kDiffAmnt, 0, "0"},      {kLowFreq, 0, "20"},       {kLowFreq, 1, "20"},
+      {kLowFreq, 301, "20000"}, {kHighFreq, 300, "20000"}, {kHighFreq, 301, "20466"},
+      {kHighFreq, 170, "1002"}, {kLowQ, 100, "1.00"},      {kHighQ, 30, "0.30"},
+      {kLowQ, 130, "1.30"},     {kOutput, 0, "0.0"},       {kOutput, -5, "-0.5"},
+      {kOutput, 60, "6.0"},     {kOutput, -361, "-36.1"},  {kUseTempo, 0, "Off"},
+      {kUseTempo, 1, "On"},     {kUseTempo, 2, "On"},      {kLink, 1, "On"},
       {kMuteInpt, 0, "Off"},
   };
-  for (const Case& c : cases) EXPECT_EQ(display(c.index, c.step), c.text) << kTable[c.index].key << " " << c.step;
+  for (const Case& c : cases)
+    EXPECT_EQ(display(c.index, c.step), c.text) << kTable[c.index].key << " " << c.step;
 }
 
 TEST(Parameters, LabelsAndKeys) {
-  const char* labels[kNumParams] = {"ms", "", "%", "%", "%", "ms", "", "%", "%", "%", "",
-                                    "",   "Hz", "", "Hz", "", "dB", "", "bpm", "", ""};
-  const char* keys[kNumParams] = {"DelayL",   "FactorL",  "FeedbkL",  "XfeedL", "MixL",   "DelayR",
-                                  "FactorR",  "FeedbkR",  "XfeedR",   "MixR",   "DiffTime", "DiffAmnt",
-                                  "LowFreq",  "LowQ",     "HighFreq", "HighQ",  "Output", "UseTempo",
-                                  "Tempo",    "Link",     "MuteInpt"};
+  const char* labels[kNumParams] = {"ms", "",   "%", "%",  "%", "ms", "", "%",   "%", "%", "",
+                                    "",   "Hz", "",  "Hz", "",  "dB", "", "bpm", "",  ""};
+  const char* keys[kNumParams] = {"DelayL",   "FactorL",  "FeedbkL",  "XfeedL", "MixL",
+                                  "DelayR",   "FactorR",  "FeedbkR",  "XfeedR", "MixR",
+                                  "DiffTime", "DiffAmnt", "LowFreq",  "LowQ",   "HighFreq",
+                                  "HighQ",    "Output",   "UseTempo", "Tempo",  "Link",
+                                  "MuteInpt"};
   for (int32_t i = 0; i < kNumParams; ++i) {
     EXPECT_STREQ(kTable[i].label, labels[i]);
     EXPECT_STREQ(kTable[i].key, keys[i]);

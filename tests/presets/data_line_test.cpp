@@ -28,6 +28,7 @@ struct LineCase {
   std::vector<std::pair<int, int32_t>> steps;  // index and step expected after reading
 };
 
+// clang-format off
 TEST(DataLine, ReadsClampsAndStopsWhereTheFormatEnds) {
   const LineCase cases[] = {
       {"with the group spaces", "1,2,3,4,5, 6,7,8,9,10, 11,12,13,44,15,46,17, 0,51,1,0", 21,
@@ -58,6 +59,7 @@ TEST(DataLine, ReadsClampsAndStopsWhereTheFormatEnds) {
     for (const auto& [index, step] : c.steps) EXPECT_EQ(steps[index], step) << "index " << index;
   }
 }
+// clang-format on
 
 bool hasLongNumber(const std::string& line) {
   int digits = 0;

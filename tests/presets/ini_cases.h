@@ -38,6 +38,7 @@ inline IniStep deleteStep(const char* section, int result = 1) {
   return IniStep{IniStep::Delete, section, nullptr, "", 0, result, ""};
 }
 
+// clang-format off
 inline std::vector<IniCase> iniCases() {
   const std::string longValue(5000, 'x');
   return {
@@ -138,3 +139,4 @@ inline std::vector<IniCase> iniCases() {
        "Data=3\r\n[Preset1]\r\nVersion=3\r\n"},
   };
 }
+// clang-format on

@@ -1,8 +1,8 @@
 // Our INI layer beside the system's private-profile services, in one Windows program: every
 // step of the case table, and a long mixed sequence, done through both on twin files must give
 // the same results and leave the same bytes.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <random>
 
@@ -29,7 +29,8 @@ struct Twins {
   void read(const char* section, const char* key, const std::string& defaultText, int size) {
     std::string a(size + 8, '#'), b(size + 8, '#');
     int ra = system.readString(systemPath.c_str(), section, key, defaultText.c_str(), &a[0], size);
-    int rb = portable.readString(portablePath.c_str(), section, key, defaultText.c_str(), &b[0], size);
+    int rb = portable.readString(portablePath.c_str(), section, key, defaultText.c_str(), &b[0],
+                                 size);
     EXPECT_EQ(ra, rb);
     EXPECT_EQ(visible(a.c_str()), visible(b.c_str()));
   }
@@ -92,8 +93,11 @@ TEST(IniConformance, AMixedSequenceGivesTheSameResultsAndFiles) {
     const char* key = keys[random() % 5];
     switch (random() % 6) {
       case 0: twins.remove(section); break;
-      case 1: case 2: twins.write(section, key, values[random() % 7]); break;
-      default: twins.read(section, key, "KEY_NOT_FOUND", 1 + static_cast<int>(random() % 12)); break;
+      case 1:
+      case 2: twins.write(section, key, values[random() % 7]); break;
+      default:
+        twins.read(section, key, "KEY_NOT_FOUND", 1 + static_cast<int>(random() % 12));
+        break;
     }
     if (HasFailure()) break;
   }
@@ -104,7 +108,8 @@ TEST(IniConformance, AMixedSequenceGivesTheSameResultsAndFiles) {
 TEST(IniConformance, AStoreSaveWritesWhatTheServicesWriteKeyByKey) {
   const std::string shipped = readFile(QZ_SOURCE_DIR "/resources/presets/qzDelayVST.ini");
   ASSERT_FALSE(shipped.empty());
-  const std::string plugin = "[Plug-in]\r\nPluginName=qz:Delay\r\nCLSID=" + std::string(presets::kIdentifier) + "\r\n";
+  const std::string plugin = "[Plug-in]\r\nPluginName=qz:Delay\r\nCLSID=" +
+                             std::string(presets::kIdentifier) + "\r\n";
   auto section = [](int n, const std::string& name) {
     return "[Preset" + std::to_string(n) + "]\nVersion=1\nName=" + name + "\nBank=B\nData=1,2\n";
   };

@@ -60,7 +60,8 @@ TEST(DocumentIni, GivesTheTabledResultsOnAWholeFile) {
       SCOPED_TRACE("step " + std::to_string(i));
       if (step.kind == IniStep::Read) {
         std::string buffer(step.size + 8, '#');
-        EXPECT_EQ(ini.readString("", step.section, step.key, step.text.c_str(), &buffer[0], step.size),
+        EXPECT_EQ(ini.readString("", step.section, step.key, step.text.c_str(), &buffer[0],
+                                 step.size),
                   step.expectedResult);
         EXPECT_EQ(visible(buffer.c_str()), visible(step.expected));
         EXPECT_EQ(buffer[step.size], '#') << "wrote past the buffer";

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "presets/preset_store.h"
 #include "preset_test_platform.h"
+#include "presets/preset_store.h"
 #include "store_sections.h"
 #include "test_files.h"
 
@@ -30,7 +30,9 @@ Preset& named(PresetStore& store, const std::string& name) {
 
 void remove(PresetStore& store, const std::string& name) {
   auto& list = store.presets;
-  list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& p) { return p->name == name; }), list.end());
+  list.erase(std::remove_if(list.begin(), list.end(),
+                            [&](const auto& p) { return p->name == name; }),
+             list.end());
 }
 
 Preset made(const std::string& name, const std::string& bank, const std::string& data) {
@@ -56,7 +58,7 @@ struct Case {
   Edit here;   // the Manager's edits
   Edit there;  // the other instance's, saved while the Manager is open
   std::vector<Conflict> asked;
-  std::string ifYes;  // the file after the answers Yes (the Manager's edit wins)
+  std::string ifYes;      // the file after the answers Yes (the Manager's edit wins)
   std::string ifNo = "";  // and after No (the other instance's change stands); empty: as ifYes
 };
 
@@ -72,13 +74,15 @@ protected:
   std::string filePresets() {
     auto store = open();
     std::string list;
-    for (const auto& p : store->presets) list += (list.empty() ? "" : " ") + p->bank + "/" + p->name + "=" + p->data;
+    for (const auto& p : store->presets)
+      list += (list.empty() ? "" : " ") + p->bank + "/" + p->name + "=" + p->data;
     return list;
   }
   // The store as the Manager leaves it, after answering every question with answer.
   std::string run(const Case& c, bool answer, std::vector<Conflict>& asked) {
     writeFile(storeFile(), kPluginSection + presetSection(1, "kick", "Drums", "1") +
-                               presetSection(2, "snare", "Drums", "2") + presetSection(3, "pad", "", "3") +
+                               presetSection(2, "snare", "Drums", "2") +
+                               presetSection(3, "pad", "", "3") +
                                presetSection(4, "lead", "", "4"));
     auto manager = open();
     EXPECT_TRUE(manager->makeBackup());
@@ -107,6 +111,7 @@ protected:
 
 const Edit nothing = [](PresetStore&) {};
 
+// clang-format off
 TEST_F(ManagerMerge, EditsGoIntoTheFileAsItIsNowAskingOnlyWhereTheyMeet) {
   const Case cases[] = {
       {"a delete here, an add there", [](PresetStore& s) { remove(s, "pad"); },
@@ -168,20 +173,24 @@ TEST_F(ManagerMerge, EditsGoIntoTheFileAsItIsNowAskingOnlyWhereTheyMeet) {
     }
   }
 }
+// clang-format on
 
 TEST_F(ManagerMerge, TheQuestionsNameThePresetAndItsBank) {
   presets::MergeConflict conflict{ConflictKind::BothChanged, 3501, "Kick", "Drums"};
-  EXPECT_EQ(presets::conflictQuestion(conflict, "qz:Delay"),
-            "The preset \"Kick\" of the bank \"Drums\" was changed by another instance of qz:Delay since the "
-            "Preset Manager opened. Save your changes over it?");
+  EXPECT_EQ(
+      presets::conflictQuestion(conflict, "qz:Delay"),
+      "The preset \"Kick\" of the bank \"Drums\" was changed by another instance of qz:Delay since the "
+      "Preset Manager opened. Save your changes over it?");
   conflict = {ConflictKind::ChangedWhereGone, 3501, "Pad", ""};
-  EXPECT_EQ(presets::conflictQuestion(conflict, "qz:Delay"),
-            "The preset \"Pad\" was deleted, renamed or moved to another bank by another instance of qz:Delay "
-            "since the Preset Manager opened. Save it with your changes?");
+  EXPECT_EQ(
+      presets::conflictQuestion(conflict, "qz:Delay"),
+      "The preset \"Pad\" was deleted, renamed or moved to another bank by another instance of qz:Delay "
+      "since the Preset Manager opened. Save it with your changes?");
   conflict = {ConflictKind::DeletedWhereChanged, 3501, "Pad", ""};
-  EXPECT_EQ(presets::conflictQuestion(conflict, "qz:Delay"),
-            "The preset \"Pad\", which you deleted, was changed by another instance of qz:Delay since the "
-            "Preset Manager opened. Delete it all the same?");
+  EXPECT_EQ(
+      presets::conflictQuestion(conflict, "qz:Delay"),
+      "The preset \"Pad\", which you deleted, was changed by another instance of qz:Delay since the "
+      "Preset Manager opened. Delete it all the same?");
 }
 
 }  // namespace

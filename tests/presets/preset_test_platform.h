@@ -22,7 +22,8 @@ public:
                              presets::MessageKind kind) override {
     shown.push_back(ShownMessage{owner, text, title, kind});
     if (onMessage) onMessage();
-    if (answers.empty()) return kind == presets::MessageKind::Error ? presets::Reply::Ok : presets::Reply::No;
+    if (answers.empty())
+      return kind == presets::MessageKind::Error ? presets::Reply::Ok : presets::Reply::No;
     presets::Reply answer = answers.front();
     answers.pop_front();
     return answer;
@@ -47,7 +48,8 @@ public:
   // Runs once a file has been read (as another process saving just then would).
   presets::FileRead readWholeFile(const std::string& path, std::string& contents,
                                   presets::FileStamp& stamp) override {
-    const presets::FileRead state = presets::SystemPresetPlatform::readWholeFile(path, contents, stamp);
+    const presets::FileRead state = presets::SystemPresetPlatform::readWholeFile(path, contents,
+                                                                                 stamp);
     ++reads;
     if (afterRead) afterRead();
     return state;
@@ -57,9 +59,11 @@ public:
     return presets::SystemPresetPlatform::writeWholeFile(path, contents);
   }
   // noLockFile can be neither opened nor made; every lock taken is noted.
-  presets::LockOutcome lockFile(const std::string& path, int waitMs, std::unique_ptr<presets::FileLock>& held) override {
+  presets::LockOutcome lockFile(const std::string& path, int waitMs,
+                                std::unique_ptr<presets::FileLock>& held) override {
     if (path == noLockFile) return presets::LockOutcome::NoFile;
-    const presets::LockOutcome outcome = presets::SystemPresetPlatform::lockFile(path, waitMs, held);
+    const presets::LockOutcome outcome = presets::SystemPresetPlatform::lockFile(path, waitMs,
+                                                                                 held);
     if (outcome == presets::LockOutcome::Held) locked.push_back(path);
     return outcome;
   }

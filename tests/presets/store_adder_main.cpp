@@ -12,8 +12,8 @@
 #include <string>
 #include <thread>
 
-#include "presets/preset_store.h"
 #include "preset_test_platform.h"
+#include "presets/preset_store.h"
 
 namespace {
 
@@ -36,17 +36,21 @@ int add(const std::string& folder, const std::string& tag, int count, const std:
     presets::Preset preset;
     preset.name = tag + " " + std::to_string(n);
     preset.bank = n % 3 ? tag : "";
-    preset.data = std::to_string(100 + n) + ",12,40,10,30, 5000,12,40,10,30, 40,0,0,100,301,100,0, 0,1200,1,0";
+    preset.data = std::to_string(100 + n) +
+                  ",12,40,10,30, 5000,12,40,10,30, 40,0,0,100,301,100,0, 0,1200,1,0";
     store.refreshFromFile();
     if (!store.addToFile(preset)) ++failed;
   }
-  for (const ShownMessage& message : platform.shown) std::fprintf(stderr, "%s\n", message.text.c_str());
+  for (const ShownMessage& message : platform.shown)
+    std::fprintf(stderr, "%s\n", message.text.c_str());
   return failed == 0 && platform.shown.empty() ? 0 : 1;
 }
 
 int hold(const std::string& folder, const std::string& ready) {
   std::unique_ptr<presets::FileLock> lock;
-  if (presets::lockFileExclusive(storePathIn(folder) + ".lock", 0, lock) != presets::LockOutcome::Held) return 2;
+  if (presets::lockFileExclusive(storePathIn(folder) + ".lock", 0, lock) !=
+      presets::LockOutcome::Held)
+    return 2;
   std::FILE* marker = std::fopen(ready.c_str(), "wb");
   if (marker) std::fclose(marker);
   for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -55,7 +59,8 @@ int hold(const std::string& folder, const std::string& ready) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 6 && std::string(argv[2]) == "add") return add(argv[1], argv[3], std::atoi(argv[4]), argv[5]);
+  if (argc == 6 && std::string(argv[2]) == "add")
+    return add(argv[1], argv[3], std::atoi(argv[4]), argv[5]);
   if (argc == 4 && std::string(argv[2]) == "hold") return hold(argv[1], argv[3]);
   std::fprintf(stderr, "usage: presets_store_adder FOLDER add TAG COUNT GO | FOLDER hold READY\n");
   return 2;

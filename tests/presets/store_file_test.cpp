@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <iterator>
 
-#include "presets/preset_store.h"
 #include "preset_test_platform.h"
+#include "presets/preset_store.h"
 #include "store_sections.h"
 #include "test_files.h"
 
@@ -46,7 +46,8 @@ protected:
   std::string filePresets() {
     auto store = open();
     std::string list;
-    for (const auto& p : store->presets) list += (list.empty() ? "" : " ") + p->name + "/" + p->bank + "=" + p->data;
+    for (const auto& p : store->presets)
+      list += (list.empty() ? "" : " ") + p->name + "/" + p->bank + "=" + p->data;
     return list;
   }
 
@@ -86,11 +87,13 @@ TEST_F(StoreFileTest, TwoStoresOnOneFileKeepEachOthersPresets) {
 // where those repeat, and is none when it is gone.
 TEST_F(StoreFileTest, TheCurrentPresetIsFoundAgainByNameBankAndData) {
   writeFile(storeFile(), kPluginSection + presetSection(1, "twin", "B", "1") +
-                             presetSection(2, "twin", "B", "2") + presetSection(3, "solo", "", "3"));
+                             presetSection(2, "twin", "B", "2") +
+                             presetSection(3, "solo", "", "3"));
   auto store = open();
   store->setCurrentId(store->presets[1]->id);  // the twin with data 2
   writeFile(storeFile(), kPluginSection + presetSection(1, "new", "", "0") +
-                             presetSection(2, "twin", "B", "1") + presetSection(3, "twin", "B", "2"));
+                             presetSection(2, "twin", "B", "1") +
+                             presetSection(3, "twin", "B", "2"));
   ASSERT_TRUE(store->refreshFromFile(true));
   ASSERT_NE(store->findById(store->currentId()), nullptr);
   EXPECT_EQ(store->findById(store->currentId())->data, "2");
@@ -107,7 +110,8 @@ TEST_F(StoreFileTest, TheCurrentPresetIsFoundAgainByNameBankAndData) {
 }
 
 TEST_F(StoreFileTest, DeletingTheCurrentPresetForgetsItAndCancelBringsItBack) {
-  writeFile(storeFile(), kPluginSection + presetSection(1, "a", "", "1") + presetSection(2, "b", "", "2"));
+  writeFile(storeFile(),
+            kPluginSection + presetSection(1, "a", "", "1") + presetSection(2, "b", "", "2"));
   auto store = open();
   const int32_t b = store->presets[1]->id;
   store->setCurrentId(b);
@@ -127,7 +131,8 @@ TEST_F(StoreFileTest, DeletingTheCurrentPresetForgetsItAndCancelBringsItBack) {
 // Saving the list the file already holds leaves the file alone, whatever its blank lines.
 TEST_F(StoreFileTest, ASaveThatChangesNothingWritesNothing) {
   const std::string tidy = kSavedPluginSection + presetSection(1, "a", "", "1");
-  const std::string spaced = "[Plug-in]\nPluginName=qz:Delay\n\nCLSID=" + std::string(presets::kIdentifier) +
+  const std::string spaced = "[Plug-in]\nPluginName=qz:Delay\n\nCLSID=" +
+                             std::string(presets::kIdentifier) +
                              "\nDefaultPreset=1\n\n[Preset1]\nVersion=3\nName=a\nBank=\nData=1\n";
   for (const std::string& contents : {tidy, spaced}) {
     writeFile(storeFile(), contents);
@@ -152,21 +157,25 @@ TEST_F(StoreFileTest, ADamagedFileKeepsTheUnreadSectionsInABackup) {
     std::string damage;
     int unread;
   } cases[] = {
-      {"a section without a name", "[Preset2]\r\nVersion=3\r\nBank=\r\nData=2\r\n" + presetSection(3, "c", "", "3"), 2},
+      {"a section without a name",
+       "[Preset2]\r\nVersion=3\r\nBank=\r\nData=2\r\n" + presetSection(3, "c", "", "3"), 2},
       {"a gap", presetSection(3, "c", "", "3") + presetSection(4, "d", "", "4"), 2},
-      {"a second section of a read name", "[preset1]\r\nVersion=1\r\nName=dup\r\nBank=\r\nData=7\r\n", 1},
+      {"a second section of a read name",
+       "[preset1]\r\nVersion=1\r\nName=dup\r\nBank=\r\nData=7\r\n", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove_all(temp.folder());
     std::filesystem::create_directory(temp.folder());
-    const std::string before = kPluginSection + presetSection(1, "a", "", "1") + c.damage + "[Other]\r\nk=v\r\n";
+    const std::string before = kPluginSection + presetSection(1, "a", "", "1") + c.damage +
+                               "[Other]\r\nk=v\r\n";
     writeFile(storeFile(), before);
     platform.shown.clear();
     auto store = open();
     EXPECT_EQ(names(*store), "a/");
     ASSERT_EQ(platform.shown.size(), 1u);
-    EXPECT_NE(platform.shown[0].text.find(std::to_string(c.unread) + " preset section"), std::string::npos)
+    EXPECT_NE(platform.shown[0].text.find(std::to_string(c.unread) + " preset section"),
+              std::string::npos)
         << platform.shown[0].text;
     EXPECT_NE(platform.shown[0].text.find(storeFile()), std::string::npos);
     // Another opening of the same file state says nothing more.
@@ -209,8 +218,10 @@ TEST_F(StoreFileTest, AChangeWaitsForTheLockAndGivesUpSayingSo) {
   store->ownerWindow = &editor;
   EXPECT_FALSE(store->addToFile(made("new", "", "2")));
   ASSERT_EQ(platform.shown.size(), 1u);
-  EXPECT_EQ(platform.shown[0].text, "The presets could not be saved because another program holds the preset "
-                                    "file\n\"" + storeFile() + "\"\nNothing was written. Please try again in a moment.");
+  EXPECT_EQ(platform.shown[0].text,
+            "The presets could not be saved because another program holds the preset "
+            "file\n\"" +
+                storeFile() + "\"\nNothing was written. Please try again in a moment.");
   EXPECT_EQ(platform.shown[0].kind, MessageKind::Error);
   EXPECT_EQ(platform.shown[0].owner, &editor);
   EXPECT_EQ(readFile(storeFile()), before);
@@ -241,7 +252,8 @@ TEST_F(StoreFileTest, WhereNoLockFileCanBeMadeTheStoreItselfIsTheLock) {
 }
 
 TEST_F(StoreFileTest, MessagesOfAChangeWaitUntilTheLockIsLetGo) {
-  writeFile(storeFile(), kPluginSection + presetSection(1, "a", "", "1") + presetSection(3, "c", "", "3"));
+  writeFile(storeFile(),
+            kPluginSection + presetSection(1, "a", "", "1") + presetSection(3, "c", "", "3"));
   auto store = open();
   platform.shown.clear();
   bool lockFree = false;
@@ -252,12 +264,14 @@ TEST_F(StoreFileTest, MessagesOfAChangeWaitUntilTheLockIsLetGo) {
   EXPECT_TRUE(store->addToFile(made("new", "", "2")));
   platform.onMessage = nullptr;
   ASSERT_EQ(platform.shown.size(), 1u);
-  EXPECT_NE(platform.shown[0].text.find(storeFile() + ".bak"), std::string::npos) << platform.shown[0].text;
+  EXPECT_NE(platform.shown[0].text.find(storeFile() + ".bak"), std::string::npos)
+      << platform.shown[0].text;
   EXPECT_TRUE(lockFree);
 }
 
 TEST_F(StoreFileTest, AnEarlierBackupIsNeverOverwritten) {
-  const std::string damaged = kPluginSection + presetSection(1, "a", "", "1") + presetSection(3, "c", "", "3");
+  const std::string damaged = kPluginSection + presetSection(1, "a", "", "1") +
+                              presetSection(3, "c", "", "3");
   writeFile(storeFile() + ".bak", "older backup");
   writeFile(storeFile(), damaged);
   auto store = open();
@@ -284,23 +298,28 @@ TEST_F(StoreFileTest, AFileThatLoadedNothingIsBackedUpBeforeItIsReplaced) {
 TEST_F(StoreFileTest, NamesComeBackAsTheyWereWritten) {
   writeFile(storeFile(), kPluginSection);
   auto store = open();
-  const std::string names[] = {"\"quoted\"", "'single'", "\"", "\"\"", "a \"b\" c", "\"open", "x'", "AT&T"};
+  const std::string names[] = {"\"quoted\"", "'single'", "\"", "\"\"",
+                               "a \"b\" c",  "\"open",   "x'", "AT&T"};
   for (const std::string& name : names) store->addPreset(made(name, name, "1"));
   ASSERT_TRUE(store->save());
   auto reread = open();
   ASSERT_EQ(reread->presets.size(), std::size(names));
   for (const std::string& name : names) {
     bool found = false;
-    for (const auto& preset : reread->presets) found |= preset->name == name && preset->bank == name;
+    for (const auto& preset : reread->presets)
+      found |= preset->name == name && preset->bank == name;
     EXPECT_TRUE(found) << name;
   }
   EXPECT_EQ(presets::trimBlanks("  Lead \t"), "Lead");
   struct Fit {
     std::string name;
     bool fits;
-  } fits[] = {{std::string(127, 'n'), true},        {std::string(128, 'n'), false},
-              {"\"" + std::string(124, 'n') + "\"", true}, {"\"" + std::string(125, 'n') + "\"", false},
-              {" lead", false},                      {"", true}};
+  } fits[] = {{std::string(127, 'n'), true},
+              {std::string(128, 'n'), false},
+              {"\"" + std::string(124, 'n') + "\"", true},
+              {"\"" + std::string(125, 'n') + "\"", false},
+              {" lead", false},
+              {"", true}};
   for (const Fit& f : fits) EXPECT_EQ(presets::fitsNameBuffer(f.name), f.fits) << f.name.size();
 }
 
@@ -336,12 +355,17 @@ TEST_F(StoreFileTest, ImportReadsEverySectionOnItsOwnMerits) {
   writeFile(storeFile(), kPluginSection);
   auto store = open();
   const std::string path = temp.file("damaged.ini");
-  writeFile(path, kPluginSection + presetSection(1, "a", "", kLine) +
-                      "[Preset2]\r\nVersion=3\r\nName=b\r\nData=" + kLine + "\r\n" +
-                      presetSection(3, "c", "", kLine, "abc") + presetSection(4, "d", "", "hello world") +
-                      presetSection(5, "e", "", "1,2,,4") +
-                      presetSection(6, "f", "X", " 50000 ,-3,40,10,30,5000,12,40,10,30,40,0,0,100,301,100,0,2,1200,1,0,7", " 7 ") +
-                      presetSection(9, "g", "", "2500, 3") + "[preset1]\r\nVersion=1\r\nName=again\r\nBank=\r\nData=1\r\n");
+  writeFile(
+      path,
+      kPluginSection + presetSection(1, "a", "", kLine) +
+          "[Preset2]\r\nVersion=3\r\nName=b\r\nData=" + kLine + "\r\n" +
+          presetSection(3, "c", "", kLine, "abc") + presetSection(4, "d", "", "hello world") +
+          presetSection(5, "e", "", "1,2,,4") +
+          presetSection(6, "f", "X",
+                        " 50000 ,-3,40,10,30,5000,12,40,10,30,40,0,0,100,301,100,0,2,1200,1,0,7",
+                        " 7 ") +
+          presetSection(9, "g", "", "2500, 3") +
+          "[preset1]\r\nVersion=1\r\nName=again\r\nBank=\r\nData=1\r\n");
   ASSERT_TRUE(store->importFile(path.c_str()));
   EXPECT_EQ(filePresets(), "") << "an import alone writes nothing";
   ASSERT_EQ(store->presets.size(), 3u);
@@ -349,13 +373,15 @@ TEST_F(StoreFileTest, ImportReadsEverySectionOnItsOwnMerits) {
   EXPECT_EQ(store->presets[0]->data, kLine);
   EXPECT_EQ(store->presets[1]->name, "f");
   EXPECT_EQ(store->presets[1]->version, 7);
-  EXPECT_EQ(store->presets[1]->data, "40000,0,40,10,30, 5000,12,40,10,30, 40,0,0,100,301,100,0, 2,1200,1,0");
+  EXPECT_EQ(store->presets[1]->data,
+            "40000,0,40,10,30, 5000,12,40,10,30, 40,0,0,100,301,100,0, 2,1200,1,0");
   EXPECT_EQ(store->presets[2]->name, "g");
   EXPECT_EQ(store->presets[2]->data, "2500,3") << "a line of fewer numbers stays as short";
   ASSERT_EQ(platform.shown.size(), 1u);
-  EXPECT_EQ(platform.shown[0].text, "5 preset sections of the file\n\"" + path +
-                                        "\"\ncould not be read and were not imported. The first: [Preset2] "
-                                        "lacks its \"Bank\" entry.");
+  EXPECT_EQ(platform.shown[0].text,
+            "5 preset sections of the file\n\"" + path +
+                "\"\ncould not be read and were not imported. The first: [Preset2] "
+                "lacks its \"Bank\" entry.");
   EXPECT_EQ(platform.shown[0].kind, MessageKind::Error);
 }
 
@@ -386,8 +412,9 @@ TEST_F(StoreFileTest, ImportNamesWhatIsWrongWithTheFirstSectionItSkips) {
     ASSERT_TRUE(store->importFile(path.c_str()));
     EXPECT_EQ(names(*store), "good/");
     ASSERT_EQ(platform.shown.size(), 1u);
-    EXPECT_EQ(platform.shown[0].text, "1 preset section of the file\n\"" + path +
-                                          "\"\ncould not be read and was not imported. The first: " + c.reason + ".");
+    EXPECT_EQ(platform.shown[0].text,
+              "1 preset section of the file\n\"" + path +
+                  "\"\ncould not be read and was not imported. The first: " + c.reason + ".");
   }
 }
 
@@ -414,14 +441,15 @@ TEST_F(StoreFileTest, TheBackupOfADamagedStoreImportsBack) {
       << platform.shown[1].text;
   std::vector<presets::MergeConflict> open;
   ASSERT_TRUE(store->saveManagerEdits({}, open));
-  EXPECT_EQ(filePresets(), std::string("d/X=") + kLine + " a/=" + kLine + " c/=" + kLine + " e/=" + kLine +
-                               " new/=" + kLine);
+  EXPECT_EQ(filePresets(), std::string("d/X=") + kLine + " a/=" + kLine + " c/=" + kLine +
+                               " e/=" + kLine + " new/=" + kLine);
 }
 
 // The store file is refused as an export target by what it is, whatever path names it; the
 // store's presets stay exactly as they were.
 TEST_F(StoreFileTest, AnExportOverTheStoreFileIsRefused) {
-  const std::string contents = kPluginSection + presetSection(1, "a", "B", "1") + presetSection(2, "b", "", "2");
+  const std::string contents = kPluginSection + presetSection(1, "a", "B", "1") +
+                               presetSection(2, "b", "", "2");
   writeFile(storeFile(), contents);
   auto store = open();
   presets::ExportSelection bank;

@@ -20,12 +20,16 @@ class EnvSetting {
 public:
   EnvSetting(const char* name, const char* value) : name(name) {
     if (const char* old = std::getenv(name)) before = old;
-    if (value) setenv(name, value, 1);
-    else unsetenv(name);
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
   }
   ~EnvSetting() {
-    if (before) setenv(name, before->c_str(), 1);
-    else unsetenv(name);
+    if (before)
+      setenv(name, before->c_str(), 1);
+    else
+      unsetenv(name);
   }
 
 private:
@@ -47,7 +51,8 @@ TEST(StoreFolder, TheSettingThenTheConfigurationFolderThenHome) {
   const FolderCase cases[] = {
       {"a folder of its own", "/srv/presets", "/cfg", "/home/u", "/srv/presets"},
       {"the configuration folder", nullptr, "/cfg", "/home/u", "/cfg/qzDelay"},
-      {"a relative configuration folder is ignored", nullptr, "cfg", "/home/u", "/home/u/.config/qzDelay"},
+      {"a relative configuration folder is ignored", nullptr, "cfg", "/home/u",
+       "/home/u/.config/qzDelay"},
       {"no configuration folder", nullptr, nullptr, "/home/u", "/home/u/.config/qzDelay"},
       {"an empty one", nullptr, "", "/home/u", "/home/u/.config/qzDelay"},
       {"nothing names a folder", nullptr, nullptr, nullptr, ""},
@@ -79,7 +84,8 @@ TEST(StoreFolder, AFreshFolderIsSeededOnceAndAStoreIsNeverTouched) {
 
 TEST(StoreFolder, WithoutTheFactoryFileNothingIsLeftBehind) {
   TempFolder temp;
-  EXPECT_EQ(presets::seedStoreFile(temp.folder(), temp.file("missing.ini")), presets::SeedResult::Failed);
+  EXPECT_EQ(presets::seedStoreFile(temp.folder(), temp.file("missing.ini")),
+            presets::SeedResult::Failed);
   EXPECT_FALSE(fileExists(temp.file("qzDelayVST.ini")));
   EXPECT_EQ(presets::seedStoreFile("", kFactoryFile), presets::SeedResult::Failed);
 }
@@ -87,7 +93,8 @@ TEST(StoreFolder, WithoutTheFactoryFileNothingIsLeftBehind) {
 TEST(StoreFolder, TheSeededStoreLoadsThroughTheSystemPlatform) {
   TempFolder temp;
   EnvSetting a("QZ_PRESET_DIR", nullptr), b("XDG_CONFIG_HOME", temp.folder().c_str());
-  ASSERT_EQ(presets::seedStoreFile(presets::userStoreFolder(), kFactoryFile), presets::SeedResult::Seeded);
+  ASSERT_EQ(presets::seedStoreFile(presets::userStoreFolder(), kFactoryFile),
+            presets::SeedResult::Seeded);
   presets::PresetStore store(nullptr, nullptr, presets::kPluginName);
   store.load(presets::kIdentifier, presets::kStoreFileName);
   EXPECT_EQ(store.storePath, temp.folder() + "/qzDelay/qzDelayVST.ini");

@@ -12,8 +12,8 @@
 #include <map>
 #include <thread>
 
-#include "presets/preset_store.h"
 #include "preset_test_platform.h"
+#include "presets/preset_store.h"
 #include "store_sections.h"
 #include "test_files.h"
 #include "test_processes.h"
@@ -35,7 +35,8 @@ int setting(const char* name, int fallback) {
 }
 
 bool waitForFile(const std::string& path) {
-  for (int i = 0; i < 20000 && !fileExists(path); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (int i = 0; i < 20000 && !fileExists(path); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return fileExists(path);
 }
 
@@ -44,7 +45,8 @@ protected:
   StoreProcesses() { platform.folder = temp.folder(); }
   std::string storeFile() const { return temp.file(presets::kStoreFileName); }
   std::unique_ptr<presets::PresetStore> open() {
-    auto store = std::make_unique<presets::PresetStore>(nullptr, nullptr, presets::kPluginName, platform);
+    auto store = std::make_unique<presets::PresetStore>(nullptr, nullptr, presets::kPluginName,
+                                                        platform);
     store->load(presets::kIdentifier, presets::kStoreFileName);
     return store;
   }
@@ -53,7 +55,8 @@ protected:
     std::string stray;
     for (const auto& entry : std::filesystem::directory_iterator(temp.folder())) {
       const std::string name = entry.path().filename().string();
-      bool known = name == presets::kStoreFileName || name == std::string(presets::kStoreFileName) + ".lock";
+      bool known = name == presets::kStoreFileName ||
+                   name == std::string(presets::kStoreFileName) + ".lock";
       for (const std::string& file : expected) known |= name == file;
       if (!known) stray += " " + name;
     }
@@ -100,8 +103,9 @@ TEST_F(StoreProcesses, TwoProcessesAddingAtOnceLoseNoPreset) {
     EXPECT_EQ(strayFiles({"go"}), "") << "files left beside the store";
   }
   if (rounds > 1) {
-    std::printf("%d rounds of two processes adding %d presets each: %d presets lost, %d runs with a failed save\n",
-                rounds, count, lost, failedRuns);
+    std::printf(
+        "%d rounds of two processes adding %d presets each: %d presets lost, %d runs with a failed save\n",
+        rounds, count, lost, failedRuns);
   }
 }
 

@@ -4,8 +4,8 @@
 // reads CRLF and LF alike, and names in any 8-bit encoding as they are.
 #include <gtest/gtest.h>
 
-#include "presets/preset_store.h"
 #include "preset_test_platform.h"
+#include "presets/preset_store.h"
 #include "store_sections.h"
 #include "test_files.h"
 
@@ -15,9 +15,10 @@ const std::string kData = "5000,12,40,10,30, 5000,12,40,10,30, 40,0,0,100,301,10
 const std::string kOther = "250,12,40,10,30, 250,12,40,10,30, 40,0,0,100,301,100,0, 0,1200,1,0";
 
 // As the store (and the Windows private-profile services) write a whole list.
-const std::string kWritten =
-    kPluginSection + "DefaultPreset=1\r\n" + presetSection(1, "Caf\xe9 Tape", "Dub", kData) +
-    presetSection(2, "Ping \"Pong\"", "Dub", kOther, "2") + presetSection(3, "Loose", "", kData);
+const std::string kWritten = kPluginSection + "DefaultPreset=1\r\n" +
+                             presetSection(1, "Caf\xe9 Tape", "Dub", kData) +
+                             presetSection(2, "Ping \"Pong\"", "Dub", kOther, "2") +
+                             presetSection(3, "Loose", "", kData);
 
 std::string withLineFeedsOnly(std::string text) {
   std::string plain;

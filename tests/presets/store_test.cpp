@@ -2,10 +2,10 @@
 // through the system's private-profile services.
 #include <gtest/gtest.h>
 
+#include "preset_test_platform.h"
 #include "presets/data_line.h"
 #include "presets/preset_store.h"
 #include "presets/store_merge.h"
-#include "preset_test_platform.h"
 #include "store_sections.h"
 #include "test_files.h"
 
@@ -35,7 +35,8 @@ protected:
 
   std::string names() const {
     std::string list;
-    for (const auto& p : store->presets) list += (list.empty() ? "" : " ") + p->name + "/" + p->bank;
+    for (const auto& p : store->presets)
+      list += (list.empty() ? "" : " ") + p->name + "/" + p->bank;
     return list;
   }
   std::string ids() const {
@@ -59,10 +60,10 @@ TEST_F(StoreTest, ALoadSortsByBankThenNameWithIdsInFileOrder) {
 }
 
 TEST_F(StoreTest, SortingFoldsCasePutsEmptyTextsLastAndKeepsTies) {
-  loadStore(kPluginSection + presetSection(1, "beta", "", "1") + presetSection(2, "", "drums", "2") +
-            presetSection(3, "Alpha", "", "3") + presetSection(4, "kick", "Drums", "4") +
-            presetSection(5, "Zed", "A_b", "5") + presetSection(6, "alpha", "", "6") +
-            presetSection(7, "x", "a", "7"));
+  loadStore(kPluginSection + presetSection(1, "beta", "", "1") +
+            presetSection(2, "", "drums", "2") + presetSection(3, "Alpha", "", "3") +
+            presetSection(4, "kick", "Drums", "4") + presetSection(5, "Zed", "A_b", "5") +
+            presetSection(6, "alpha", "", "6") + presetSection(7, "x", "a", "7"));
   // '_' sorts after the folded letters' upper-case values but before lower-case ones.
   EXPECT_EQ(names(), "x/a Zed/A_b kick/Drums /drums Alpha/ alpha/ beta/");
   EXPECT_EQ(store->presets[4]->data, "3");  // Alpha and alpha keep their file order
@@ -138,7 +139,8 @@ TEST_F(StoreTest, DeletingTheLargestIdLetsTheNextPresetTakeIt) {
 
 TEST_F(StoreTest, SavingFewerPresetsRemovesTheStaleSections) {
   std::string five = kPluginSection;
-  for (int n = 1; n <= 5; ++n) five += presetSection(n, "p" + std::to_string(n), "", std::to_string(n));
+  for (int n = 1; n <= 5; ++n)
+    five += presetSection(n, "p" + std::to_string(n), "", std::to_string(n));
   loadStore(five);
   store->presets.resize(2);
   store->presets[1]->name = "renamed";
@@ -156,8 +158,10 @@ TEST_F(StoreTest, SavingFewerPresetsRemovesTheStaleSections) {
 // written in place.
 TEST_F(StoreTest, ASaveReplacesTheStoreInOneStep) {
   const std::string other = "[Other]\r\nKept=yes\r\n";
-  const std::string before = kPluginSection + other + presetSection(1, "a", "", "1") + presetSection(2, "b", "", "2");
-  const std::string after = kPluginSection + "DefaultPreset=1\r\n" + other + presetSection(1, "a", "", "1");
+  const std::string before = kPluginSection + other + presetSection(1, "a", "", "1") +
+                             presetSection(2, "b", "", "2");
+  const std::string after = kPluginSection + "DefaultPreset=1\r\n" + other +
+                            presetSection(1, "a", "", "1");
   for (bool failReplace : {false, true}) {
     loadStore(before);
     store->presets.resize(1);
@@ -171,11 +175,13 @@ TEST_F(StoreTest, ASaveReplacesTheStoreInOneStep) {
     };
     ASSERT_TRUE(store->save()) << "replace fails: " << failReplace;
     EXPECT_EQ(platform.replacements, 1);
-    EXPECT_EQ(visible(storeAtReplace), visible(before)) << "the store is untouched until it is replaced";
+    EXPECT_EQ(visible(storeAtReplace), visible(before))
+        << "the store is untouched until it is replaced";
     EXPECT_EQ(visible(newAtReplace), visible(after));
     EXPECT_EQ(visible(readFile(storeFile())), visible(after)) << "replace fails: " << failReplace;
     // The new file's name is this process's: another process saving at the same moment makes its own.
-    EXPECT_EQ(newFile.rfind(storeFile() + "." + std::to_string(platform.processId()) + ".", 0), 0u) << newFile;
+    EXPECT_EQ(newFile.rfind(storeFile() + "." + std::to_string(platform.processId()) + ".", 0), 0u)
+        << newFile;
     EXPECT_FALSE(platform.fileExists(newFile)) << "replace fails: " << failReplace;
     EXPECT_TRUE(platform.shown.empty());
   }
@@ -186,8 +192,10 @@ TEST_F(StoreTest, ASaveReplacesTheStoreInOneStep) {
 // A load reads the file once: a save by another process that replaces the store while the
 // load goes through the presets does not mix two lists.
 TEST_F(StoreTest, ALoadReadsOneWholeListWhileTheStoreIsReplaced) {
-  const std::string older = kPluginSection + presetSection(1, "old1", "", "1") + presetSection(2, "old2", "", "2");
-  const std::string newer = kPluginSection + presetSection(1, "new1", "", "3") + presetSection(2, "new2", "", "4");
+  const std::string older = kPluginSection + presetSection(1, "old1", "", "1") +
+                            presetSection(2, "old2", "", "2");
+  const std::string newer = kPluginSection + presetSection(1, "new1", "", "3") +
+                            presetSection(2, "new2", "", "4");
   platform.afterRead = [&] { writeFile(storeFile(), newer); };
   platform.reads = 0;
   loadStore(older);
@@ -199,8 +207,8 @@ TEST_F(StoreTest, ALoadReadsOneWholeListWhileTheStoreIsReplaced) {
 }
 
 TEST_F(StoreTest, ABankExportKeepsTheFileSectionsBeyondTheOnesWritten) {
-  loadStore(kPluginSection + presetSection(1, "kick", "Drums", "1") + presetSection(2, "pad", "", "2") +
-            presetSection(3, "snare", "drums", "3"));
+  loadStore(kPluginSection + presetSection(1, "kick", "Drums", "1") +
+            presetSection(2, "pad", "", "2") + presetSection(3, "snare", "drums", "3"));
   std::string exported = temp.file("export.ini");
   std::string five;
   for (int n = 1; n <= 5; ++n) five += presetSection(n, "old" + std::to_string(n), "", "0");
@@ -238,9 +246,9 @@ TEST_F(StoreTest, ExportsOfOnePresetAndOfTheWholeList) {
   root.kind = presets::ExportSelection::Kind::Root;
   std::string all = temp.file("all.ini");
   ASSERT_TRUE(store->exportSelection(all.c_str(), root));
-  EXPECT_EQ(visible(readFile(all)), visible(kPluginSection + "DefaultPreset=1\r\n" +
-                                            presetSection(1, "a", "B", "1") +
-                                            presetSection(2, "b", "", "2")));
+  EXPECT_EQ(visible(readFile(all)),
+            visible(kPluginSection + "DefaultPreset=1\r\n" + presetSection(1, "a", "B", "1") +
+                    presetSection(2, "b", "", "2")));
 
   presets::ExportSelection nothing;
   std::string none = temp.file("none.ini");
@@ -260,7 +268,8 @@ TEST_F(StoreTest, TheIdentifierDecidesWhetherTheStoreLoads) {
   } cases[] = {
       {"ours", kPluginSection, 1, false},
       {"ours in other letter case",
-       "[plug-in]\r\nclsid=software\\classes\\clsid\\{6e2c91a7-0b4f-4d35-8e17-c3a950f4d218}\r\n", 1, false},
+       "[plug-in]\r\nclsid=software\\classes\\clsid\\{6e2c91a7-0b4f-4d35-8e17-c3a950f4d218}\r\n", 1,
+       false},
       {"no identifier", "[Plug-in]\r\nPluginName=qz:Delay\r\n", 0, false},
       {"an empty identifier", "[Plug-in]\r\nCLSID=\r\n", 0, false},
       {"another plug-in's", "[Plug-in]\r\nCLSID=SOFTWARE\\Classes\\CLSID\\{00000000}\r\n", 0, true},
@@ -322,7 +331,8 @@ TEST_F(StoreTest, ImportReportsFilesThatAreNotOurs) {
 }
 
 TEST_F(StoreTest, ImportAsksAboutEachDuplicate) {
-  loadStore(kPluginSection + presetSection(1, "Lead", "Synth", "1,2,3") + presetSection(2, "pad", "", "4"));
+  loadStore(kPluginSection + presetSection(1, "Lead", "Synth", "1,2,3") +
+            presetSection(2, "pad", "", "4"));
   std::string path = temp.file("import.ini");
   writeFile(path, kPluginSection + presetSection(1, "LEAD", "synth", "1,2,3") +
                       presetSection(2, "new", "", "9") + presetSection(3, "PAD", "", "4"));
@@ -357,8 +367,8 @@ TEST_F(StoreTest, AnImportOfOnlyDuplicatesAnsweredNoLeavesTheList) {
 }
 
 TEST_F(StoreTest, RestoreAfterBackupBringsBackIdsDataAndOrder) {
-  loadStore(kPluginSection + presetSection(1, "a", "X", "1,2", "7") + presetSection(2, "b", "", "3") +
-            presetSection(3, "c", "", "4"));
+  loadStore(kPluginSection + presetSection(1, "a", "X", "1,2", "7") +
+            presetSection(2, "b", "", "3") + presetSection(3, "c", "", "4"));
   const std::string before = names() + "|" + ids();
   ASSERT_TRUE(store->makeBackup());
   store->presets.erase(store->presets.begin());
@@ -459,6 +469,7 @@ TEST_F(StoreTest, BadFilesNeverCrashAndNeverLoseThePresetsTheyHold) {
 
 namespace {
 
+// clang-format off
 TEST(StoreFile, TheRegistryValuesAndTheFallbackGiveTheStorePath) {
   struct Case {
     const char* name;
@@ -479,6 +490,7 @@ TEST(StoreFile, TheRegistryValuesAndTheFallbackGiveTheStorePath) {
     EXPECT_EQ(presets::findStoreFile(c.location, presets::kStoreFileName), c.path);
   }
 }
+// clang-format on
 
 #ifndef _WIN32
 TEST(StoreFile, TheNativeBuildFindsTheStoreInTheFolderNamedBySetting) {
@@ -515,7 +527,8 @@ TEST_F(StoreTest, TheShippedStoreFileLoadsAndSavesUnchanged) {
   EXPECT_TRUE(platform.shown.empty());
   for (const auto& preset : store->presets) {
     int32_t steps[params::kNumParams] = {};
-    EXPECT_EQ(presets::readDataLine(preset->data.c_str(), steps), params::kNumParams) << preset->name;
+    EXPECT_EQ(presets::readDataLine(preset->data.c_str(), steps), params::kNumParams)
+        << preset->name;
     EXPECT_EQ(presets::formatDataLine(steps), preset->data) << preset->name;
   }
   const std::string before = names();
@@ -532,7 +545,8 @@ protected:
   std::string otherFile() const { return temp.file("other.ini"); }
   presets::MergeResult merge() {
     return presets::mergeStoreFiles(platform, storeFile().c_str(), otherFile().c_str(),
-                                    presets::FileIdentity{presets::kPluginName, presets::kIdentifier});
+                                    presets::FileIdentity{presets::kPluginName,
+                                                          presets::kIdentifier});
   }
 };
 
@@ -540,7 +554,8 @@ TEST_F(StoreMergeTest, AddsOnlyWhatTheTargetLacksComparingNameBankAndDataIgnorin
   writeFile(storeFile(), kPluginSection + presetSection(1, "Slap", "Short", "1, 2") +
                              presetSection(2, "Wide", "", "3, 4"));
   writeFile(otherFile(), kPluginSection + presetSection(1, "SLAP", "short", "1, 2") +
-                             presetSection(2, "Wide", "", "3, 5") + presetSection(3, "Dub", "Long", "6, 7"));
+                             presetSection(2, "Wide", "", "3, 5") +
+                             presetSection(3, "Dub", "Long", "6, 7"));
   presets::MergeResult result = merge();
   EXPECT_EQ(result.outcome, presets::MergeResult::Outcome::Merged);
   EXPECT_EQ(result.kept, 2);
@@ -548,11 +563,13 @@ TEST_F(StoreMergeTest, AddsOnlyWhatTheTargetLacksComparingNameBankAndDataIgnorin
   EXPECT_EQ(result.skipped, 1);
   reload();
   EXPECT_EQ(names(), "Dub/Long Slap/Short Wide/ Wide/");
-  EXPECT_NE(readFile(otherFile()).find("[Preset3]"), std::string::npos) << "the other file is left as it was";
+  EXPECT_NE(readFile(otherFile()).find("[Preset3]"), std::string::npos)
+      << "the other file is left as it was";
 }
 
 TEST_F(StoreMergeTest, ATargetWithoutAStoreTakesEveryPreset) {
-  writeFile(otherFile(), kPluginSection + presetSection(1, "Dub", "Long", "6, 7") + presetSection(2, "Slap", "", "1"));
+  writeFile(otherFile(), kPluginSection + presetSection(1, "Dub", "Long", "6, 7") +
+                             presetSection(2, "Slap", "", "1"));
   presets::MergeResult result = merge();
   EXPECT_EQ(result.outcome, presets::MergeResult::Outcome::Merged);
   EXPECT_EQ(result.added, 2);

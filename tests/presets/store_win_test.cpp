@@ -1,7 +1,7 @@
 // The store's system pieces under Wine: the registry lookup of the store file and its
 // fallback to the plug-in's own folder, and a real owner window answering EDITORM_GETDATA.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <random>
@@ -37,8 +37,8 @@ public:
   }
   void set(const std::string& subkey, const char* name, const std::string& value) {
     HKEY key;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, (path + subkey).c_str(), 0, nullptr, 0,
-                              KEY_WRITE, nullptr, &key, nullptr),
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, (path + subkey).c_str(), 0, nullptr, 0, KEY_WRITE,
+                              nullptr, &key, nullptr),
               ERROR_SUCCESS);
     RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                    static_cast<DWORD>(value.size() + 1));
@@ -89,8 +89,8 @@ TEST(StoreLookup, PluginPathThenTheServerLibraryThenTheModuleFolder) {
   char program[MAX_PATH];
   GetModuleFileNameA(nullptr, program, MAX_PATH);
   std::string besideProgram(program);
-  besideProgram = besideProgram.substr(0, besideProgram.find_last_of('\\') + 1) +
-                  "qz-presets-" + std::to_string(GetCurrentProcessId()) + ".ini";
+  besideProgram = besideProgram.substr(0, besideProgram.find_last_of('\\') + 1) + "qz-presets-" +
+                  std::to_string(GetCurrentProcessId()) + ".ini";
   writeFile(besideProgram, storeContents(key.path, "beside the module"));
   {
     PresetStore store(nullptr, nullptr, presets::kPluginName, platform);

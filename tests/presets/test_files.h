@@ -55,12 +55,15 @@ inline std::string visible(const std::string& text) {
   std::string shown;
   char escape[8];
   for (unsigned char c : text) {
-    if (c == '\r') shown += "\\r";
-    else if (c == '\n') shown += "\\n";
+    if (c == '\r')
+      shown += "\\r";
+    else if (c == '\n')
+      shown += "\\n";
     else if (c < 32 || c > 126) {
       std::snprintf(escape, sizeof escape, "\\x%02x", c);
       shown += escape;
-    } else shown += static_cast<char>(c);
+    } else
+      shown += static_cast<char>(c);
   }
   return shown;
 }

@@ -21,15 +21,17 @@ using Order = std::vector<std::vector<std::string>>;
 // Letter case, apostrophes and hyphens anywhere in a label, each punctuation mark, digits,
 // blanks, the empty label.
 const Order kWithCase = {
-    {""}, {"&Co"}, {"~"}, {"1"}, {"10"}, {"9"}, {"a (1)"}, {"a [1]"}, {"a b"}, {"a!"}, {"a#"},
-    {"a$"}, {"a%"}, {"a*"}, {"a,1"}, {"a.1"}, {"a/"}, {"a:"}, {"a;"}, {"a?"}, {"a@"}, {"a\\"},
-    {"a^"}, {"a_b"}, {"a`"}, {"a{"}, {"a|"}, {"a}"}, {"a+1"}, {"a<1"}, {"a=1"}, {"a>1"}, {"ab"},
-    {"ab-"}, {"a'b"}, {"a''b"}, {"a-b"}, {"a--b"}, {"'ab"}, {"-ab"}, {"A-B"}, {"Bass 01"},
-    {"Bass 1"}, {"bass_1"}, {"Bass-1"}, {"BASS1"}, {"Co"}, {"coop"}, {"co-op"}, {"Co-Op"},
-    {"cop"}, {"Drums"}, {"e"}, {"E"}, {"eE"}, {"Ee"}, {"its"}, {"it's"}, {"kick"}, {"Kick"},
-    {"KICK"}, {"Leads"}, {"Lead's"}, {"Lead-s"}, {"pad"}, {"Pad"}, {"x'-"}, {"x-"}, {"x-'"},
-    {"x--"}, {"Z"}, {"zz"}};
+    {""},      {"&Co"},     {"~"},      {"1"},      {"10"},     {"9"},     {"a (1)"},  {"a [1]"},
+    {"a b"},   {"a!"},      {"a#"},     {"a$"},     {"a%"},     {"a*"},    {"a,1"},    {"a.1"},
+    {"a/"},    {"a:"},      {"a;"},     {"a?"},     {"a@"},     {"a\\"},   {"a^"},     {"a_b"},
+    {"a`"},    {"a{"},      {"a|"},     {"a}"},     {"a+1"},    {"a<1"},   {"a=1"},    {"a>1"},
+    {"ab"},    {"ab-"},     {"a'b"},    {"a''b"},   {"a-b"},    {"a--b"},  {"'ab"},    {"-ab"},
+    {"A-B"},   {"Bass 01"}, {"Bass 1"}, {"bass_1"}, {"Bass-1"}, {"BASS1"}, {"Co"},     {"coop"},
+    {"co-op"}, {"Co-Op"},   {"cop"},    {"Drums"},  {"e"},      {"E"},     {"eE"},     {"Ee"},
+    {"its"},   {"it's"},    {"kick"},   {"Kick"},   {"KICK"},   {"Leads"}, {"Lead's"}, {"Lead-s"},
+    {"pad"},   {"Pad"},     {"x'-"},    {"x-"},     {"x-'"},    {"x--"},   {"Z"},      {"zz"}};
 
+// clang-format off
 const Order kIgnoringCase = {
     {""}, {"&Co"}, {"~"}, {"1"}, {"10"}, {"9"}, {"a (1)"}, {"a [1]"}, {"a b"}, {"a!"}, {"a#"},
     {"a$"}, {"a%"}, {"a*"}, {"a,1"}, {"a.1"}, {"a/"}, {"a:"}, {"a;"}, {"a?"}, {"a@"}, {"a\\"},
@@ -38,6 +40,7 @@ const Order kIgnoringCase = {
     {"Bass 1"}, {"bass_1"}, {"BASS1"}, {"Bass-1"}, {"Co"}, {"coop"}, {"co-op", "Co-Op"}, {"cop"},
     {"Drums"}, {"E", "e"}, {"Ee", "eE"}, {"its"}, {"it's"}, {"KICK", "Kick", "kick"}, {"Leads"},
     {"Lead's"}, {"Lead-s"}, {"pad", "Pad"}, {"x'-"}, {"x-"}, {"x-'"}, {"x--"}, {"Z"}, {"zz"}};
+// clang-format on
 
 int sign(int value) { return (value > 0) - (value < 0); }
 
@@ -60,11 +63,14 @@ TEST(LabelOrder, LabelsCompareAsTheWindowsTreeAndComboBoxCompareThem) {
   expectOrder(kWithCase, presets::compareLabels, "compareLabels");
   expectOrder(kIgnoringCase, presets::compareLabelsIgnoringCase, "compareLabelsIgnoringCase");
 #ifdef _WIN32
-  expectOrder(kWithCase, [](const std::string& a, const std::string& b) { return lstrcmpA(a.c_str(), b.c_str()); },
-              "lstrcmpA");
-  expectOrder(kIgnoringCase,
-              [](const std::string& a, const std::string& b) { return lstrcmpiA(a.c_str(), b.c_str()); },
-              "lstrcmpiA");
+  expectOrder(
+      kWithCase,
+      [](const std::string& a, const std::string& b) { return lstrcmpA(a.c_str(), b.c_str()); },
+      "lstrcmpA");
+  expectOrder(
+      kIgnoringCase,
+      [](const std::string& a, const std::string& b) { return lstrcmpiA(a.c_str(), b.c_str()); },
+      "lstrcmpiA");
 #endif
 }
 

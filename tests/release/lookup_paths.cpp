@@ -10,8 +10,8 @@
 
 int main(int argc, char** argv) {
   HMODULE plugin = argc > 1 ? LoadLibraryA(argv[1]) : nullptr;
-  presets::StoreLocation location =
-      presets::systemPresetPlatform().storeLocation(presets::kIdentifier, plugin);
+  presets::StoreLocation location = presets::systemPresetPlatform().storeLocation(
+      presets::kIdentifier, plugin);
   std::printf("store=%s\n", presets::findStoreFile(location, presets::kStoreFileName).c_str());
   std::printf("help=%s\n", helpFilePath(location).c_str());
   return 0;

@@ -15,8 +15,8 @@ namespace {
 
 constexpr uint32_t kUnwritten = 0x7FA5A5A5u;
 constexpr int32_t kMaxFrames = 4096;
-const float kRates[] = {8000, 11025, 16000, 22050, 32000, 44100, 48000, 88200, 96000, 176400, 192000, 352800, 384000,
-                        1.0f, 0.0f, -1.0f, NAN, 1e6f};
+const float kRates[] = {8000,   11025,  16000,  22050,  32000, 44100, 48000, 88200, 96000,
+                        176400, 192000, 352800, 384000, 1.0f,  0.0f,  -1.0f, NAN,   1e6f};
 
 struct Reader {
   const uint8_t* data;
@@ -48,7 +48,8 @@ float sampleOf(int kind, int i, float scale) {
 }
 
 void fail(const char* what, int32_t frames, int c, int32_t i) {
-  std::fprintf(stderr, "dsp_ops_fuzzer: %s (block of %d frames, channel %d, frame %d)\n", what, frames, c, i);
+  std::fprintf(stderr, "dsp_ops_fuzzer: %s (block of %d frames, channel %d, frame %d)\n", what,
+               frames, c, i);
   std::abort();
 }
 
@@ -100,9 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   while (!in.done() && ops++ < 64) {
     switch (in.byte() % 8) {
       case 0:
-      case 1:
-        processChecked(fx, in, ins, outs);
-        break;
+      case 1: processChecked(fx, in, ins, outs); break;
       case 2: {  // a normalized value, any float bits
         int32_t index = static_cast<int8_t>(in.byte());
         fx->setParameter(fx, index, in.value());

@@ -92,8 +92,9 @@ int main(int argc, char** argv) {
     ++failures;
   }
   closeNativeEffect(fx);
-  std::printf("exchange: %.1f s, audio %lld blocks, parameter threads %lld and %lld operations, %d failures\n",
-              seconds, static_cast<long long>(blocks.load()), static_cast<long long>(ops[0].load()),
-              static_cast<long long>(ops[1].load()), failures);
+  std::printf(
+      "exchange: %.1f s, audio %lld blocks, parameter threads %lld and %lld operations, %d failures\n",
+      seconds, static_cast<long long>(blocks.load()), static_cast<long long>(ops[0].load()),
+      static_cast<long long>(ops[1].load()), failures);
   return failures ? 1 : 0;
 }

@@ -105,8 +105,8 @@ int main() {
     double tempo;
     bool knownTrap;
   };
-  const TempoCase kTempos[] = {{0.0, false}, {0.01, false}, {1.0, false}, {999.9, false},
-                               {37500.0, false}, {1e9, false}, {1e300, false}, {-120.0, false}};
+  const TempoCase kTempos[] = {{0.0, false},     {0.01, false}, {1.0, false},   {999.9, false},
+                               {37500.0, false}, {1e9, false},  {1e300, false}, {-120.0, false}};
   int failures = 0;
   for (const TempoCase& c : kTempos) {
     std::fflush(stdout);
@@ -124,13 +124,16 @@ int main() {
     int status = 0;
     waitpid(child, &status, 0);
     bool trapped = !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    if (trapped && c.knownTrap) std::printf("KNOWN FAILURE [engine-tempo-follow-fpe]: host tempo %g traps\n", c.tempo);
+    if (trapped && c.knownTrap)
+      std::printf("KNOWN FAILURE [engine-tempo-follow-fpe]: host tempo %g traps\n", c.tempo);
     if (trapped && !c.knownTrap) ++failures;
-    if (!trapped && c.knownTrap) std::printf("note: host tempo %g no longer traps; drop its known mark\n", c.tempo);
+    if (!trapped && c.knownTrap)
+      std::printf("note: host tempo %g no longer traps; drop its known mark\n", c.tempo);
     ++runs;
   }
   if (failures) return 1;
-  std::printf("fpe: %lld runs of 20 blocks with invalid, divide-by-zero and overflow trapping: no unexpected trap\n",
-              static_cast<long long>(runs));
+  std::printf(
+      "fpe: %lld runs of 20 blocks with invalid, divide-by-zero and overflow trapping: no unexpected trap\n",
+      static_cast<long long>(runs));
   return 0;
 }

@@ -19,7 +19,8 @@ inline NativeHost*& currentNativeHost() {
   return host;
 }
 
-inline intptr_t VSTCALL nativeHostCallback(AEffect* effect, int32_t opcode, int32_t, intptr_t, void*, float) {
+inline intptr_t VSTCALL nativeHostCallback(AEffect* effect, int32_t opcode, int32_t, intptr_t,
+                                           void*, float) {
   if (opcode == audioMasterVersion) return 2400;
   if (opcode != audioMasterGetTime) return 0;
   NativeHost* host = effect ? static_cast<NativeHost*>(effect->user) : nullptr;

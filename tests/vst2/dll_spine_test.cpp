@@ -1,6 +1,6 @@
 // Loads the built plug-in DLL the way a host does and checks what it answers.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -46,7 +46,8 @@ protected:
 
 TEST_F(DllTest, ExportsOneEntryUnderBothHostNames) {
   // 64-bit hosts look for VSTPluginMain first, older hosts only for main.
-  EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(module, "VSTPluginMain")), reinterpret_cast<void*>(entry));
+  EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(module, "VSTPluginMain")),
+            reinterpret_cast<void*>(entry));
   EXPECT_EQ(GetProcAddress(module, "pluginEntry"), nullptr);
   EXPECT_EQ(GetProcAddress(module, "DllMain"), nullptr);
 }
@@ -104,7 +105,8 @@ TEST_F(DllTest, NameVendorAndReleaseForTheHostsList) {
   VS_FIXEDFILEINFO* fixed = nullptr;
   UINT length = 0;
   ASSERT_TRUE(VerQueryValueA(record.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
-  const intptr_t release = HIWORD(fixed->dwFileVersionMS) * 1000 + LOWORD(fixed->dwFileVersionMS) * 100 +
+  const intptr_t release = HIWORD(fixed->dwFileVersionMS) * 1000 +
+                           LOWORD(fixed->dwFileVersionMS) * 100 +
                            HIWORD(fixed->dwFileVersionLS) * 10;
   EXPECT_EQ(dispatch(effect, effGetVendorVersion), release);
   EXPECT_GE(release, 1100);
@@ -152,7 +154,8 @@ namespace {
 // A committed region above 4 GB, where a 64-bit host's buffers may well sit.
 unsigned char* allocateAbove4GB(size_t bytes) {
   for (uintptr_t at = uintptr_t(1) << 32; at < (uintptr_t(1) << 40); at <<= 1) {
-    void* region = VirtualAlloc(reinterpret_cast<void*>(at), bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    void* region = VirtualAlloc(reinterpret_cast<void*>(at), bytes, MEM_RESERVE | MEM_COMMIT,
+                                PAGE_READWRITE);
     if (region) return static_cast<unsigned char*>(region);
   }
   return nullptr;

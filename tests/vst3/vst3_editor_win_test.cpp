@@ -1,8 +1,8 @@
 // The VST 3 view of the real module under Wine: it opens in the host's HWND and closes again,
 // the editor's gestures reach the host's handler as beginEdit, performEdit and endEdit (the
 // Bypass button as the host's bypass parameter), and a host's changes show in the editor.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <set>
 #include <string>
@@ -11,9 +11,9 @@
 #include "controls/push_button.h"
 #include "editor/editor_ids.h"
 #include "params/parameters.h"
+#include "test_module.h"
 #include "tools/host/editor_host.h"
 #include "tools/host/vst3_editor_window.h"
-#include "test_module.h"
 #include "tools/host/vst3_host.h"
 
 using namespace vst3host;
@@ -37,10 +37,12 @@ std::string gestureBreach(const std::vector<EditCall>& calls) {
   std::set<v3_param_id> open;
   for (size_t i = 0; i < calls.size(); ++i) {
     const EditCall& call = calls[i];
-    const std::string at = " (call " + std::to_string(i) + ", parameter " + std::to_string(call.id) + ")";
+    const std::string at = " (call " + std::to_string(i) + ", parameter " +
+                           std::to_string(call.id) + ")";
     if (call.kind == EditCall::Begin && !open.insert(call.id).second) return "begun twice" + at;
     if (call.kind == EditCall::End && open.erase(call.id) == 0) return "ended without a begin" + at;
-    if (call.kind == EditCall::Perform && open.count(call.id) == 0) return "performed outside a gesture" + at;
+    if (call.kind == EditCall::Perform && open.count(call.id) == 0)
+      return "performed outside a gesture" + at;
   }
   return open.empty() ? "" : "left begun: parameter " + std::to_string(*open.begin());
 }
@@ -62,7 +64,8 @@ protected:
   }
   HWND control(int id) { return GetDlgItem(window.editor, id); }
   int32_t step(int32_t index) {
-    return params::valueToStep(index, static_cast<float>(plugin.normalized(static_cast<v3_param_id>(index))));
+    return params::valueToStep(index, static_cast<float>(
+                                          plugin.normalized(static_cast<v3_param_id>(index))));
   }
 
   Instance plugin;

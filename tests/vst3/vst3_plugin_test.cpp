@@ -30,11 +30,11 @@ Module& module() { return testModule(); }
 std::string classIdText(const v3_tuid id) {
   char text[40];
 #if defined(_WIN32)
-  std::snprintf(text, sizeof text, "%02X%02X%02X%02X%02X%02X%02X%02X", id[3], id[2], id[1], id[0], id[5], id[4],
-                id[7], id[6]);
+  std::snprintf(text, sizeof text, "%02X%02X%02X%02X%02X%02X%02X%02X", id[3], id[2], id[1], id[0],
+                id[5], id[4], id[7], id[6]);
 #else
-  std::snprintf(text, sizeof text, "%02X%02X%02X%02X%02X%02X%02X%02X", id[0], id[1], id[2], id[3], id[4], id[5],
-                id[6], id[7]);
+  std::snprintf(text, sizeof text, "%02X%02X%02X%02X%02X%02X%02X%02X", id[0], id[1], id[2], id[3],
+                id[4], id[5], id[6], id[7]);
 #endif
   for (int i = 8; i < 16; ++i) std::snprintf(text + 2 * i, sizeof text - 2 * i, "%02X", id[i]);
   return text;
@@ -75,8 +75,9 @@ protected:
   // Renders the signal in blocks of `block` frames. Each change goes into the queue of the block
   // it falls in, at its offset, or, with `split`, ends the block there and is set through the
   // controller before the next one: the same sound if the plug-in applies changes where they fall.
-  std::vector<float> render(Instance& instance, const Signal& in, int32_t block, const std::vector<Change>& changes,
-                            bool split = false, double tempo = 120.0) {
+  std::vector<float> render(Instance& instance, const Signal& in, int32_t block,
+                            const std::vector<Change>& changes, bool split = false,
+                            double tempo = 120.0) {
     const int32_t frames = static_cast<int32_t>(in.left.size());
     std::vector<float> inL = in.left, inR = in.right, outL(frames), outR(frames);
     size_t next = 0;
@@ -89,13 +90,16 @@ protected:
           n = c.frame - pos;
           break;
         }
-        if (split) instance.setNormalized(c.id, c.value);
-        else queue.add(c.id, c.frame - pos, c.value);
+        if (split)
+          instance.setNormalized(c.id, c.value);
+        else
+          queue.add(c.id, c.frame - pos, c.value);
         ++next;
       }
       float* inputs[2] = {inL.data() + pos, inR.data() + pos};
       float* outputs[2] = {outL.data() + pos, outR.data() + pos};
-      EXPECT_EQ(instance.process(inputs, outputs, n, queue.empty() ? nullptr : &queue, tempo), V3_OK);
+      EXPECT_EQ(instance.process(inputs, outputs, n, queue.empty() ? nullptr : &queue, tempo),
+                V3_OK);
       pos += n;
     }
     std::vector<float> out;
@@ -107,8 +111,8 @@ protected:
     if (a.size() != b.size()) return "lengths differ";
     for (size_t k = 0; k < a.size(); ++k)
       if (std::memcmp(&a[k], &b[k], sizeof(float)) != 0)
-        return "frame " + std::to_string(k / 2) + (k % 2 ? " right: " : " left: ") + std::to_string(a[k]) +
-               " against " + std::to_string(b[k]);
+        return "frame " + std::to_string(k / 2) + (k % 2 ? " right: " : " left: ") +
+               std::to_string(a[k]) + " against " + std::to_string(b[k]);
     return "";
   }
 
@@ -144,12 +148,14 @@ TEST_F(PluginTest, FactoryListsOneAudioEffectOfOurs) {
   v3_class_info_3 three = {};
   ASSERT_EQ(v3_cpp_obj(factory2)->get_class_info_2(factory2, 0, &two), V3_OK);
   ASSERT_EQ(v3_cpp_obj(factory3)->get_class_info_utf16(factory3, 0, &three), V3_OK);
-  for (const std::string& name : {std::string(two.name), ascii(three.name)}) EXPECT_EQ(name, "qz:Delay");
+  for (const std::string& name : {std::string(two.name), ascii(three.name)})
+    EXPECT_EQ(name, "qz:Delay");
   EXPECT_EQ(std::memcmp(two.class_id, one.class_id, 16), 0);
   EXPECT_EQ(std::memcmp(three.class_id, one.class_id, 16), 0);
   EXPECT_STREQ(two.sub_categories, "Fx|Delay");
   EXPECT_STREQ(three.sub_categories, "Fx|Delay");
-  EXPECT_EQ(two.class_flags, 0u) << "the component and the controller are one object: not distributable";
+  EXPECT_EQ(two.class_flags, 0u)
+      << "the component and the controller are one object: not distributable";
   EXPECT_STREQ(two.version, QZ_VERSION);
   EXPECT_EQ(ascii(three.version), QZ_VERSION);
   EXPECT_EQ(ascii(three.vendor), "Orvane");
@@ -162,7 +168,8 @@ TEST_F(PluginTest, FactoryListsOneAudioEffectOfOurs) {
   EXPECT_NE(v3_cpp_obj(factory)->create_instance(factory, other, v3_component_iid, &made), V3_OK);
   EXPECT_EQ(made, nullptr);
   made = reinterpret_cast<void*>(1);
-  EXPECT_NE(v3_cpp_obj(factory)->create_instance(factory, one.class_id, v3_plugin_view_iid, &made), V3_OK);
+  EXPECT_NE(v3_cpp_obj(factory)->create_instance(factory, one.class_id, v3_plugin_view_iid, &made),
+            V3_OK);
   EXPECT_EQ(made, nullptr);
 }
 
@@ -181,20 +188,26 @@ TEST_F(PluginTest, ModuleHasTheEntryPointsOfItsSystem) {
 TEST_F(PluginTest, OneObjectAnswersForEveryFace) {
   EXPECT_TRUE(plugin.controllerIsComponent);
   v3_tuid controllerId = {};
-  EXPECT_NE(v3_cpp_obj(plugin.component)->get_controller_class_id(plugin.component, controllerId), V3_OK);
-  for (const uint8_t* iid : {v3_funknown_iid, v3_plugin_base_iid, v3_component_iid, v3_audio_processor_iid,
-                             v3_edit_controller_iid, v3_process_context_requirements_iid}) {
+  EXPECT_NE(v3_cpp_obj(plugin.component)->get_controller_class_id(plugin.component, controllerId),
+            V3_OK);
+  for (const uint8_t* iid :
+       {v3_funknown_iid, v3_plugin_base_iid, v3_component_iid, v3_audio_processor_iid,
+        v3_edit_controller_iid, v3_process_context_requirements_iid}) {
     v3_funknown** face = nullptr;
     EXPECT_EQ(v3_cpp_obj_query_interface(plugin.controller, iid, &face), V3_OK);
     ASSERT_NE(face, nullptr);
     v3_cpp_obj_unref(face);
   }
   v3_funknown** none = reinterpret_cast<v3_funknown**>(1);
-  EXPECT_EQ(v3_cpp_obj_query_interface(plugin.processor, v3_plugin_view_iid, &none), V3_NO_INTERFACE);
+  EXPECT_EQ(v3_cpp_obj_query_interface(plugin.processor, v3_plugin_view_iid, &none),
+            V3_NO_INTERFACE);
   EXPECT_EQ(none, nullptr);
   v3_process_context_requirements** requirements = nullptr;
-  ASSERT_EQ(v3_cpp_obj_query_interface(plugin.component, v3_process_context_requirements_iid, &requirements), V3_OK);
-  EXPECT_TRUE(v3_cpp_obj(requirements)->get_process_context_requirements(requirements) & V3_PROCESS_CTX_NEED_TEMPO);
+  ASSERT_EQ(v3_cpp_obj_query_interface(plugin.component, v3_process_context_requirements_iid,
+                                       &requirements),
+            V3_OK);
+  EXPECT_TRUE(v3_cpp_obj(requirements)->get_process_context_requirements(requirements) &
+              V3_PROCESS_CTX_NEED_TEMPO);
   v3_cpp_obj_unref(requirements);
   // The handler the host gave is let go when the host terminates the object.
   EXPECT_GT(plugin.handler.refs.load(), 0);
@@ -213,7 +226,8 @@ TEST_F(PluginTest, TakesOneStereoPairInAndOutOf32BitSamples) {
     EXPECT_EQ(bus.channel_count, 2);
     EXPECT_EQ(bus.bus_type, V3_MAIN);
     EXPECT_TRUE(bus.flags & V3_DEFAULT_ACTIVE);
-    EXPECT_EQ(component->get_bus_info(plugin.component, V3_AUDIO, direction, 1, &bus), V3_INVALID_ARG);
+    EXPECT_EQ(component->get_bus_info(plugin.component, V3_AUDIO, direction, 1, &bus),
+              V3_INVALID_ARG);
     v3_speaker_arrangement arrangement = 0;
     ASSERT_EQ(processor->get_bus_arrangement(plugin.processor, direction, 0, &arrangement), V3_OK);
     EXPECT_EQ(arrangement, vst3::kStereo);
@@ -223,12 +237,15 @@ TEST_F(PluginTest, TakesOneStereoPairInAndOutOf32BitSamples) {
     int32_t buses;
     bool taken;
   };
-  const Offer offers[] = {{vst3::kStereo, vst3::kStereo, 1, true}, {V3_SPEAKER_M, V3_SPEAKER_M, 1, false},
-                          {V3_SPEAKER_M, vst3::kStereo, 1, false}, {vst3::kStereo, vst3::kStereo, 2, false},
+  const Offer offers[] = {{vst3::kStereo, vst3::kStereo, 1, true},
+                          {V3_SPEAKER_M, V3_SPEAKER_M, 1, false},
+                          {V3_SPEAKER_M, vst3::kStereo, 1, false},
+                          {vst3::kStereo, vst3::kStereo, 2, false},
                           {vst3::kStereo | V3_SPEAKER_C, vst3::kStereo, 1, false}};
   for (const Offer& offer : offers) {
     v3_speaker_arrangement in[2] = {offer.in, offer.in}, out[2] = {offer.out, offer.out};
-    EXPECT_EQ(processor->set_bus_arrangements(plugin.processor, in, offer.buses, out, offer.buses) == V3_OK,
+    EXPECT_EQ(processor->set_bus_arrangements(plugin.processor, in, offer.buses, out,
+                                              offer.buses) == V3_OK,
               offer.taken)
         << offer.in << " -> " << offer.out << " on " << offer.buses << " bus(es)";
   }
@@ -289,12 +306,14 @@ TEST_F(PluginTest, EveryStepsTextAndPlainValueReadBackAsThatStep) {
       const double back = controller->plain_parameter_to_normalised(plugin.controller, id, plain);
       const bool ok = text == editor && parsed && readBack && back == value;
       if (!ok) ++failures;
-      EXPECT_TRUE(ok) << kTable[i].key << " step " << step << ": text '" << text << "' (editor '" << editor
-                      << "') reads " << read << ", plain " << plain << " back " << back << ", against " << value;
+      EXPECT_TRUE(ok) << kTable[i].key << " step " << step << ": text '" << text << "' (editor '"
+                      << editor << "') reads " << read << ", plain " << plain << " back " << back
+                      << ", against " << value;
     }
   }
 }
 
+// clang-format off
 TEST_F(PluginTest, TextsAndPlainValuesInTheEditorsUnits) {
   struct Case {
     int32_t index;
@@ -321,6 +340,7 @@ TEST_F(PluginTest, TextsAndPlainValuesInTheEditorsUnits) {
   }
   EXPECT_EQ(plugin.text(kBypass, 1.0), "On");
   EXPECT_EQ(plugin.text(kBypass, 0.0), "Off");
+  // clang-format on
 
   // What a host's user types: the unit may follow, names in any case; nothing else is a value.
   struct Typed {
@@ -358,8 +378,8 @@ TEST_F(PluginTest, ChangesInsideABlockApplyWhereTheyFall) {
   start(split);
   const Signal in(6000);
   const std::vector<Change> changes = {
-      {0, params::kUseTempo, 0.0},                                         // delays as set
-      {0, params::kDelayL, params::stepToValue(params::kDelayL, 100)},     // 441 frames
+      {0, params::kUseTempo, 0.0},                                      // delays as set
+      {0, params::kDelayL, params::stepToValue(params::kDelayL, 100)},  // 441 frames
       {100, params::kFeedbkL, params::stepToValue(params::kFeedbkL, 80)},
       {700, params::kDelayL, params::stepToValue(params::kDelayL, 37)},
       {700, params::kMixR, params::stepToValue(params::kMixR, 100)},
@@ -389,16 +409,18 @@ TEST_F(PluginTest, ChangesInsideABlockApplyWhereTheyFall) {
 TEST_F(PluginTest, RendersAlikeInAnyBlockLengthAndInPlace) {
   start(plugin);
   const Signal in(9000);
-  const std::vector<Change> settings = {{0, params::kUseTempo, 0.0},
-                                        {0, params::kDelayL, params::stepToValue(params::kDelayL, 333)},
-                                        {0, params::kDiffAmnt, params::stepToValue(params::kDiffAmnt, 60)},
-                                        {0, params::kHighFreq, params::stepToValue(params::kHighFreq, 180)}};
+  const std::vector<Change> settings = {
+      {0, params::kUseTempo, 0.0},
+      {0, params::kDelayL, params::stepToValue(params::kDelayL, 333)},
+      {0, params::kDiffAmnt, params::stepToValue(params::kDiffAmnt, 60)},
+      {0, params::kHighFreq, params::stepToValue(params::kHighFreq, 180)}};
   const std::vector<float> whole = render(plugin, in, 9000, settings);
   for (int32_t block : {1, 37, 512, 4096}) {
     Instance other;
     ASSERT_TRUE(other.create(module(), error)) << error;
     start(other);
-    EXPECT_EQ(firstDifference(render(other, in, block, settings), whole), "") << "blocks of " << block;
+    EXPECT_EQ(firstDifference(render(other, in, block, settings), whole), "")
+        << "blocks of " << block;
   }
   Instance inPlace;
   ASSERT_TRUE(inPlace.create(module(), error)) << error;
@@ -422,7 +444,8 @@ TEST_F(PluginTest, TheHostsTempoSetsTheDelaysInHostMode) {
   };
   // DelayL 500.0 ms is 22050 frames; at 90 BPM a quarter of a beat is 166.7 ms, 7351 frames;
   // a host tempo equal to the Tempo step (120.0) rewrites nothing.
-  const Case cases[] = {{2, 90.0, 7351}, {2, 120.0, 22050}, {2, 0.0, 22050}, {0, 90.0, 22050}, {1, 90.0, 22050}};
+  const Case cases[] = {
+      {2, 90.0, 7351}, {2, 120.0, 22050}, {2, 0.0, 22050}, {0, 90.0, 22050}, {1, 90.0, 22050}};
   for (const Case& c : cases) {
     Instance instance;
     ASSERT_TRUE(instance.create(module(), error)) << error;
@@ -479,8 +502,9 @@ TEST_F(PluginTest, TheTailFollowsTheFeedback) {
 }
 
 TEST_F(PluginTest, AStateSavedByOneInstanceLoadsIntoAnother) {
-  const int32_t steps[][2] = {{params::kDelayL, 777},  {params::kFeedbkL, 66}, {params::kUseTempo, 0},
-                              {params::kDiffAmnt, 30}, {params::kLowFreq, 90}, {params::kOutput, -361}};
+  const int32_t steps[][2] = {{params::kDelayL, 777}, {params::kFeedbkL, 66},
+                              {params::kUseTempo, 0}, {params::kDiffAmnt, 30},
+                              {params::kLowFreq, 90}, {params::kOutput, -361}};
   for (const auto& s : steps) setStep(plugin, s[0], s[1]);
   plugin.setNormalized(kBypass, 1.0);
   MemoryStream component, controller;
@@ -512,7 +536,8 @@ TEST_F(PluginTest, AStateSavedByOneInstanceLoadsIntoAnother) {
   // What is not a state of ours, or is damaged, changes nothing.
   Instance third;
   ASSERT_TRUE(third.create(module(), error)) << error;
-  std::vector<std::vector<uint8_t>> refused = {{}, {'n', 'o', 'p', 'e'}, component.bytes, component.bytes};
+  std::vector<std::vector<uint8_t>> refused = {
+      {}, {'n', 'o', 'p', 'e'}, component.bytes, component.bytes};
   refused[2].resize(refused[2].size() - 1);
   refused[3][20] ^= 0x40;
   for (const std::vector<uint8_t>& bytes : refused) {

@@ -18,7 +18,8 @@ GtkWidget* bankBox(const PresetStore& store) {
   std::stable_sort(banks.begin(), banks.end(), [](const std::string& a, const std::string& b) {
     return compareLabelsIgnoringCase(a, b) < 0;
   });
-  for (const std::string& bank : banks) gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(box), bank.c_str());
+  for (const std::string& bank : banks)
+    gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(box), bank.c_str());
   GtkWidget* entry = gtk_bin_get_child(GTK_BIN(box));
   gtk_widget_set_name(entry, kBankEntry);
   gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);

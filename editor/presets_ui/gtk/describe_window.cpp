@@ -29,7 +29,8 @@ std::string rowCentre(GtkTreeView* tree, GtkTreePath* path) {
   GdkRectangle cell;
   gtk_tree_view_get_cell_area(tree, path, gtk_tree_view_get_column(tree, 0), &cell);
   int x = 0, y = 0, left = 0, top = 0;
-  gtk_tree_view_convert_bin_window_to_widget_coords(tree, cell.x + 40, cell.y + cell.height / 2, &x, &y);
+  gtk_tree_view_convert_bin_window_to_widget_coords(tree, cell.x + 40, cell.y + cell.height / 2, &x,
+                                                    &y);
   GtkWidget* top_level = gtk_widget_get_toplevel(GTK_WIDGET(tree));
   gtk_widget_translate_coordinates(GTK_WIDGET(tree), top_level, x, y, &x, &y);
   gdk_window_get_origin(gtk_widget_get_window(top_level), &left, &top);
@@ -58,7 +59,8 @@ void describeTree(const std::string& name, GtkTreeView* tree, std::vector<std::s
   GtkTreeIter selected;
   if (gtk_tree_selection_get_selected(gtk_tree_view_get_selection(tree), nullptr, &selected)) {
     GtkTreePath* path = gtk_tree_model_get_path(model, &selected);
-    fields.push_back(name + ".selected=" + treeRow(model, &selected, gtk_tree_path_get_depth(path) - 1));
+    fields.push_back(name +
+                     ".selected=" + treeRow(model, &selected, gtk_tree_path_get_depth(path) - 1));
     fields.push_back(name + ".selected.at=" + rowCentre(tree, path));
     gtk_tree_path_free(path);
   }
@@ -87,8 +89,10 @@ void describeChild(GtkWidget* child, gpointer fields) {
 void describeWidget(GtkWidget* widget, std::vector<std::string>& fields) {
   if (const char* given = givenName(widget)) {
     const std::string name = given;
-    if (GTK_IS_ENTRY(widget)) fields.push_back(name + ".text=" + gtk_entry_get_text(GTK_ENTRY(widget)));
-    if (GTK_IS_LABEL(widget)) fields.push_back(name + ".text=" + gtk_label_get_text(GTK_LABEL(widget)));
+    if (GTK_IS_ENTRY(widget))
+      fields.push_back(name + ".text=" + gtk_entry_get_text(GTK_ENTRY(widget)));
+    if (GTK_IS_LABEL(widget))
+      fields.push_back(name + ".text=" + gtk_label_get_text(GTK_LABEL(widget)));
     if (GTK_IS_BUTTON(widget) || GTK_IS_ENTRY(widget)) {
       fields.push_back(name + ".sensitive=" + (gtk_widget_is_sensitive(widget) ? "1" : "0"));
     }
@@ -108,7 +112,9 @@ std::vector<std::string> describeWindow(GtkWindow* window, int windowCount) {
   fields.push_back(std::string("title=") + (title ? title : ""));
   GtkWidget* focus = gtk_window_get_focus(window);
   const char* focusName = focus ? givenName(focus) : nullptr;
-  fields.push_back(std::string("focus=") + (focusName ? focusName : focus ? gtk_widget_get_name(focus) : ""));
+  fields.push_back(std::string("focus=") + (focusName ? focusName
+                                            : focus   ? gtk_widget_get_name(focus)
+                                                      : ""));
   describeWidget(GTK_WIDGET(window), fields);
   if (GTK_IS_FILE_CHOOSER(window)) {
     std::string filters;

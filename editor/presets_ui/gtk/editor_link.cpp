@@ -18,8 +18,8 @@ constexpr guint kDataWaitMilliseconds = 5000;
 
 EditorLink::EditorLink(int input, int output) : output(output) {
   channel = g_io_channel_unix_new(input);
-  watch = g_io_add_watch(channel, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
-                         onInput, this);
+  watch = g_io_add_watch(channel, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), onInput,
+                         this);
 }
 
 EditorLink::~EditorLink() {
@@ -93,7 +93,8 @@ void EditorLink::handle(const std::string& line) {
   } else if (message.verb == kVerbRaise) {
     if (GtkWindow* window = frontWindow()) gtk_window_present(window);
   } else if (message.verb == kVerbQuery) {
-    std::vector<std::string> fields = describeWindow(frontWindow(), static_cast<int>(windows.size()));
+    std::vector<std::string> fields = describeWindow(frontWindow(),
+                                                     static_cast<int>(windows.size()));
     send({kVerbState, fields});
   }
 }

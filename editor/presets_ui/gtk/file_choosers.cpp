@@ -8,7 +8,8 @@ namespace presets {
 namespace {
 
 gboolean matchesPatterns(const GtkFileFilterInfo* file, gpointer patterns) {
-  return file->display_name && matchesFilter(static_cast<const char*>(patterns), file->display_name);
+  return file->display_name &&
+         matchesFilter(static_cast<const char*>(patterns), file->display_name);
 }
 
 // The Windows dialog's file types, the first chosen.
@@ -40,8 +41,10 @@ bool runFileChooser(GtkPresetPlatform& platform, PresetStore& store, GtkWindow* 
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_local_only(chooser, TRUE);
-  if (saving) addFilters(chooser, kExportFilters);
-  else addFilters(chooser, kImportFilters);
+  if (saving)
+    addFilters(chooser, kExportFilters);
+  else
+    addFilters(chooser, kImportFilters);
   int32_t& count = saving ? store.saveDialogCount : store.openDialogCount;
   const std::string folder = folderOf(store.storePath);
   if (count == 0 && !folder.empty()) gtk_file_chooser_set_current_folder(chooser, folder.c_str());

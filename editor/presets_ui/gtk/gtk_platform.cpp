@@ -14,8 +14,9 @@ struct MessageButton {
 // The Windows message boxes' buttons, left to right; the first is the default.
 const MessageButton kOkButtons[] = {{"OK", Reply::Ok}};
 const MessageButton kYesNoButtons[] = {{"_Yes", Reply::Yes}, {"_No", Reply::No}};
-const MessageButton kYesNoCancelButtons[] = {
-    {"_Yes", Reply::Yes}, {"_No", Reply::No}, {"Cancel", Reply::Cancel}};
+const MessageButton kYesNoCancelButtons[] = {{"_Yes", Reply::Yes},
+                                             {"_No", Reply::No},
+                                             {"Cancel", Reply::Cancel}};
 
 struct MessageLayout {
   const MessageButton* buttons;
@@ -28,13 +29,11 @@ struct MessageLayout {
 
 MessageLayout layoutOf(MessageKind kind) {
   switch (kind) {
-    case MessageKind::YesNo:
-      return {kYesNoButtons, 2, "dialog-question", false, Reply::No};
+    case MessageKind::YesNo: return {kYesNoButtons, 2, "dialog-question", false, Reply::No};
     case MessageKind::YesNoCancel:
       return {kYesNoCancelButtons, 3, "dialog-question", true, Reply::Cancel};
     case MessageKind::Error:
-    default:
-      return {kOkButtons, 1, "dialog-error", true, Reply::Ok};
+    default: return {kOkButtons, 1, "dialog-error", true, Reply::Ok};
   }
 }
 

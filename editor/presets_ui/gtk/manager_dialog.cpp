@@ -23,7 +23,7 @@ struct Button {
 
 // The column of buttons, top to bottom, with the Windows captions and their access keys.
 const Button kButtons[] = {
-    {IDC_PM_ADD, "_Add...", "add", false},         {IDC_PM_UPDATE, "_Update", "update", false},
+    {IDC_PM_ADD, "_Add...", "add", false},          {IDC_PM_UPDATE, "_Update", "update", false},
     {IDC_PM_RENAME, "_Rename...", "rename", false}, {IDC_PM_DELETE, "_Delete", "delete", false},
     {IDC_PM_IMPORT, "_Import...", "import", true},  {IDC_PM_EXPORT, "_Export...", "export", false},
 };
@@ -102,7 +102,8 @@ ManagerDialog::ManagerDialog(GtkPresetPlatform& platform, PresetStore& store)
   makeTree();
   GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
   gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scrolled), GTK_SHADOW_IN);
-  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_AUTOMATIC, GTK_POLICY_AUTOMATIC);
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_AUTOMATIC,
+                                 GTK_POLICY_AUTOMATIC);
   gtk_widget_set_size_request(scrolled, 230, 300);
   gtk_container_add(GTK_CONTAINER(scrolled), GTK_WIDGET(tree));
   gtk_box_pack_start(GTK_BOX(row), scrolled, TRUE, TRUE, 0);
@@ -136,9 +137,12 @@ GtkWidget* ManagerDialog::makeButtons() {
   gtk_widget_set_name(cancel, "cancel");
   gtk_box_pack_end(GTK_BOX(column), cancel, FALSE, FALSE, 0);
   gtk_box_pack_end(GTK_BOX(column), save, FALSE, FALSE, 0);
-  g_signal_connect_swapped(save, "clicked", G_CALLBACK(+[](GtkDialog* d) { gtk_dialog_response(d, kSave); }), dialog);
+  g_signal_connect_swapped(save, "clicked",
+                           G_CALLBACK(+[](GtkDialog* d) { gtk_dialog_response(d, kSave); }),
+                           dialog);
   g_signal_connect_swapped(cancel, "clicked",
-                           G_CALLBACK(+[](GtkDialog* d) { gtk_dialog_response(d, kCancelButton); }), dialog);
+                           G_CALLBACK(+[](GtkDialog* d) { gtk_dialog_response(d, kCancelButton); }),
+                           dialog);
   gtk_window_set_default(GTK_WINDOW(dialog), save);
   return column;
 }
@@ -176,7 +180,8 @@ void ManagerDialog::iconOf(GtkTreeViewColumn*, GtkCellRenderer* cell, GtkTreeMod
   if (value == kRootItemValue) {
     icon = manager.icons[0];
   } else if (value == kBankItemValue) {
-    const bool selected = gtk_tree_selection_iter_is_selected(gtk_tree_view_get_selection(manager.tree), row);
+    const bool selected = gtk_tree_selection_iter_is_selected(
+        gtk_tree_view_get_selection(manager.tree), row);
     icon = manager.icons[selected ? 3 : 2];
   }
   g_object_set(cell, "pixbuf", icon, nullptr);
@@ -198,7 +203,8 @@ void ManagerDialog::fillTree() {
       continue;
     }
     GtkTreeIter bank = append(&root, entry.bank, kBankItemValue);
-    for (const Preset* preset : entry.presets) append(&bank, preset->name, static_cast<uint32_t>(preset->id));
+    for (const Preset* preset : entry.presets)
+      append(&bank, preset->name, static_cast<uint32_t>(preset->id));
   }
   GtkTreePath* first = gtk_tree_path_new_first();
   gtk_tree_view_expand_row(tree, first, FALSE);
@@ -253,7 +259,8 @@ ManagerSelection ManagerDialog::selection() {
   ManagerSelection chosen;
   GtkTreeModel* rows = nullptr;
   GtkTreeIter row;
-  if (!gtk_tree_selection_get_selected(gtk_tree_view_get_selection(tree), &rows, &row)) return chosen;
+  if (!gtk_tree_selection_get_selected(gtk_tree_view_get_selection(tree), &rows, &row))
+    return chosen;
   guint value = 0;
   gtk_tree_model_get(rows, &row, kValueColumn, &value, -1);
   chosen.value = value;
@@ -282,7 +289,8 @@ void ManagerDialog::enableButtons() {
 }
 
 void ManagerDialog::onButton(GtkButton* button, gpointer self) {
-  static_cast<ManagerDialog*>(self)->command(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(button), "command")));
+  static_cast<ManagerDialog*>(self)->command(
+      GPOINTER_TO_INT(g_object_get_data(G_OBJECT(button), "command")));
 }
 
 void ManagerDialog::onSelectionChanged(GtkTreeSelection*, gpointer self) {
@@ -301,18 +309,10 @@ void ManagerDialog::command(int id) {
       renameSelected();
       focusTree();
       break;
-    case IDC_PM_UPDATE:
-      updateSelected();
-      break;
-    case IDC_PM_DELETE:
-      deleteSelected();
-      break;
-    case IDC_PM_IMPORT:
-      importFile();
-      break;
-    case IDC_PM_EXPORT:
-      exportSelection();
-      break;
+    case IDC_PM_UPDATE: updateSelected(); break;
+    case IDC_PM_DELETE: deleteSelected(); break;
+    case IDC_PM_IMPORT: importFile(); break;
+    case IDC_PM_EXPORT: exportSelection(); break;
   }
 }
 
@@ -339,7 +339,8 @@ gboolean ManagerDialog::onTreeKey(GtkWidget*, GdkEventKey* event, gpointer self)
     case GDK_KEY_Right:
       if (!path) break;
       if (event->keyval == GDK_KEY_Right) {
-        if (!gtk_tree_view_row_expanded(manager.tree, path)) gtk_tree_view_expand_row(manager.tree, path, FALSE);
+        if (!gtk_tree_view_row_expanded(manager.tree, path))
+          gtk_tree_view_expand_row(manager.tree, path, FALSE);
         else {
           gtk_tree_path_down(path);
           GtkTreeIter row;
@@ -360,8 +361,10 @@ gboolean ManagerDialog::onTreeKey(GtkWidget*, GdkEventKey* event, gpointer self)
 }
 
 void ManagerDialog::toggleExpansion(GtkTreePath* path) {
-  if (gtk_tree_view_row_expanded(tree, path)) gtk_tree_view_collapse_row(tree, path);
-  else gtk_tree_view_expand_row(tree, path, FALSE);
+  if (gtk_tree_view_row_expanded(tree, path))
+    gtk_tree_view_collapse_row(tree, path);
+  else
+    gtk_tree_view_expand_row(tree, path, FALSE);
 }
 
 // A right press selects the entry under the pointer and opens the context menu; a double click
@@ -369,8 +372,8 @@ void ManagerDialog::toggleExpansion(GtkTreePath* path) {
 gboolean ManagerDialog::onTreePress(GtkWidget*, GdkEventButton* event, gpointer self) {
   auto& manager = *static_cast<ManagerDialog*>(self);
   GtkTreePath* path = nullptr;
-  gtk_tree_view_get_path_at_pos(manager.tree, static_cast<gint>(event->x), static_cast<gint>(event->y),
-                                &path, nullptr, nullptr, nullptr);
+  gtk_tree_view_get_path_at_pos(manager.tree, static_cast<gint>(event->x),
+                                static_cast<gint>(event->y), &path, nullptr, nullptr, nullptr);
   gboolean handled = FALSE;
   if (event->type == GDK_BUTTON_PRESS && event->button == GDK_BUTTON_SECONDARY) {
     gtk_widget_grab_focus(GTK_WIDGET(manager.tree));
@@ -464,7 +467,8 @@ void ManagerDialog::importFile() {
 void ManagerDialog::exportSelection() {
   const ExportChoice choice = exportChoice(store, selection());
   std::string path;
-  if (!runFileChooser(platform, store, GTK_WINDOW(dialog), true, choice.title, choice.fileName, path)) {
+  if (!runFileChooser(platform, store, GTK_WINDOW(dialog), true, choice.title, choice.fileName,
+                      path)) {
     return;
   }
   if (choice.selection.kind == ExportSelection::Kind::Nothing) return;
@@ -479,7 +483,8 @@ struct MenuRun {
 };
 
 void onMenuItem(GtkMenuItem* item, gpointer run) {
-  static_cast<MenuRun*>(run)->command = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(item), "command"));
+  static_cast<MenuRun*>(run)->command = GPOINTER_TO_INT(
+      g_object_get_data(G_OBJECT(item), "command"));
 }
 
 gboolean quitLoop(gpointer loop) {
@@ -503,15 +508,17 @@ GtkWidget* menuItem(const char* label, int command, MenuRun& run, bool enabled) 
 // The context menu, run to its end: the command chosen is then carried out as on Windows.
 void ManagerDialog::showContextMenu(const GdkEvent* event) {
   const uint32_t value = selection().value;
-  Preset* selected = isPresetItemValue(value) ? store.findById(static_cast<int32_t>(value)) : nullptr;
+  Preset* selected = isPresetItemValue(value) ? store.findById(static_cast<int32_t>(value))
+                                              : nullptr;
   MenuRun run{g_main_loop_new(nullptr, FALSE)};
   GtkWidget* menu = gtk_menu_new();
   gtk_widget_set_name(menu, "context");
   for (const MenuItem& item : kContextItems) {
     const bool on = item.command == IDC_PM_ADD ||
-                    commandEnabled(store, item.command == IDC_PM_UPDATE   ? ManagerCommand::Update
-                                          : item.command == IDC_PM_DELETE ? ManagerCommand::Delete
-                                                                          : ManagerCommand::Rename,
+                    commandEnabled(store,
+                                   item.command == IDC_PM_UPDATE   ? ManagerCommand::Update
+                                   : item.command == IDC_PM_DELETE ? ManagerCommand::Delete
+                                                                   : ManagerCommand::Rename,
                                    value);
     gtk_menu_shell_append(GTK_MENU_SHELL(menu), menuItem(item.label, item.command, run, on));
   }
@@ -554,8 +561,10 @@ void ManagerDialog::showContextMenu(const GdkEvent* event) {
   g_main_loop_unref(run.loop);
   gtk_widget_destroy(menu);
   if (run.command == 0) return;
-  if (selected && isMoveCommand(store, run.command)) moveSelected(run.command);
-  else command(run.command);
+  if (selected && isMoveCommand(store, run.command))
+    moveSelected(run.command);
+  else
+    command(run.command);
 }
 
 void ManagerDialog::moveSelected(int32_t moveCommand) {
@@ -578,13 +587,9 @@ void ManagerDialog::moveSelected(int32_t moveCommand) {
 bool ManagerDialog::leaveAskingToSave(int32_t& result) {
   if (!store.modified) return true;
   switch (store.showMessage(dialog, MessageKind::YesNoCancel, kSaveBeforeExit)) {
-    case Reply::Yes:
-      return saveAndLeave(store, dialog, result);
-    case Reply::No:
-      store.restoreBackup();
-      return true;
-    default:
-      return false;
+    case Reply::Yes: return saveAndLeave(store, dialog, result);
+    case Reply::No: store.restoreBackup(); return true;
+    default: return false;
   }
 }
 
@@ -601,9 +606,7 @@ int32_t ManagerDialog::run() {
       case kSave:
         if (saveAndLeave(store, dialog, result)) return result;
         break;
-      case kCancelButton:
-        store.restoreBackup();
-        return 0;
+      case kCancelButton: store.restoreBackup(); return 0;
       case kLeaveWithPreset:
         result = leavingWith;
         if (leaveAskingToSave(result)) return result;

@@ -42,7 +42,8 @@ int32_t runRenameDialog(GtkPresetPlatform& platform, PresetStore& store, GtkWind
   std::string title = "Rename", text;
   const bool named = renameStart(store, selection, title, text);
   GtkWidget* entry = nullptr;
-  ShownDialog shown(platform, nameDialog(title.c_str(), "New name:", "Rename", text, entry), manager);
+  ShownDialog shown(platform, nameDialog(title.c_str(), "New name:", "Rename", text, entry),
+                    manager);
   while (shown.run() == kConfirm) {
     if (!named) continue;  // nothing selected: the button does nothing
     const std::string name = entryText(entry);
@@ -60,7 +61,8 @@ bool runNewBankDialog(GtkPresetPlatform& platform, PresetStore& store, GtkWindow
                       const Preset& preset, std::string& bank) {
   GtkWidget* entry = nullptr;
   ShownDialog shown(platform,
-                    nameDialog(newBankTitle(preset).c_str(), "Bank:", "Create", "", entry), manager);
+                    nameDialog(newBankTitle(preset).c_str(), "Bank:", "Create", "", entry),
+                    manager);
   while (shown.run() == kConfirm) {
     bank = entryText(entry);
     if (const char* refusal = newBankRefusal(bank)) {

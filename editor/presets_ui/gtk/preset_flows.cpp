@@ -59,8 +59,8 @@ void presetManager(GtkPresetPlatform& platform, const DialogRequest& request) {
 }
 
 void showMessage(GtkPresetPlatform& platform, const DialogRequest& request) {
-  const Reply reply =
-      platform.showMessage(nullptr, request.text.c_str(), request.title.c_str(), request.messageKind);
+  const Reply reply = platform.showMessage(nullptr, request.text.c_str(), request.title.c_str(),
+                                           request.messageKind);
   platform.editor().send({kVerbReply, {replyName(reply)}});
 }
 
@@ -68,18 +68,10 @@ void showMessage(GtkPresetPlatform& platform, const DialogRequest& request) {
 
 void runRequest(GtkPresetPlatform& platform, const DialogRequest& request) {
   switch (request.kind) {
-    case DialogKind::AddPreset:
-      addPreset(platform, request);
-      break;
-    case DialogKind::UpdatePreset:
-      updatePreset(platform, request);
-      break;
-    case DialogKind::PresetManager:
-      presetManager(platform, request);
-      break;
-    case DialogKind::Message:
-      showMessage(platform, request);
-      break;
+    case DialogKind::AddPreset: addPreset(platform, request); break;
+    case DialogKind::UpdatePreset: updatePreset(platform, request); break;
+    case DialogKind::PresetManager: presetManager(platform, request); break;
+    case DialogKind::Message: showMessage(platform, request); break;
   }
 }
 

@@ -18,7 +18,9 @@ constexpr int kFileNameEdit = 0x480;   // edt1
 class PresetManager : public PresetsUi {
 protected:
   // A step on the Preset Manager itself (the dialog with the tree).
-  void onManager(UiDriver::Action action) { driver->onDialog(kCaption, std::move(action), IDC_PM_TREE); }
+  void onManager(UiDriver::Action action) {
+    driver->onDialog(kCaption, std::move(action), IDC_PM_TREE);
+  }
   static HWND tree(HWND manager) { return GetDlgItem(manager, IDC_PM_TREE); }
   static void select(HWND manager, const Texts& path) {
     HTREEITEM item = treeItem(tree(manager), path);
@@ -37,7 +39,8 @@ protected:
     return out;
   }
   static void rightClick(HWND manager, const Texts& path) {
-    postTreeClick(tree(manager), treeItem(tree(manager), path), WM_RBUTTONDOWN, WM_RBUTTONUP, false);
+    postTreeClick(tree(manager), treeItem(tree(manager), path), WM_RBUTTONDOWN, WM_RBUTTONUP,
+                  false);
   }
   static void doubleClick(HWND manager, const Texts& path) {
     postTreeClick(tree(manager), treeItem(tree(manager), path), WM_LBUTTONDOWN, WM_LBUTTONUP, true);
@@ -116,25 +119,29 @@ void valuedOutline(HWND tree, HTREEITEM item, int depth, std::string& out) {
     entry.mask = TVIF_PARAM;
     entry.hItem = item;
     TreeView_GetItem(tree, &entry);
-    out += std::string(depth * 2, ' ') + treeText(tree, item) + " #" + std::to_string(entry.lParam) + "\n";
+    out += std::string(depth * 2, ' ') + treeText(tree, item) + " #" +
+           std::to_string(entry.lParam) + "\n";
     valuedOutline(tree, TreeView_GetChild(tree, item), depth + 1, out);
   }
 }
 
-HTREEITEM insertItem(HWND tree, HTREEITEM parent, HTREEITEM after, const std::string& text, LPARAM value) {
+HTREEITEM insertItem(HWND tree, HTREEITEM parent, HTREEITEM after, const std::string& text,
+                     LPARAM value) {
   TVINSERTSTRUCTA insert = {};
   insert.hParent = parent;
   insert.hInsertAfter = after;
   insert.item.mask = TVIF_TEXT | TVIF_PARAM;
   insert.item.pszText = const_cast<char*>(text.c_str());
   insert.item.lParam = value;
-  return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
+  return reinterpret_cast<HTREEITEM>(
+      SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
 }
 
 // The tree as the Manager used to fill it, entry by entry: each bank looked for among the root's
 // entries by its text, each preset of a bank inserted with the tree's own sorted insert.
 std::string filledEntryByEntry(HWND parent, const presets::PresetList& list) {
-  HWND tree = CreateWindowA(WC_TREEVIEWA, "", WS_CHILD, 0, 0, 10, 10, parent, nullptr, nullptr, nullptr);
+  HWND tree = CreateWindowA(WC_TREEVIEWA, "", WS_CHILD, 0, 0, 10, 10, parent, nullptr, nullptr,
+                            nullptr);
   HTREEITEM root = insertItem(tree, TVI_ROOT, TVI_FIRST, "Available qz:Delay presets", 0xAABBCCDD);
   for (const auto& preset : list) {
     if (preset->bank.empty()) {
@@ -142,12 +149,14 @@ std::string filledEntryByEntry(HWND parent, const presets::PresetList& list) {
       continue;
     }
     HTREEITEM bank = nullptr;
-    for (HTREEITEM child = TreeView_GetChild(tree, root); child && !bank; child = TreeView_GetNextSibling(tree, child)) {
+    for (HTREEITEM child = TreeView_GetChild(tree, root); child && !bank;
+         child = TreeView_GetNextSibling(tree, child)) {
       TVITEMA entry = {};
       entry.mask = TVIF_PARAM;
       entry.hItem = child;
       TreeView_GetItem(tree, &entry);
-      if (entry.lParam == static_cast<LPARAM>(0xBAADBEEF) && presets::equalsIgnoringCase(treeText(tree, child), preset->bank))
+      if (entry.lParam == static_cast<LPARAM>(0xBAADBEEF) &&
+          presets::equalsIgnoringCase(treeText(tree, child), preset->bank))
         bank = child;
     }
     if (!bank) bank = insertItem(tree, root, TVI_LAST, preset->bank, 0xBAADBEEF);
@@ -163,20 +172,24 @@ std::string filledEntryByEntry(HWND parent, const presets::PresetList& list) {
 // tree's sorted insert gave: letter case, equal names, punctuation the system's comparison
 // weighs apart, loose presets and banks named like presets.
 TEST_F(PresetManager, TheTreeKeepsTheOrderOfTheSortedInsert) {
-  const char* names[] = {"kick", "Kick", "KICK", "Pad", "pad", "Pad", "co-op", "coop", "Co-Op", "it's",
-                         "its", "10", "9", "1", "a_b", "a b", "ab", "A-B", "\xc9lan", "\xe9lan", "Elan",
-                         "", "~", "Drums", "&Co", "zz", "Z"};
-  const char* banks[] = {"Drums", "drums", "", "DRUMS", "Pad", "", "Kick", "kick", "\xc9t\xe9", "", "zz"};
+  const char* names[] = {"kick", "Kick",  "KICK",  "Pad", "pad",     "Pad",     "co-op",
+                         "coop", "Co-Op", "it's",  "its", "10",      "9",       "1",
+                         "a_b",  "a b",   "ab",    "A-B", "\xc9lan", "\xe9lan", "Elan",
+                         "",     "~",     "Drums", "&Co", "zz",      "Z"};
+  const char* banks[] = {"Drums", "drums", "",          "DRUMS", "Pad", "",
+                         "Kick",  "kick",  "\xc9t\xe9", "",      "zz"};
   std::vector<PresetSpec> specs;
   int n = 0;
   for (int round = 0; round < 3; ++round) {
     for (const char* name : names) {
-      specs.push_back({name, banks[(n * 7 + round) % (sizeof banks / sizeof banks[0])], std::to_string(n)});
+      specs.push_back(
+          {name, banks[(n * 7 + round) % (sizeof banks / sizeof banks[0])], std::to_string(n)});
       ++n;
     }
   }
   // Equal names in one bank: each goes right after the first of them.
-  for (const char* bank : {"Drums", "drums", "Drums", "DRUMS", "Drums"}) specs.push_back({"Echo", bank, std::to_string(n++)});
+  for (const char* bank : {"Drums", "drums", "Drums", "DRUMS", "Drums"})
+    specs.push_back({"Echo", bank, std::to_string(n++)});
   specs.push_back({"echo", "Drums", std::to_string(n++)});
   writeStore(specs);
   loadStore();
@@ -184,7 +197,8 @@ TEST_F(PresetManager, TheTreeKeepsTheOrderOfTheSortedInsert) {
     std::string shown;
     valuedOutline(tree(manager), TreeView_GetRoot(tree(manager)), 0, shown);
     EXPECT_EQ(shown, filledEntryByEntry(manager, store->presets));
-    EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), static_cast<long>(specs.size() + 1 + 5));
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'),
+              static_cast<long>(specs.size() + 1 + 5));
     clickButton(manager, IDC_PM_CANCEL);
   });
   EXPECT_EQ(presets::presetManager(*store), 0);
@@ -219,7 +233,8 @@ TEST_F(PresetManager, DeletingTheLastPresetOfABankAndCancelBringsThemBackWithThe
   answerBox("Do you want to delete the qz:Delay preset \"Kick\"?", IDYES);
   onManager([&](HWND manager) {
     // The bank entry went with its last preset.
-    EXPECT_EQ(treeOutline(tree(manager)), std::string(kRoot) + "\n  Synth\n    Pad\n  Lead\n  Solo\n");
+    EXPECT_EQ(treeOutline(tree(manager)),
+              std::string(kRoot) + "\n  Synth\n    Pad\n  Lead\n  Solo\n");
     EXPECT_EQ(store->modified, 1);
     select(manager, {kRoot, "Lead"});
     pressKey(tree(manager), VK_DELETE);  // the Delete key acts as the delete button
@@ -246,8 +261,10 @@ TEST_F(PresetManager, DeletingABankTakesEveryCaseOfItsNameAndTheRootTakesAll) {
     select(manager, {kRoot, "Drums"});
     clickButton(manager, IDC_PM_DELETE);
   });
-  answerBox("Do you want to delete the qz:Delay preset bank \"Drums\"?\nAll presets contained in "
-            "this bank will be lost.", IDYES);
+  answerBox(
+      "Do you want to delete the qz:Delay preset bank \"Drums\"?\nAll presets contained in "
+      "this bank will be lost.",
+      IDYES);
   onManager([&](HWND manager) {
     EXPECT_EQ(listed(), (Texts{"Synth/Pad", "/Lead"}));
     EXPECT_EQ(selectedText(manager), kRoot);
@@ -275,8 +292,10 @@ TEST_F(PresetManager, EscapeAfterAnUpdateAsksToSaveAndKeepsTheVersion) {
     select(manager, {kRoot, "Lead"});
     clickButton(manager, IDC_PM_UPDATE);
   });
-  answerBox("Would you like to update the stored parameters for\nthe \"Lead\" preset with the "
-            "current settings?", IDYES);
+  answerBox(
+      "Would you like to update the stored parameters for\nthe \"Lead\" preset with the "
+      "current settings?",
+      IDYES);
   onManager([&](HWND manager) { pressKey(tree(manager), VK_ESCAPE); });
   answerBox("Save changes before exiting the Preset Manager?", IDCANCEL);
   onManager([&](HWND manager) { pressKey(tree(manager), VK_ESCAPE); });
@@ -342,8 +361,8 @@ TEST_F(PresetManager, ImportAsksAboutDuplicatesAndNoToSavingDropsIt) {
   const std::string source = elsewhere.file("import.ini");
   writeFile(source, std::string("[Plug-in]\r\nCLSID=") + presets::kIdentifier +
                         "\r\n[Preset1]\r\nVersion=1\r\nName=Lead\r\nBank=\r\nData=" + kDefaultLine +
-                        "\r\n[Preset2]\r\nVersion=2\r\nName=Echo\r\nBank=Far\r\nData=" + kDefaultLine +
-                        "\r\n");
+                        "\r\n[Preset2]\r\nVersion=2\r\nName=Echo\r\nBank=Far\r\nData=" +
+                        kDefaultLine + "\r\n");
   onManager([&](HWND manager) { clickButton(manager, IDC_PM_IMPORT); });
   driver->onDialog("Import Preset(s)", [&](HWND files) {
     EXPECT_EQ(lstrcmpiA(fileDialogFolder(files).c_str(), folder.folder().c_str()), 0)
@@ -351,8 +370,10 @@ TEST_F(PresetManager, ImportAsksAboutDuplicatesAndNoToSavingDropsIt) {
     setText(files, fileNameField(files), source);
     clickButton(files, IDOK);
   });
-  answerBox("The preset \"Lead\" you are importing already exists in the qz:Delay preset list.\n"
-            "Do you want to add it anyway?", IDNO);
+  answerBox(
+      "The preset \"Lead\" you are importing already exists in the qz:Delay preset list.\n"
+      "Do you want to add it anyway?",
+      IDNO);
   onManager([&](HWND manager) {
     EXPECT_EQ(treeOutline(tree(manager)), std::string(kRoot) + "\n  Far\n    Echo\n  Lead\n");
     pressKey(tree(manager), VK_ESCAPE);
@@ -365,8 +386,12 @@ TEST_F(PresetManager, ImportAsksAboutDuplicatesAndNoToSavingDropsIt) {
 }
 
 TEST_F(PresetManager, ContextMenuMovesToTheRootToANewBankAndToAnotherBank) {
-  writeStore({{"Kick", "Drums"}, {"Snare", "Drums"}, {"Solo", "X"}, {"Pad", "Synth"},
-              {"pad2", "synth"}, {"Lead", ""}});
+  writeStore({{"Kick", "Drums"},
+              {"Snare", "Drums"},
+              {"Solo", "X"},
+              {"Pad", "Synth"},
+              {"pad2", "synth"},
+              {"Lead", ""}});
   loadStore();
   onManager([&](HWND manager) { rightClick(manager, {kRoot}); });
   driver->onMenu([&](HWND menu) {
@@ -377,8 +402,8 @@ TEST_F(PresetManager, ContextMenuMovesToTheRootToANewBankAndToAnotherBank) {
   onManager([&](HWND manager) { rightClick(manager, {kRoot, "X", "Solo"}); });
   driver->onMenu([&](HWND menu) {
     HMENU popup = menuOf(menu);
-    EXPECT_EQ(menuTexts(popup), (Texts{"&Add Preset...", "&Update Preset", "&Rename...",
-                                       "&Delete", "-", "Move Preset >"}));
+    EXPECT_EQ(menuTexts(popup), (Texts{"&Add Preset...", "&Update Preset", "&Rename...", "&Delete",
+                                       "-", "Move Preset >"}));
     // Its own bank is left out; each other bank once, by its first preset.
     EXPECT_EQ(menuTexts(GetSubMenu(popup, 5)),
               (Texts{"to Root", "to New Bank...", "-", "Drums", "Synth"}));
@@ -399,7 +424,8 @@ TEST_F(PresetManager, ContextMenuMovesToTheRootToANewBankAndToAnotherBank) {
               (Texts{"to New Bank...", "-", "Drums", "Synth"}));
     chooseMenuPath(menu, {"Move Preset", "to New Bank..."});
   });
-  driver->onDialog("Move preset \"Solo\" to new bank", [&](HWND dialog) { clickButton(dialog, IDOK); });
+  driver->onDialog("Move preset \"Solo\" to new bank",
+                   [&](HWND dialog) { clickButton(dialog, IDOK); });
   answerBox("Unable to move preset to new bank because no bank name was specified.", IDOK);
   driver->onDialog("Move preset \"Solo\" to new bank", [&](HWND dialog) {
     setText(dialog, IDC_BANK_NAME, "Fresh");
@@ -416,8 +442,8 @@ TEST_F(PresetManager, ContextMenuMovesToTheRootToANewBankAndToAnotherBank) {
     clickButton(manager, IDOK);
   });
   EXPECT_EQ(presets::presetManager(*store), 0);
-  EXPECT_EQ(listed(), (Texts{"Drums/Snare", "Fresh/Solo", "Synth/Kick", "Synth/Pad", "synth/pad2",
-                             "/Lead"}));
+  EXPECT_EQ(listed(),
+            (Texts{"Drums/Snare", "Fresh/Solo", "Synth/Kick", "Synth/Pad", "synth/pad2", "/Lead"}));
 }
 
 TEST_F(PresetManager, DoubleClickOnAPresetReturnsItAndOnABankOnlyFolds) {
@@ -478,7 +504,8 @@ TEST_F(PresetManager, RenamingBanksMergesThemAndLongNamesAreRefused) {
     clickButton(dialog, IDOK);
   });
   onManager([&](HWND manager) {
-    EXPECT_EQ(treeOutline(tree(manager)), std::string(kRoot) + "\n  Loops\n    Kick\n    Loop1\n  Lead\n");
+    EXPECT_EQ(treeOutline(tree(manager)),
+              std::string(kRoot) + "\n  Loops\n    Kick\n    Loop1\n  Lead\n");
     EXPECT_EQ(selectedText(manager), kRoot);
     select(manager, {kRoot, "Loops"});
     clickButton(manager, IDC_PM_RENAME);
@@ -535,9 +562,7 @@ TEST_F(PresetManager, DISABLED_HoldsTheManagerOpenForAScreenshot) {
   writeStore({{"Kick", "Drums"}, {"Snare", "Drums"}, {"Pad", "Synth"}, {"Lead", ""}});
   loadStore();
   store->setCurrentId(idOf("Snare"));
-  onManager([&](HWND manager) {
-    SetTimer(manager, 1, 3000, closeManager);
-  });
+  onManager([&](HWND manager) { SetTimer(manager, 1, 3000, closeManager); });
   presets::presetManager(*store);
 }
 

@@ -16,8 +16,8 @@
 #include "resources/resource_ids.h"
 #include "tests/common/machine_key_override.h"
 #include "tests/common/plugin_dll.h"
-#include "tests/presets/test_files.h"
 #include "tests/editor/presets_ui/ui_driver.h"
+#include "tests/presets/test_files.h"
 #include "tools/host/editor_host.h"
 
 namespace {
@@ -29,8 +29,10 @@ constexpr char kAddTitle[] = "Add qz:Delay preset";
 constexpr char kRoot[] = "Available qz:Delay presets";
 constexpr char kIdentifier[] = "SOFTWARE\\Classes\\CLSID\\{6E2C91A7-0B4F-4D35-8E17-C3A950F4D218}";
 // The data line of the effect's default settings, which the editor gives a new preset.
-constexpr char kDefaultLine[] = "5000,12,40,10,30, 5000,12,40,10,30, 40,0,0,100,301,100,0, 2,1200,1,0";
-constexpr char kStoredLine[] = "1234,12,40,10,30, 5000,12,40,10,30, 40,0,0,100,301,100,0, 2,1200,1,0";
+constexpr char kDefaultLine[] =
+    "5000,12,40,10,30, 5000,12,40,10,30, 40,0,0,100,301,100,0, 2,1200,1,0";
+constexpr char kStoredLine[] =
+    "1234,12,40,10,30, 5000,12,40,10,30, 40,0,0,100,301,100,0, 2,1200,1,0";
 constexpr int kFileNameCombo = 0x47c;  // cmb13 of the common file dialogs
 constexpr int kFileNameEdit = 0x480;   // edt1
 constexpr int kFileTypeCombo = 0x470;  // cmb1
@@ -54,7 +56,8 @@ std::string storeText(const std::vector<StoredPreset>& presets) {
 
 std::string profileValue(const std::string& file, const std::string& section, const char* key) {
   char value[4096] = "";
-  GetPrivateProfileStringA(section.c_str(), key, "KEY_NOT_FOUND", value, sizeof value, file.c_str());
+  GetPrivateProfileStringA(section.c_str(), key, "KEY_NOT_FOUND", value, sizeof value,
+                           file.c_str());
   return value;
 }
 
@@ -66,8 +69,8 @@ Texts presetsIn(const std::string& file) {
   Texts found;
   for (const char* name = names.data(); *name; name += std::strlen(name) + 1) {
     if (_strnicmp(name, "Preset", 6) != 0) continue;
-    found.push_back(profileValue(file, name, "Name") + "|" + profileValue(file, name, "Bank") + "|" +
-                    profileValue(file, name, "Data"));
+    found.push_back(profileValue(file, name, "Name") + "|" + profileValue(file, name, "Bank") +
+                    "|" + profileValue(file, name, "Data"));
   }
   return found;
 }
@@ -100,13 +103,16 @@ protected:
   void TearDown() override {
     for (Instance& instance : instances) {
       if (instance.open) closeEditorSession(instance.session);
-      if (instance.effect) instance.effect->dispatcher(instance.effect, effClose, 0, 0, nullptr, 0.0f);
+      if (instance.effect)
+        instance.effect->dispatcher(instance.effect, effClose, 0, 0, nullptr, 0.0f);
     }
     expectNoFailures();
   }
 
   std::string storePath() const { return folder.file("qzDelayVST.ini"); }
-  void writeStore(const std::vector<StoredPreset>& presets) { writeFile(storePath(), storeText(presets)); }
+  void writeStore(const std::vector<StoredPreset>& presets) {
+    writeFile(storePath(), storeText(presets));
+  }
 
   Instance& newInstance() {
     instances.emplace_back();
@@ -116,7 +122,8 @@ protected:
   }
   void openEditor(Instance& instance) {
     std::string error;
-    ASSERT_TRUE(openEditorSession(instance.session, instance.effect, EditorHostOptions(), error)) << error;
+    ASSERT_TRUE(openEditorSession(instance.session, instance.effect, EditorHostOptions(), error))
+        << error;
     instance.open = true;
     pumpMessages(50);
   }
@@ -137,8 +144,10 @@ protected:
   void onMenu(Texts* seen, const Texts& choice) {
     driver->onMenu([seen, choice](HWND window) {
       if (seen) *seen = menuTexts(menuOf(window));
-      if (choice.empty()) cancelMenu(window);
-      else chooseMenuPath(window, choice);
+      if (choice.empty())
+        cancelMenu(window);
+      else
+        chooseMenuPath(window, choice);
     });
   }
   void onAddDialog(const std::string& name, const std::string& bank = "") {
@@ -153,14 +162,21 @@ protected:
     onAddDialog(name, bank);
     pressPresets(instance);
   }
-  void onManager(UiDriver::Action action) { driver->onDialog(kCaption, std::move(action), IDC_PM_TREE); }
+  void onManager(UiDriver::Action action) {
+    driver->onDialog(kCaption, std::move(action), IDC_PM_TREE);
+  }
   // Answers the next message box of the presets; its text goes into shown when given.
   void answerBox(const std::string& text, int button, std::string* shown = nullptr) {
-    driver->onDialog(kCaption, [text, button, shown](HWND box) {
-      if (shown) *shown = messageBoxText(box);
-      else EXPECT_EQ(messageBoxText(box), text);
-      clickButton(box, button);
-    }, 0, IDC_PM_TREE);
+    driver->onDialog(
+        kCaption,
+        [text, button, shown](HWND box) {
+          if (shown)
+            *shown = messageBoxText(box);
+          else
+            EXPECT_EQ(messageBoxText(box), text);
+          clickButton(box, button);
+        },
+        0, IDC_PM_TREE);
   }
   static void selectInTree(HWND manager, const Texts& path) {
     HWND tree = GetDlgItem(manager, IDC_PM_TREE);
@@ -176,7 +192,8 @@ protected:
     driver->failures.clear();
     EXPECT_TRUE(driver->finished()) << "steps left over";
   }
-  static std::string line(const std::string& name, const std::string& bank, const std::string& data) {
+  static std::string line(const std::string& name, const std::string& bank,
+                          const std::string& data) {
     return name + "|" + bank + "|" + data;
   }
 
@@ -196,7 +213,8 @@ TEST_F(PresetsDll, TwoEditorsOnOneFileLoseNothingOfEachOther) {
   openEditor(b);
 
   addThroughMenu(b, "fromB");
-  EXPECT_EQ(presetsIn(storePath()), (Texts{line("base", "", kStoredLine), line("fromB", "", kDefaultLine)}));
+  EXPECT_EQ(presetsIn(storePath()),
+            (Texts{line("base", "", kStoredLine), line("fromB", "", kDefaultLine)}));
 
   // A's menu shows B's preset, and a cancelled add dialog in A writes nothing over it.
   Texts seen;
@@ -204,18 +222,21 @@ TEST_F(PresetsDll, TwoEditorsOnOneFileLoseNothingOfEachOther) {
   driver->onDialog(kAddTitle, [](HWND dialog) { clickButton(dialog, IDCANCEL); });
   pressPresets(a);
   EXPECT_EQ(seen, (Texts{"Add Preset...", "Preset Manager...", "-", "base", "fromB"}));
-  EXPECT_EQ(presetsIn(storePath()), (Texts{line("base", "", kStoredLine), line("fromB", "", kDefaultLine)}));
+  EXPECT_EQ(presetsIn(storePath()),
+            (Texts{line("base", "", kStoredLine), line("fromB", "", kDefaultLine)}));
 
   addThroughMenu(a, "fromA");
   // B updates its current preset (the one it added) into the file as A left it.
   onMenu(&seen, {"Update Preset: fromB..."});
-  answerBox("Would you like to update the stored parameters for\nthe \"fromB\" preset with the current settings?",
-            IDYES);
+  answerBox(
+      "Would you like to update the stored parameters for\nthe \"fromB\" preset with the current settings?",
+      IDYES);
   pressPresets(b);
-  EXPECT_EQ(seen, (Texts{"Add Preset...", "Update Preset: fromB...", "Preset Manager...", "-", "base",
-                         "fromA", "*fromB"}));
-  EXPECT_EQ(presetsIn(storePath()), (Texts{line("base", "", kStoredLine), line("fromA", "", kDefaultLine),
-                                           line("fromB", "", kDefaultLine)}));
+  EXPECT_EQ(seen, (Texts{"Add Preset...", "Update Preset: fromB...", "Preset Manager...", "-",
+                         "base", "fromA", "*fromB"}));
+  EXPECT_EQ(presetsIn(storePath()),
+            (Texts{line("base", "", kStoredLine), line("fromA", "", kDefaultLine),
+                   line("fromB", "", kDefaultLine)}));
 }
 
 // Leaving the Preset Manager with Save after another instance saved the file: the Manager's
@@ -248,7 +269,8 @@ TEST_F(PresetsDll, SavingTheManagerKeepsAnotherInstancesChanges) {
   onManager([](HWND manager) { clickButton(manager, IDOK); });
   pressPresets(a);
   // B's settings are those of "b", which it loaded.
-  EXPECT_EQ(presetsIn(storePath()), (Texts{line("b", "", kStoredLine), line("c", "", kStoredLine)}));
+  EXPECT_EQ(presetsIn(storePath()),
+            (Texts{line("b", "", kStoredLine), line("c", "", kStoredLine)}));
 
   // A deletes "c" (B's current preset, which it added) while B updates it with other
   // settings: asked, and No keeps B's update; A's delete of "b" goes through.
@@ -261,17 +283,19 @@ TEST_F(PresetsDll, SavingTheManagerKeepsAnotherInstancesChanges) {
   answerBox("Do you want to delete the qz:Delay preset \"c\"?", IDYES);
   onManager([&](HWND) { pressB(); });
   onMenu(nullptr, {"Update Preset: c..."});
-  answerBox("Would you like to update the stored parameters for\nthe \"c\" preset with the current settings?",
-            IDYES);
+  answerBox(
+      "Would you like to update the stored parameters for\nthe \"c\" preset with the current settings?",
+      IDYES);
   onManager([](HWND manager) {
     selectInTree(manager, {kRoot, "b"});
     clickButton(manager, IDC_PM_DELETE);
   });
   answerBox("Do you want to delete the qz:Delay preset \"b\"?", IDYES);
   onManager([](HWND manager) { clickButton(manager, IDOK); });
-  answerBox("The preset \"c\", which you deleted, was changed by another instance of qz:Delay since the Preset "
-            "Manager opened. Delete it all the same?",
-            IDNO);
+  answerBox(
+      "The preset \"c\", which you deleted, was changed by another instance of qz:Delay since the Preset "
+      "Manager opened. Delete it all the same?",
+      IDNO);
   pressPresets(a);
   const Texts left = presetsIn(storePath());
   ASSERT_EQ(left.size(), 1u);
@@ -280,14 +304,16 @@ TEST_F(PresetsDll, SavingTheManagerKeepsAnotherInstancesChanges) {
   Texts seen;
   onMenu(&seen, {});
   pressPresets(a);
-  EXPECT_EQ(seen, (Texts{"Add Preset...", "Preset Manager...", "-", "c"})) << "the menu lists the file's presets";
+  EXPECT_EQ(seen, (Texts{"Add Preset...", "Preset Manager...", "-", "c"}))
+      << "the menu lists the file's presets";
 }
 
 // Sections after a damaged one or a gap are not read. The first save keeps the whole old file
 // beside the store, says so, and writes the presets that were read with the new one; the
 // warning at loading comes once for a state of the file.
 TEST_F(PresetsDll, ADamagedFileLosesNoSection) {
-  const std::string before = storeText({{"a", ""}}) + "[Preset2]\r\nVersion=3\r\nBank=\r\nData=1\r\n" +
+  const std::string before = storeText({{"a", ""}}) +
+                             "[Preset2]\r\nVersion=3\r\nBank=\r\nData=1\r\n" +
                              "[Preset3]\r\nVersion=3\r\nName=c\r\nBank=\r\nData=3\r\n" +
                              "[Preset5]\r\nVersion=3\r\nName=e\r\nBank=X\r\nData=5\r\n";
   writeFile(storePath(), before);
@@ -298,7 +324,8 @@ TEST_F(PresetsDll, ADamagedFileLosesNoSection) {
   answerBox("", IDOK, &loadWarning);
   openEditor(instance);
   expectNoFailures();
-  EXPECT_NE(loadWarning.find("3 preset sections of the preset file"), std::string::npos) << loadWarning;
+  EXPECT_NE(loadWarning.find("3 preset sections of the preset file"), std::string::npos)
+      << loadWarning;
   EXPECT_NE(loadWarning.find(storePath()), std::string::npos) << loadWarning;
 
   closeEditor(instance);
@@ -316,7 +343,8 @@ TEST_F(PresetsDll, ADamagedFileLosesNoSection) {
   EXPECT_NE(saveNotice.find(backup), std::string::npos) << saveNotice;
   EXPECT_EQ(readFile(backup), before);
   EXPECT_EQ(presetsIn(backup), oldPresets);
-  EXPECT_EQ(presetsIn(storePath()), (Texts{line("a", "", kStoredLine), line("new", "", kDefaultLine)}));
+  EXPECT_EQ(presetsIn(storePath()),
+            (Texts{line("a", "", kStoredLine), line("new", "", kDefaultLine)}));
 
   // Later saves find a whole file: nothing more is kept or said.
   addThroughMenu(instance, "more");
@@ -338,12 +366,16 @@ TEST_F(PresetsDll, AnExportOverTheStoreFileIsRefused) {
     selectInTree(manager, {kRoot, "Drums"});
     clickButton(manager, IDC_PM_EXPORT);
   });
-  driver->onDialog("Export preset bank", [&](HWND files) {
-    setText(files, fileNameField(files), target);
-    clickButton(files, IDOK);
-  }, 0, IDYES);
+  driver->onDialog(
+      "Export preset bank",
+      [&](HWND files) {
+        setText(files, fileNameField(files), target);
+        clickButton(files, IDOK);
+      },
+      0, IDYES);
   // The dialog's own question whether to replace the file.
-  driver->onDialog("", [](HWND prompt) { clickButton(prompt, IDYES); }, IDYES);
+  driver->onDialog(
+      "", [](HWND prompt) { clickButton(prompt, IDYES); }, IDYES);
   answerBox("The presets cannot be exported into the preset file of qz:Delay itself:\n\"" + target +
                 "\"\nPlease choose another file.",
             IDOK);
@@ -429,7 +461,8 @@ TEST_F(PresetsDll, TheCurrentPresetSurvivesARenumberingWhileTheEditorIsClosed) {
   Texts seen;
   onMenu(&seen, {});
   pressPresets(a);
-  EXPECT_EQ(seen, (Texts{"Add Preset...", "Update Preset: b...", "Preset Manager...", "-", "*b", "c"}));
+  EXPECT_EQ(seen,
+            (Texts{"Add Preset...", "Update Preset: b...", "Preset Manager...", "-", "*b", "c"}));
 }
 
 // What is typed is what comes back from the file: quotes kept, blanks around trimmed; a name
@@ -486,7 +519,8 @@ TEST_F(PresetsDll, ImportSaysWhatItCouldNotRead) {
     answerBox(messages[number++], IDOK);
   }
   onManager([](HWND manager) {
-    EXPECT_EQ(treeOutline(GetDlgItem(manager, IDC_PM_TREE)), std::string(kRoot) + "\n  a\n  x\n  z\n");
+    EXPECT_EQ(treeOutline(GetDlgItem(manager, IDC_PM_TREE)),
+              std::string(kRoot) + "\n  a\n  x\n  z\n");
     clickButton(manager, IDOK);
   });
   pressPresets(instance);
@@ -499,9 +533,11 @@ TEST_F(PresetsDll, ImportSaysWhatItCouldNotRead) {
 // after the damaged section.
 TEST_F(PresetsDll, TheBackupOfADamagedStoreImportsBack) {
   const std::string later = "\r\nVersion=3\r\nName=c\r\nBank=\r\nData=" + std::string(kStoredLine) +
-                            "\r\n[Preset4]\r\nVersion=3\r\nName=d\r\nBank=X\r\nData=" + kStoredLine + "\r\n";
-  writeFile(storePath(), storeText({{"a", ""}}) + "[Preset2]\r\nVersion=3\r\nName=lost\r\nData=1\r\n" +
-                             "[Preset3]" + later);
+                            "\r\n[Preset4]\r\nVersion=3\r\nName=d\r\nBank=X\r\nData=" +
+                            kStoredLine + "\r\n";
+  writeFile(storePath(), storeText({{"a", ""}}) +
+                             "[Preset2]\r\nVersion=3\r\nName=lost\r\nData=1\r\n" + "[Preset3]" +
+                             later);
   const std::string backup = storePath() + ".bak";
   Instance& instance = newInstance();
   std::string warning, notice;
@@ -526,18 +562,22 @@ TEST_F(PresetsDll, TheBackupOfADamagedStoreImportsBack) {
     setText(files, fileNameField(files), backup);
     clickButton(files, IDOK);
   });
-  answerBox("The preset \"a\" you are importing already exists in the qz:Delay preset list.\n"
-            "Do you want to add it anyway?",
-            IDNO);
-  answerBox("1 preset section of the file\n\"" + backup +
-                "\"\ncould not be read and was not imported. The first: [Preset2] lacks its \"Bank\" entry.",
-            IDOK);
+  answerBox(
+      "The preset \"a\" you are importing already exists in the qz:Delay preset list.\n"
+      "Do you want to add it anyway?",
+      IDNO);
+  answerBox(
+      "1 preset section of the file\n\"" + backup +
+          "\"\ncould not be read and was not imported. The first: [Preset2] lacks its \"Bank\" entry.",
+      IDOK);
   onManager([](HWND manager) { clickButton(manager, IDOK); });
   pressPresets(instance);
-  EXPECT_EQ(filters, (Texts{"Preset Files (*.ini)", "Preset Backups (*.ini.bak, *.ini.bak2 ... *.ini.bak99)",
-                            "All Files (*.*)"}));
-  EXPECT_EQ(presetsIn(storePath()), (Texts{line("d", "X", kStoredLine), line("a", "", kStoredLine),
-                                           line("c", "", kStoredLine), line("new", "", kDefaultLine)}));
+  EXPECT_EQ(filters,
+            (Texts{"Preset Files (*.ini)", "Preset Backups (*.ini.bak, *.ini.bak2 ... *.ini.bak99)",
+                   "All Files (*.*)"}));
+  EXPECT_EQ(presetsIn(storePath()),
+            (Texts{line("d", "X", kStoredLine), line("a", "", kStoredLine),
+                   line("c", "", kStoredLine), line("new", "", kDefaultLine)}));
 }
 
 }  // namespace

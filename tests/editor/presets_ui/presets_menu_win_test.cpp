@@ -65,7 +65,8 @@ TEST_F(PresetsUi, GoneCurrentPresetOffersNoUpdateAndUnknownCommandsDoNothing) {
 }
 
 TEST_F(PresetsUi, ChosenOutOfRangeDataIsClampedWhenApplied) {
-  writeStore({{"Far", "", "50000,12,40,10,30, 5000,12,40,10,30, 40,0,0,100,301,100,0, 2,1200,1,0"}});
+  writeStore(
+      {{"Far", "", "50000,12,40,10,30, 5000,12,40,10,30, 40,0,0,100,301,100,0, 2,1200,1,0"}});
   loadStore();
   HMENU menu = makeEditorMenu(*store);
   driver->onMenu([](HWND window) { chooseMenuPath(window, {"Far"}); });
@@ -208,8 +209,8 @@ TEST_F(PresetsUi, AnAddWaitingForAnotherProgramsLockKeepsTheWindowsPaintedAndSay
   windowClass.hInstance = GetModuleHandleA(nullptr);
   windowClass.lpszClassName = "qzPresetsTestHostWindow";
   RegisterClassA(&windowClass);
-  HWND host = CreateWindowA(windowClass.lpszClassName, "Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
-                            nullptr, nullptr, windowClass.hInstance, nullptr);
+  HWND host = CreateWindowA(windowClass.lpszClassName, "Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0,
+                            0, 200, 100, nullptr, nullptr, windowClass.hInstance, nullptr);
   ASSERT_TRUE(host);
   std::unique_ptr<presets::FileLock> other;
   ASSERT_EQ(platform.lockFile(storePath() + ".lock", 0, other), presets::LockOutcome::Held);
@@ -224,8 +225,10 @@ TEST_F(PresetsUi, AnAddWaitingForAnotherProgramsLockKeepsTheWindowsPaintedAndSay
   });
   driver->onDialog(kCaption, [&](HWND box) {
     paintsAfter = paints;
-    EXPECT_EQ(messageBoxText(box), "The presets could not be saved because another program holds the preset "
-                                   "file\n\"" + storePath() + "\"\nNothing was written. Please try again in a moment.");
+    EXPECT_EQ(messageBoxText(box),
+              "The presets could not be saved because another program holds the preset "
+              "file\n\"" +
+                  storePath() + "\"\nNothing was written. Please try again in a moment.");
     EXPECT_EQ(GetWindow(box, GW_OWNER), owner);
     clickButton(box, IDOK);
   });

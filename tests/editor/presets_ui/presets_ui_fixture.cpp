@@ -95,10 +95,13 @@ std::vector<std::string> PresetsUi::listed() {
 }
 
 void PresetsUi::answerBox(const std::string& text, int button) {
-  driver->onDialog(kCaption, [text, button](HWND box) {
-    EXPECT_EQ(messageBoxText(box), text);
-    clickButton(box, button);
-  }, 0, IDC_PM_TREE);
+  driver->onDialog(
+      kCaption,
+      [text, button](HWND box) {
+        EXPECT_EQ(messageBoxText(box), text);
+        clickButton(box, button);
+      },
+      0, IDC_PM_TREE);
 }
 
 void PresetsUi::expectNoFailures() {

@@ -13,11 +13,13 @@
 
 #include "editor/presets_ui/presets_ui.h"
 #include "presets/preset_store.h"
-#include "tests/presets/test_files.h"
 #include "tests/editor/presets_ui/ui_driver.h"
+#include "tests/presets/test_files.h"
 
-constexpr char kDefaultLine[] = "5000,12,40,10,30, 5000,12,40,10,30, 40,0,0,100,301,100,0, 2,1200,1,0";
-constexpr char kCurrentLine[] = "1234,12,40,10,30, 5000,12,40,10,30, 40,0,0,100,301,100,0, 2,1200,1,0";
+constexpr char kDefaultLine[] =
+    "5000,12,40,10,30, 5000,12,40,10,30, 40,0,0,100,301,100,0, 2,1200,1,0";
+constexpr char kCurrentLine[] =
+    "1234,12,40,10,30, 5000,12,40,10,30, 40,0,0,100,301,100,0, 2,1200,1,0";
 constexpr char kCaption[] = "qz:Delay Preset Manager";
 
 struct ShownBox {

@@ -22,16 +22,19 @@ bool windowsUnmanaged() {
   char value[8] = "";
   DWORD size = sizeof value;
   HKEY key;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, programKey().c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return false;
-  LONG status = RegQueryValueExA(key, "Managed", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, programKey().c_str(), 0, KEY_QUERY_VALUE, &key) !=
+      ERROR_SUCCESS)
+    return false;
+  LONG status = RegQueryValueExA(key, "Managed", nullptr, nullptr, reinterpret_cast<BYTE*>(value),
+                                 &size);
   RegCloseKey(key);
   return status == ERROR_SUCCESS && (value[0] == 'N' || value[0] == 'n');
 }
 
 bool makeWindowsUnmanaged() {
   HKEY key;
-  if (RegCreateKeyExA(HKEY_CURRENT_USER, programKey().c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
-                      nullptr) != ERROR_SUCCESS) {
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, programKey().c_str(), 0, nullptr, 0, KEY_SET_VALUE,
+                      nullptr, &key, nullptr) != ERROR_SUCCESS) {
     return false;
   }
   LONG status = RegSetValueExA(key, "Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>("N"), 2);

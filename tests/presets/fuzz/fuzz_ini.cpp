@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (int bufferSize : {1, 2, 16, 128}) {
         char buffer[130];
         std::memset(buffer, '#', sizeof buffer);
-        int count = presets::readIniString(&document, section, key, "KEY_NOT_FOUND", buffer, bufferSize);
+        int count = presets::readIniString(&document, section, key, "KEY_NOT_FOUND", buffer,
+                                           bufferSize);
         check(count >= 0 && count < bufferSize);
         check(buffer[count] == '\0' && std::strlen(buffer) == static_cast<size_t>(count));
         check(buffer[bufferSize] == '#');

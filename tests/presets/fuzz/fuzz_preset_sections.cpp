@@ -119,7 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   store.sort();
 
   store.save();
-  if (input.find('\0') != std::string::npos || input.find("\xEF\xBB\xBF") != std::string::npos) return 0;
+  if (input.find('\0') != std::string::npos || input.find("\xEF\xBB\xBF") != std::string::npos)
+    return 0;
   presets::PresetStore reloaded(nullptr, nullptr, presets::kPluginName, platform);
   reloaded.load(presets::kIdentifier, presets::kStoreFileName);
   std::vector<bool> matched(reloaded.presets.size(), false);

@@ -23,7 +23,8 @@ const std::string kSlap = dataLineWithDelay(1200);
 
 TEST_F(PresetsProgram, AddPutsTheTypedPresetInTheStoreWithTheSettingsOfTheMomentAndMakesItCurrent) {
   writeStore(presetSection(1, "Slap", "Short", kSlap) + presetSection(2, "Dub", "Long", kDub) +
-             presetSection(3, "Wash", "long delays", kDub) + presetSection(4, "Echo", "SHORT", kSlap));
+             presetSection(3, "Wash", "long delays", kDub) +
+             presetSection(4, "Echo", "SHORT", kSlap));
   openAndWait(*editor, DialogKind::AddPreset, kAddTitle);
   auto shown = editor->query();
   EXPECT_EQ(shown["focus"], "name");
@@ -106,7 +107,7 @@ TEST_F(PresetsProgram, UpdateAsksAboutTheCurrentPresetAndYesWritesVersionThreeAn
   };
   const Case cases[] = {
       {{"Return", nullptr}, true},  // Yes is the default button
-      {{"n", "Alt_L"}, false},     // No
+      {{"n", "Alt_L"}, false},      // No
   };
   for (const Case& test : cases) {
     writeStore(original);
@@ -155,7 +156,8 @@ TEST_F(PresetsProgram, MessageBoxesHaveTheWindowsButtonsAndKeys) {
     editor->key(test.keys[0], test.keys[1]);
     if (test.reply == Reply::No && test.kind == MessageKind::YesNo) editor->key("Return");
     ASSERT_TRUE(editor->waitClosed());
-    EXPECT_EQ(editor->closedWith, test.reply) << presets::messageKindName(test.kind) << " " << test.keys[0];
+    EXPECT_EQ(editor->closedWith, test.reply)
+        << presets::messageKindName(test.kind) << " " << test.keys[0];
   }
 }
 
@@ -193,6 +195,7 @@ TEST_F(PresetsProgram, AHostThatDiesTakesItsDialogWithIt) {
   EXPECT_EQ(store(), before);
 }
 
+// clang-format off
 // Both dialogs confirmed, then both editors answer with their settings at the same moment: the
 // two programs write the store at once.
 TEST_F(PresetsProgram, TwoEditorsInTwoProcessesAddingAtOnceLoseNothing) {
@@ -237,6 +240,7 @@ TEST_F(PresetsProgram, TwoEditorsInTwoProcessesAddingAtOnceLoseNothing) {
   EXPECT_NE(file.find("Name=Second\r\nBank=\r\nData=" + dataLineWithDelay(222)), std::string::npos) << visible(file);
   EXPECT_NE(file.find("Name=Slap"), std::string::npos);
 }
+// clang-format on
 
 // The store's own messages come from the program's dialogs, and nothing is lost: a damaged file
 // (its unread sections kept in a backup), a store file not there yet (made), a file another
@@ -255,7 +259,8 @@ TEST_F(PresetsProgram, AddKeepsEveryPresetOfADamagedMissingOrMeanwhileChangedSto
       {"damaged", true, damaged,
        "2 preset sections of the preset file\n\"" + storePath +
            "\"\ncould not be read and were left out of the saved presets. The whole file as it was "
-           "is kept in\n\"" + storePath + ".bak\""},
+           "is kept in\n\"" +
+           storePath + ".bak\""},
       {"missing", false, "", ""},
       {"changed meanwhile", true, presetSection(1, "Slap", "Short", kSlap), ""},
   };

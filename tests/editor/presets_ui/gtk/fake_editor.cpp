@@ -40,7 +40,8 @@ std::string windowTitle(Display* display, Window window) {
   unsigned char* data = nullptr;
   std::string title;
   if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &items,
-                         &after, &data) == Success && data) {
+                         &after, &data) == Success &&
+      data) {
     title.assign(reinterpret_cast<char*>(data), items);
   }
   if (data) XFree(data);
@@ -107,14 +108,15 @@ PrivateDisplay::PrivateDisplay() {
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) throw std::runtime_error("pipe");
   const std::string fd = std::to_string(pipeEnds[1]);
-  const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-                        "-nolisten", "tcp", nullptr};
+  const char* argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
+                        "1280x1024x24", "-nolisten",  "tcp",      nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
   pid_t pid = -1;
-  const int failed = posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
+  const int failed = posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv),
+                                  environ);
   posix_spawn_file_actions_destroy(&actions);
   close(pipeEnds[1]);
   std::string number;
@@ -306,12 +308,11 @@ void FakeEditor::click(int x, int y, int button, int count) {
 void FakeEditor::screenshot(const std::string& path) {
   XSync(display, False);
   idleFor(100);
-  const std::string command =
-      "import -display " + std::string(DisplayString(display)) + " -window root '" + path + "'";
+  const std::string command = "import -display " + std::string(DisplayString(display)) +
+                              " -window root '" + path + "'";
   if (std::system(command.c_str()) != 0) std::fprintf(stderr, "no screenshot %s\n", path.c_str());
 }
 
 std::string dataLineWithDelay(int delay) {
-  return std::to_string(delay) +
-         ",12,40,10,30, 5000,12,40,10,30, 40,0,0,100,301,100,0, 2,1200,1,0";
+  return std::to_string(delay) + ",12,40,10,30, 5000,12,40,10,30, 40,0,0,100,301,100,0, 2,1200,1,0";
 }

@@ -28,7 +28,8 @@ private:
 class FakeEditor : public presets::DialogEvents {
 public:
   // The host's top-level window at left, top (600 x 450).
-  FakeEditor(const std::string& storePath, const std::string& program, int left = 200, int top = 150);
+  FakeEditor(const std::string& storePath, const std::string& program, int left = 200,
+             int top = 150);
   ~FakeEditor() override;
 
   // DialogEvents: what the editor would do, recorded.

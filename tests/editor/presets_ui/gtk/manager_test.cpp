@@ -62,8 +62,9 @@ TEST_F(PresetManager, OpensOverTheEditorWithTheTreeTheCurrentPresetAndTheWindows
   editor->current = presets::PresetKey{true, "Dub Siren", "Dub", kC};
   openManager();
   auto shown = editor->query();
-  EXPECT_EQ(shown["tree.rows"],
-            "0|Available qz:Delay presets|open\n1|Dub|open\n2|Dub Siren\n2|Tape\n1|Short\n2|Slap\n1|Loose\n");
+  EXPECT_EQ(
+      shown["tree.rows"],
+      "0|Available qz:Delay presets|open\n1|Dub|open\n2|Dub Siren\n2|Tape\n1|Short\n2|Slap\n1|Loose\n");
   EXPECT_EQ(shown["tree.selected"], "2|Dub Siren");
   EXPECT_EQ(shown["focus"], "tree");
   const Window manager = editor->findWindow(kManagerTitle);
@@ -75,7 +76,9 @@ TEST_F(PresetManager, OpensOverTheEditorWithTheTreeTheCurrentPresetAndTheWindows
     const char* update;
     const char* rename;
   };
-  const Rule rules[] = {{"0|Available qz:Delay presets", "0", "0"}, {"1|Dub", "0", "1"}, {"2|Tape", "1", "1"}};
+  const Rule rules[] = {{"0|Available qz:Delay presets", "0", "0"},
+                        {"1|Dub", "0", "1"},
+                        {"2|Tape", "1", "1"}};
   for (const Rule& rule : rules) {
     ASSERT_TRUE(select(rule.row));
     shown = editor->query();
@@ -131,8 +134,9 @@ TEST_F(PresetManager, DeletedPresetsComeBackWithNoAndGoWithSave) {
   backToManager();
   editor->key("s", "Alt_L");  // Save
   ASSERT_TRUE(editor->waitClosed());
-  EXPECT_EQ(store(), storeFile(presetSection(1, "Dub Siren", "Dub", kC) + presetSection(2, "Tape", "dub", kB) +
-                               presetSection(3, "Loose", "", kD)));
+  EXPECT_EQ(store(),
+            storeFile(presetSection(1, "Dub Siren", "Dub", kC) +
+                      presetSection(2, "Tape", "dub", kB) + presetSection(3, "Loose", "", kD)));
   EXPECT_FALSE(editor->current.valid);  // the current preset was deleted
 }
 
@@ -147,8 +151,9 @@ TEST_F(PresetManager, RenameAndMoveByTheContextMenuThenSave) {
   editor->type("Echoes");
   editor->key("Return");
   backToManager();
-  EXPECT_EQ(editor->query()["tree.rows"],
-            "0|Available qz:Delay presets|open\n1|Dub\n2|Dub Siren\n2|Tape\n1|Echoes\n2|Slap\n1|Loose\n");
+  EXPECT_EQ(
+      editor->query()["tree.rows"],
+      "0|Available qz:Delay presets|open\n1|Dub\n2|Dub Siren\n2|Tape\n1|Echoes\n2|Slap\n1|Loose\n");
 
   // Right-click the loose preset; the menu's Move Preset, then "to New Bank...".
   ASSERT_TRUE(select("1|Loose"));
@@ -167,7 +172,8 @@ TEST_F(PresetManager, RenameAndMoveByTheContextMenuThenSave) {
   ASSERT_TRUE(editor->waitForTitle("Move preset \"Loose\" to new bank"));
   ASSERT_TRUE(editor->pointAt("Move preset \"Loose\" to new bank"));
   editor->key("Return");  // no name: refused
-  EXPECT_EQ(answer("Return"), "Unable to move preset to new bank because no bank name was specified.");
+  EXPECT_EQ(answer("Return"),
+            "Unable to move preset to new bank because no bank name was specified.");
   ASSERT_TRUE(editor->waitForTitle("Move preset \"Loose\" to new bank"));
   ASSERT_TRUE(editor->pointAt("Move preset \"Loose\" to new bank"));
   editor->type("Alpha");
@@ -175,12 +181,15 @@ TEST_F(PresetManager, RenameAndMoveByTheContextMenuThenSave) {
   backToManager();
   auto shown = editor->query();
   EXPECT_EQ(shown["tree.selected"], "2|Loose");
-  EXPECT_EQ(shown["tree.rows"],
-            "0|Available qz:Delay presets|open\n1|Alpha|open\n2|Loose\n1|Dub\n2|Dub Siren\n2|Tape\n1|Echoes\n2|Slap\n");
+  EXPECT_EQ(
+      shown["tree.rows"],
+      "0|Available qz:Delay presets|open\n1|Alpha|open\n2|Loose\n1|Dub\n2|Dub Siren\n2|Tape\n1|Echoes\n2|Slap\n");
   editor->key("Return");  // the default button: Save
   ASSERT_TRUE(editor->waitClosed());
-  EXPECT_EQ(store(), storeFile(presetSection(1, "Loose", "Alpha", kD) + presetSection(2, "Dub Siren", "Dub", kC) +
-                               presetSection(3, "Tape", "dub", kB) + presetSection(4, "Slap", "Echoes", kA)));
+  EXPECT_EQ(store(), storeFile(presetSection(1, "Loose", "Alpha", kD) +
+                               presetSection(2, "Dub Siren", "Dub", kC) +
+                               presetSection(3, "Tape", "dub", kB) +
+                               presetSection(4, "Slap", "Echoes", kA)));
 }
 
 TEST_F(PresetManager, ADoubleClickedPresetIsAppliedAndBecomesCurrent) {
@@ -198,13 +207,15 @@ TEST_F(PresetManager, ADoubleClickedPresetIsAppliedAndBecomesCurrent) {
 
 TEST_F(PresetManager, ImportAsksAboutDuplicatesAndExportOverTheStoreIsRefused) {
   const std::string importFile = folder.file("more.ini");
-  writeFile(importFile, storeFile(presetSection(1, "Slap", "Short", kA) + presetSection(2, "New", "", kB)));
+  writeFile(importFile,
+            storeFile(presetSection(1, "Slap", "Short", kA) + presetSection(2, "New", "", kB)));
   openManager();
   editor->key("i", "Alt_L");
   ASSERT_TRUE(editor->waitForTitle("Import Preset(s)"));
   screenshot(*editor, "preset-manager-import");
-  EXPECT_EQ(editor->query()["filters"],
-            "Preset Files (*.ini)\nPreset Backups (*.ini.bak, *.ini.bak2 ... *.ini.bak99)\nAll Files (*.*)\n");
+  EXPECT_EQ(
+      editor->query()["filters"],
+      "Preset Files (*.ini)\nPreset Backups (*.ini.bak, *.ini.bak2 ... *.ini.bak99)\nAll Files (*.*)\n");
   ASSERT_TRUE(editor->pointAt("Import Preset(s)"));
   editor->key("l", "Control_L");
   editor->type(importFile);
@@ -230,14 +241,17 @@ TEST_F(PresetManager, ImportAsksAboutDuplicatesAndExportOverTheStoreIsRefused) {
   editor->idleFor(300);
   screenshot(*editor, "preset-manager-export-replace");
   editor->key("Return");  // GTK asks before it replaces a file
-  EXPECT_EQ(answer("Return"), "The presets cannot be exported into the preset file of qz:Delay "
-                              "itself:\n\"" + storePath + "\"\nPlease choose another file.");
+  EXPECT_EQ(answer("Return"),
+            "The presets cannot be exported into the preset file of qz:Delay "
+            "itself:\n\"" +
+                storePath + "\"\nPlease choose another file.");
   backToManager();
   editor->key("s", "Alt_L");
   ASSERT_TRUE(editor->waitClosed());
-  EXPECT_EQ(store(), storeFile(presetSection(1, "Dub Siren", "Dub", kC) + presetSection(2, "Tape", "dub", kB) +
-                               presetSection(3, "Slap", "Short", kA) + presetSection(4, "Loose", "", kD) +
-                               presetSection(5, "New", "", kB)));
+  EXPECT_EQ(store(),
+            storeFile(presetSection(1, "Dub Siren", "Dub", kC) +
+                      presetSection(2, "Tape", "dub", kB) + presetSection(3, "Slap", "Short", kA) +
+                      presetSection(4, "Loose", "", kD) + presetSection(5, "New", "", kB)));
 }
 
 TEST_F(PresetManager, ClosingTheEditorWithUnsavedEditsWritesNothing) {
@@ -287,6 +301,8 @@ TEST_F(PresetManager, SavingOverAFileAnotherInstanceChangedKeepsItsChangesAndAsk
   editor->key("s", "Alt_L");
   EXPECT_EQ(answer("n", "Alt_L"), question);  // No: the other instance's change stands
   ASSERT_TRUE(editor->waitClosed());
-  EXPECT_EQ(store(), storeFile(presetSection(1, "Dub Siren", "Dub", kC) + presetSection(2, "Tape", "dub", kD) +
-                               presetSection(3, "Loose", "", kD) + presetSection(4, "Theirs", "", kA)));
+  EXPECT_EQ(store(),
+            storeFile(presetSection(1, "Dub Siren", "Dub", kC) +
+                      presetSection(2, "Tape", "dub", kD) + presetSection(3, "Loose", "", kD) +
+                      presetSection(4, "Theirs", "", kA)));
 }

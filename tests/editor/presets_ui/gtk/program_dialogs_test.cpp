@@ -17,11 +17,13 @@ protected:
     writeStore(presetSection(1, "Slap", "Short", dataLineWithDelay(1200)) +
                presetSection(2, "Dub", "Long", dataLineWithDelay(3000)));
     platform.folder = folder.file("config/qzDelay");
-    store = std::make_unique<presets::PresetStore>(nullptr, nullptr, presets::kPluginName, platform);
+    store = std::make_unique<presets::PresetStore>(nullptr, nullptr, presets::kPluginName,
+                                                   platform);
     store->load(presets::kIdentifier, presets::kStoreFileName);
-    dialogs = std::make_unique<presets::ProgramDialogs>(
-        [this] { return settings; }, editor->editorWindow, DisplayString(editor->display),
-        QZ_PRESETS_PROGRAM);
+    dialogs = std::make_unique<presets::ProgramDialogs>([this] { return settings; },
+                                                        editor->editorWindow,
+                                                        DisplayString(editor->display),
+                                                        QZ_PRESETS_PROGRAM);
     editor->driven = &dialogs->dialogClient();
   }
   void TearDown() override {
@@ -45,7 +47,8 @@ TEST_F(EditorDialogs, AnAddedPresetIsInTheEditorsStoreAndCurrentWhenTheCallbackC
   ASSERT_TRUE(editor->pointAt(kAddTitle));
   // A message asked for meanwhile waits for the dialog.
   Reply answer = Reply::Cancel;
-  dialogs->ask("Behind the dialog.", kCaption, MessageKind::Error, [&](Reply reply) { answer = reply; });
+  dialogs->ask("Behind the dialog.", kCaption, MessageKind::Error,
+               [&](Reply reply) { answer = reply; });
   EXPECT_EQ(editor->query()["title"], kAddTitle);
   editor->type("Added");
   editor->key("Return");

@@ -25,7 +25,8 @@ void PresetsProgram::TearDown() {
   server.reset();
 }
 
-void PresetsProgram::openAndWait(FakeEditor& on, presets::DialogKind kind, const std::string& title) {
+void PresetsProgram::openAndWait(FakeEditor& on, presets::DialogKind kind,
+                                 const std::string& title) {
   ASSERT_TRUE(on.open(kind));
   ASSERT_TRUE(on.waitForTitle(title)) << "no window titled " << title;
   ASSERT_TRUE(on.pointAt(title));

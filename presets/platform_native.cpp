@@ -32,7 +32,7 @@ StoreLocation SystemPresetPlatform::storeLocation(const char*, ModuleHandle) {
 std::string userStoreFolder() {
   if (const char* folder = std::getenv("QZ_PRESET_DIR")) return folder;
   const char* config = std::getenv("XDG_CONFIG_HOME");
-  // The base directory specification takes only absolute paths; a relative one is ignored.
+  // XDG's base directories are absolute paths only; a relative one is ignored.
   if (config && config[0] == '/') return std::string(config) + "/qzDelay";
   const char* home = std::getenv("HOME");
   if (home && home[0] == '/') return std::string(home) + "/.config/qzDelay";
@@ -58,8 +58,8 @@ bool pathExists(const std::string& path) {
   return lstat(path.c_str(), &info) == 0;
 }
 
-// Each missing folder of path made in turn, readable by the user alone as the base directory
-// specification asks for new folders.
+// Each missing folder of path made in turn, readable by the user alone, as XDG's base
+// directories are to be made.
 bool makeFolders(const std::string& path) {
   if (isDirectory(path)) return true;
   for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {

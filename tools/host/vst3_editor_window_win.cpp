@@ -9,30 +9,7 @@
 
 using namespace vst3host;
 
-namespace {
-
-const char kTopClass[] = "qzVst3HostTop";
-const char kFrameClass[] = "qzVst3HostFrame";
-
-void registerClasses() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  WNDCLASSA wc = {};
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  wc.lpfnWndProc = DefWindowProcA;
-  wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-  wc.lpszClassName = kTopClass;
-  RegisterClassA(&wc);
-  wc.lpszClassName = kFrameClass;
-  RegisterClassA(&wc);
-}
-
-}  // namespace
-
 bool openVst3Editor(Instance& plugin, Vst3EditorWindow& window, std::string& error) {
-  registerClasses();
   window.view = v3_cpp_obj(plugin.controller)->create_view(plugin.controller, "editor");
   if (!window.view) {
     error = "the plug-in makes no view";
@@ -45,17 +22,9 @@ bool openVst3Editor(Instance& plugin, Vst3EditorWindow& window, std::string& err
   }
   calls->get_size(window.view, &window.size);
   const int width = window.size.right - window.size.left, height = window.size.bottom - window.size.top;
-  const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
-  RECT outer = {0, 0, width, height};
-  AdjustWindowRectEx(&outer, style, FALSE, 0);
-  window.top = CreateWindowExA(0, kTopClass, "qz VST 3 host", style, 20, 20, outer.right - outer.left,
-                               outer.bottom - outer.top, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-  window.frame = CreateWindowExA(0, kFrameClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, width, height,
-                                 window.top, nullptr, GetModuleHandleA(nullptr), nullptr);
-  if (!window.top || !window.frame) {
-    error = "cannot create the host window (error " + std::to_string(GetLastError()) + ")";
-    return false;
-  }
+  EditorHostOptions frameOptions;
+  frameOptions.margin = 0;  // the frame is the view's size: the host's window fits the editor
+  if (!createEditorFrame(width, height, frameOptions, window.top, window.frame, error)) return false;
   window.attachResult = calls->attached(window.view, window.frame, V3_VIEW_PLATFORM_TYPE_HWND);
   window.editor = GetWindow(window.frame, GW_CHILD);
   UpdateWindow(window.top);
